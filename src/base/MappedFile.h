@@ -1,0 +1,38 @@
+#pragma once
+
+// A regular file mapped read-only into memory. Anything that is not a regular
+// file (folders, devices, pipes) is refused, so that opening a user's selection
+// can never block or read without end.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace pix {
+
+class MappedFile {
+public:
+    static std::optional<MappedFile> open(const std::string& path);
+
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    size_t size() const { return size_; }
+
+private:
+    MappedFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    void release();
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Reads a whole regular file into memory, refusing files larger than maxBytes.
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes);
+
+}  // namespace pix

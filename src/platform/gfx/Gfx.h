@@ -1,0 +1,189 @@
+#pragma once
+
+// The graphics services the icon engine needs from the platform: icon objects
+// made from icon image blocks, their information, drawing them onto opaque
+// bitmaps, and image lists of a fixed size. Plain C++, no display needed.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+// A pixel as 0xAARRGGBB (the layout of QImage::Format_ARGB32).
+using Argb = uint32_t;
+// A colour value with red in the low byte, then green, then blue (16777215 is
+// white), as settings and callers hand colours around.
+using ColorRef = uint32_t;
+
+inline constexpr ColorRef kWhite = 0xFFFFFF;
+
+inline Argb ArgbFromColorRef(ColorRef c) {
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// Limits of this reader, apart from what is malformed: larger images are
+// refused so that no image block can make us allocate without bound.
+inline constexpr int kMaxImageDimension = 1024;
+
+// The leading fields of a BITMAPINFOHEADER, as stored at the start of an icon
+// image block.
+struct DibHeader {
+    uint32_t size = 0;  // biSize
+    int32_t width = 0;  // biWidth
+    int32_t height = 0;  // biHeight: colour bitmap and mask stacked
+    uint16_t planes = 0;
+    uint16_t bitCount = 0;
+    uint32_t compression = 0;
+    uint32_t sizeImage = 0;
+    uint32_t clrUsed = 0;
+};
+
+// The header of an image block that starts with a BITMAPINFOHEADER (40 bytes
+// or more); nullopt for anything else, PNG included.
+std::optional<DibHeader> ReadDibHeader(std::span<const uint8_t> block);
+
+// The facts of a PNG image block's IHDR chunk.
+struct PngHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int bitsPerPixel = 0;  // bit depth times channels: 32 for 8-bit RGBA
+};
+
+bool IsPngBlock(std::span<const uint8_t> block);
+std::optional<PngHeader> ReadPngHeader(std::span<const uint8_t> block);
+
+// An icon (the HICON of the original platform). Pixels are kept top row first.
+// A mask bit of 1 means "transparent" (the AND mask); where hasAlpha() is true
+// the colour pixels' alpha decides transparency instead of the mask.
+class Icon {
+public:
+    Icon(int width, int height, std::vector<Argb> colour, std::vector<uint8_t> mask,
+         bool hasAlpha, bool monochrome);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool hasAlpha() const { return hasAlpha_; }
+    // Made from a 1-bit image: its mask bitmap on the original platform holds
+    // the AND and the XOR mask stacked.
+    bool isMonochrome() const { return monochrome_; }
+
+    // width * height pixels, top row first; alpha meaningful only with hasAlpha().
+    const std::vector<Argb>& colour() const { return colour_; }
+    // width * height bytes, 0 or 1, top row first.
+    const std::vector<uint8_t>& mask() const { return mask_; }
+
+    Argb pixel(int x, int y) const { return colour_[static_cast<size_t>(y) * width_ + x]; }
+    bool transparentMaskBit(int x, int y) const {
+        return mask_[static_cast<size_t>(y) * width_ + x] != 0;
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<Argb> colour_;
+    std::vector<uint8_t> mask_;
+    bool hasAlpha_;
+    bool monochrome_;
+};
+
+using IconPtr = std::unique_ptr<Icon>;
+
+// CreateIconFromResourceEx: an icon image block (BITMAPINFOHEADER with 1, 4, 8,
+// 16, 24 or 32 bits and its AND mask, or a PNG image) made into an icon. A
+// desired size of 0 x 0 keeps the image's own size; another size scales it.
+// Null for a block that is damaged, truncated or beyond the limits above.
+IconPtr CreateIconFromResourceEx(std::span<const uint8_t> block, int desiredWidth,
+                                 int desiredHeight);
+
+// GetIconInfo plus the size of its mask bitmap: the icon's own size for a colour
+// icon, twice its height for a monochrome icon.
+struct IconInfo {
+    bool isColour = true;
+    int maskWidth = 0;
+    int maskHeight = 0;
+};
+std::optional<IconInfo> GetIconInfo(const Icon* icon);
+
+// The system's standard icon size (SM_CXICON, SM_CYICON).
+inline constexpr int kSystemIconSize = 32;
+
+// An opaque bitmap; pixels 0xFFRRGGBB, top row first.
+class Bitmap {
+public:
+    Bitmap() = default;
+    Bitmap(int width, int height, Argb fill);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<Argb>& pixels() const { return pixels_; }
+    Argb pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    void setPixel(int x, int y, Argb value) {
+        pixels_[static_cast<size_t>(y) * width_ + x] = value | 0xFF000000u;
+    }
+
+    // Changes the size as setting a bitmap object's width and height does: the
+    // picture stays unscaled in the top-left corner, new area is filled with
+    // fill, what lies beyond the new size is cut off.
+    void setSize(int width, int height, Argb fill = 0xFFFFFFFFu);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Argb> pixels_;
+};
+
+// DrawIconEx(DI_NORMAL) at (0, 0) at the icon's own size: where the icon has
+// alpha it is blended over the target; otherwise a mask bit of 0 puts the
+// colour pixel and a mask bit of 1 XORs the colour pixel into the target (so
+// black leaves the background). Parts outside the target are clipped.
+void DrawIcon(Bitmap& target, const Icon& icon);
+
+// Scales with good quality: area averaging when shrinking, bilinear when
+// enlarging. The result carries alpha (transparency survives as alpha 0).
+IconPtr ScaleIcon(const Icon& icon, int width, int height);
+Bitmap ScaleBitmap(const Bitmap& bitmap, int width, int height);
+
+// An image list of a fixed size; every image added is scaled to that size.
+class ImageList {
+public:
+    ImageList(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int count() const { return static_cast<int>(images_.size()); }
+
+    // Adds an icon (scaled to the list's size) or an opaque bitmap (no mask);
+    // returns the new image's index.
+    int add(const Icon& icon);
+    int add(const Bitmap& bitmap);
+
+    // Image i as an icon; i must be in range.
+    const Icon& icon(int index) const { return *images_.at(static_cast<size_t>(index)); }
+    // ImageList_GetIcon: a copy of image i, or null when i is out of range.
+    IconPtr getIcon(int index) const;
+
+    void clear() { images_.clear(); }
+
+private:
+    int width_;
+    int height_;
+    std::vector<IconPtr> images_;
+};
+
+// The shell's icon extraction (ExtractIconExA, large icons only). For a PE or NE
+// module or an NE icon library: one icon per icon group (RT_GROUP_ICON), in
+// directory order, each the group's image that fits 32 x 32 best at the highest
+// colour depth, made into a 32 x 32 icon. For an .ico file: one icon. For
+// anything else: none.
+int ExtractIconCount(const std::string& path);
+std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int count);
+// ExtractIconA: the icon at index, or null.
+IconPtr ExtractIcon(const std::string& path, int index);
+
+}  // namespace gfx

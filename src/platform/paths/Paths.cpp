@@ -1,0 +1,34 @@
+#include "platform/paths/Paths.h"
+
+namespace platform {
+
+bool IsFileSystemPath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool IsRootPath(std::string_view path) { return path == "/"; }
+
+std::string_view FileNameOf(std::string_view path) {
+    auto slash = path.rfind(kPathSeparator);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view FileExtensionOf(std::string_view path) {
+    std::string_view name = FileNameOf(path);
+    auto dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
+bool HasExtension(std::string_view path, std::string_view ext) {
+    return UpperAscii(FileExtensionOf(path)) == UpperAscii(ext);
+}
+
+}  // namespace platform

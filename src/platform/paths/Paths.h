@@ -1,0 +1,32 @@
+#pragma once
+
+// Path rules of this host, one place each. The rest of the program asks these
+// predicates instead of looking for drive letters or backslashes itself.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr char kPathSeparator = '/';
+
+// "A path on a drive": an absolute file-system path.
+bool IsFileSystemPath(std::string_view path);
+
+// A root ("C:\" elsewhere): "/" here.
+bool IsRootPath(std::string_view path);
+
+// The name after the last separator (the whole text when there is none).
+std::string_view FileNameOf(std::string_view path);
+
+// The extension of the file name with its dot (".ico"), or empty; a dot in a
+// folder name does not count.
+std::string_view FileExtensionOf(std::string_view path);
+
+// ASCII upper case, as file extensions are compared.
+std::string UpperAscii(std::string_view text);
+
+// True when the file name's extension equals ext (with dot), case ignored.
+bool HasExtension(std::string_view path, std::string_view ext);
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+
+// A Windows module (PE32, PE32+ or 16-bit NE) opened as a data file: the file is
+// mapped read-only and only its resource directory is read; nothing of it runs.
+// Every offset, size and count taken from the file is checked against the
+// mapping, so a damaged or hostile file yields "not found", never a crash.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace winres {
+
+// Resource type identifiers as the Win32 API numbers them. NE files store them
+// with the high bit set (0x8003, 0x800E); callers always pass the plain value.
+inline constexpr uint16_t RT_ICON = 3;
+inline constexpr uint16_t RT_GROUP_ICON = 14;
+
+// Error codes as GetLastError would report them after a failed lookup.
+inline constexpr uint32_t ERROR_SUCCESS = 0;
+inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
+inline constexpr uint32_t ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr uint32_t ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+inline constexpr uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+inline constexpr uint32_t ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// The system's English text for one of the codes above ("The specified resource
+// name cannot be found in the image file.").
+std::string SystemErrorText(uint32_t code);
+
+enum class ModuleFormat { PE32, PE32Plus, NE };
+
+// A resource name: a 16-bit identifier or a string (names are kept as the
+// file spells them, converted to UTF-8).
+struct ResourceName {
+    bool isId = true;
+    uint16_t id = 0;
+    std::string name;
+};
+
+// Where a resource's bytes lie in the file.
+struct ResourceLocation {
+    size_t offset = 0;
+    size_t size = 0;
+};
+
+class Module {
+public:
+    virtual ~Module() = default;
+
+    // Opens any PE32, PE32+ or NE file; null when the file cannot be read or is
+    // none of these. A module whose resource directory is damaged still opens
+    // and simply has fewer (or no) resources.
+    static std::unique_ptr<Module> open(const std::string& path);
+
+    virtual ModuleFormat format() const = 0;
+    virtual const std::string& path() const = 0;
+
+    // The names of every resource of the type, in directory order: named
+    // entries first, then identifiers ascending. Empty when there are none.
+    virtual std::vector<ResourceName> enumNames(uint16_t type) const = 0;
+
+    // The first language's resource of that type and identifier. On failure
+    // sets *lastError (when given) to the error the system would report.
+    virtual std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
+                                                 uint32_t* lastError = nullptr) const = 0;
+
+    // The resource's bytes inside the mapping (valid while the module lives).
+    virtual std::span<const uint8_t> data(const ResourceLocation& location) const = 0;
+};
+
+// The flags every module is loaded with for its icons: mapped for its resources
+// only (DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE).
+inline constexpr uint32_t ModuleLoadFlags = 3;
+
+// LoadLibraryExA with ModuleLoadFlags: as on the original platform, only PE32
+// and PE32+ files load this way; NE modules and icon libraries do not.
+std::unique_ptr<Module> LoadDataModule(const std::string& path);
+
+}  // namespace winres
