@@ -14,6 +14,10 @@
 
 namespace icons {
 
+// The entry line: path|number|kind|bits|width|height|pane index.
+std::string MakeIconEntry(const std::string& path, int number, int kind, int bits, int width,
+                          int height, int paneIndex);
+
 class IconCollection {
 public:
     IconCollection();
@@ -55,10 +59,8 @@ private:
     bool addModuleIcons(const std::string& path);
     bool addIconFileIcons(const std::string& path);
     void addShellIcons(const std::string& path);
-    void addIcon(const std::string& path, int number, int kind, int bits, int width, int height,
-                 bool scalePanePictureToFit);
-    void appendEntry(const std::string& path, int number, int kind, int bits, int width,
-                     int height);
+    // Adds WorkIcon: its entry, its 16 and 32 pixel copies and its pane picture.
+    void addIcon(const std::string& path, int number, int kind, int bits, int width, int height);
 };
 
 }  // namespace icons

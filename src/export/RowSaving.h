@@ -1,0 +1,48 @@
+#pragma once
+
+// Saving one icon-pane row: as an icon file from the row's own source, or as a
+// picture of its icon on a background colour. The save commands of the window
+// and the command-line extractor both save through these.
+
+#include <memory>
+#include <string>
+
+#include "iconpane/FoundFile.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/winres/Module.h"
+
+namespace iconexport {
+
+// What an icon save does when the row's source cannot be read again.
+enum class IconSourceFallback {
+    ListIcon,  // write the row's 32 x 32 list image as a 16-colour icon file
+    Nothing,  // write nothing
+};
+
+// Writes the row as an icon file at target: a shell-extracted icon (kind 1)
+// from its 32 x 32 list image; a row of an .ico file as that whole file; a
+// module row as a one-image file of its RT_ICON resource. listIcon32 is the
+// row's image in the 32 x 32 list. True when a file was written. Raises
+// CreateFileError when the list image's file cannot be created.
+bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const gfx::Icon* listIcon32,
+                       const std::string& target, IconSourceFallback fallback);
+
+// Which save asks for a row's icon: the multi-icon saves skip an icon file's
+// image that cannot be made into an icon; the single save uses the list image.
+enum class RowIconUse { MultiSave, SingleSave };
+
+// The icon of a row for pictures: the list image for kind 1; the image with
+// the row's number for an .ico file; the module's resource at its own size
+// otherwise (iconModule is reloaded with the row's file and stays loaded);
+// the list image when those fail. Null when there is none.
+gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const gfx::Icon* listIcon32,
+                         std::unique_ptr<winres::Module>& iconModule, RowIconUse use);
+
+enum class PictureFormat { Bitmap, Jpeg };
+
+// The icon drawn at its own size on the background and written to target.
+// Raises CreateFileError when the file cannot be created.
+void SaveIconAsPicture(const gfx::Icon& icon, gfx::ColorRef background, PictureFormat format,
+                       const std::string& target);
+
+}  // namespace iconexport

@@ -1,0 +1,35 @@
+#pragma once
+
+// The file writers of the save commands: a 16-colour icon file from an icon,
+// Windows bitmap files and JPEG pictures. Each writes to a temporary file and
+// renames it over the target, so a failed write leaves no broken file.
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/gfx/Gfx.h"
+
+namespace iconexport {
+
+// Raised when a target file cannot be created or written; what() is the text
+// the user sees: "Cannot create file <path>".
+class CreateFileError : public std::runtime_error {
+public:
+    explicit CreateFileError(const std::string& path);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The icon as a single-image icon file of 16 colours (the standard palette,
+// nearest colour per pixel) with the icon's own mask: 766 bytes for 32 x 32.
+void WriteHandleIcon(const gfx::Icon& icon, const std::string& path);
+
+// An uncompressed 24-bit bitmap file, bottom row first.
+void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path);
+
+// A baseline JFIF JPEG file, three components, quality 90.
+void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path);
+
+}  // namespace iconexport

@@ -1,0 +1,299 @@
+#include "icons/IconFormats.h"
+
+#include <new>
+
+#include "base/AtomicFile.h"
+#include "base/MappedFile.h"
+#include "platform/ui/MessageBox.h"
+
+namespace icons {
+
+namespace {
+
+constexpr size_t kIconHeaderSize = 6;
+constexpr size_t kDirectoryEntrySize = 16;
+constexpr size_t kSizeImageField = 20;  // biSizeImage inside a BITMAPINFOHEADER
+
+// Beyond this many decoded pixels per icon file the remaining images get no
+// icon: a file of many small, highly compressed PNG images could otherwise
+// decode to far more memory than it occupies.
+constexpr uint64_t kMaxDecodedPixelsPerSet = 16u << 20;
+
+struct DirectoryEntry {
+    uint32_t bytesInImage = 0;
+    uint32_t imageOffset = 0;
+};
+
+// Colours of the colour table: biClrUsed's low 16 bits when set, else the
+// full table of a palette depth, else none.
+int64_t ColoursUsed(const gfx::DibHeader& h) {
+    if (h.clrUsed != 0) {
+        return h.clrUsed & 0xFFFF;
+    }
+    switch (h.bitCount) {
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
+    }
+}
+
+std::optional<DirectoryEntry> ReadDirectoryEntry(const pix::ByteReader& file, size_t index) {
+    size_t at = kIconHeaderSize + index * kDirectoryEntrySize;
+    auto bytes = file.u32(at + 8);
+    auto offset = file.u32(at + 12);
+    if (!bytes || !offset) {
+        return std::nullopt;
+    }
+    return DirectoryEntry{*bytes, *offset};
+}
+
+// The image block of a directory entry, copied; nullopt when the entry points
+// outside the file, so a damaged directory never makes us allocate more than
+// the file holds.
+std::optional<std::vector<uint8_t>> ReadImageBlock(const pix::ByteReader& file,
+                                                   const DirectoryEntry& entry) {
+    auto block = file.slice(entry.imageOffset, entry.bytesInImage);
+    if (!block) {
+        return std::nullopt;
+    }
+    return std::vector<uint8_t>(block->bytes().begin(), block->bytes().end());
+}
+
+enum class IconMaking { WithIcons, WithoutIcons };
+
+std::unique_ptr<IconSet> ReadIconSet(const std::string& path, IconMaking making) {
+    auto file = pix::MappedFile::open(path);
+    if (!file) {
+        return nullptr;
+    }
+    pix::ByteReader reader(file->bytes());
+    int count = ReadIconHeader(reader);
+    if (count < 0 || !reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
+        return nullptr;
+    }
+    std::vector<DirectoryEntry> entries;
+    uint64_t totalBytes = 0;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        auto entry = ReadDirectoryEntry(reader, i);
+        if (!entry) {
+            return nullptr;
+        }
+        entries.push_back(*entry);
+        totalBytes += entries.back().bytesInImage;
+    }
+    // Real icon files store each block once; entries that share or overlap
+    // blocks would make us copy the same bytes many times over.
+    if (totalBytes > reader.size()) {
+        return nullptr;
+    }
+    auto set = std::make_unique<IconSet>();
+    set->fileName = path;
+    set->images.resize(entries.size());
+    uint64_t decodedPixels = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto block = ReadImageBlock(reader, entries[i]);
+        if (!block) {
+            return nullptr;
+        }
+        IconImage& image = set->images[i];
+        image.bits = std::move(*block);
+        image.byteCount = static_cast<uint32_t>(image.bits.size());
+        AdjustImagePointers(&image);
+        if (making == IconMaking::WithIcons && decodedPixels < kMaxDecodedPixelsPerSet) {
+            image.icon = MakeIconFromImage(&image);
+            if (image.icon) {
+                decodedPixels += uint64_t(image.icon->width()) * uint64_t(image.icon->height());
+            }
+        }
+    }
+    return set;
+}
+
+void AppendDirectoryEntry(pix::ByteWriter& out, const IconImage& image, uint32_t offset) {
+    uint16_t planes = 1;
+    uint16_t bitCount = 0;
+    if (auto dib = gfx::ReadDibHeader(image.bits)) {
+        planes = dib->planes;
+        bitCount = dib->bitCount;
+    } else if (auto png = gfx::ReadPngHeader(image.bits)) {
+        bitCount = static_cast<uint16_t>(png->bitsPerPixel);
+    }
+    uint32_t depth = static_cast<uint32_t>(planes) * bitCount;
+    out.u8(static_cast<uint8_t>(image.width));
+    out.u8(static_cast<uint8_t>(image.height));
+    out.u8(depth < 8 ? static_cast<uint8_t>(1u << depth) : 0);
+    out.u8(0);
+    out.u16(planes);
+    out.u16(bitCount);
+    out.u32(image.byteCount);
+    out.u32(offset);
+}
+
+// The block as written: biSizeImage reads 0. PNG blocks are written unchanged,
+// since their bytes at that place are the image height.
+void AppendImageBlock(pix::ByteWriter& out, const IconImage& image) {
+    size_t start = out.size();
+    out.append(image.bits);
+    if (gfx::ReadDibHeader(image.bits)) {
+        out.patchU32(start + kSizeImageField, 0);
+    }
+}
+
+}  // namespace
+
+ImageFacts DescribeImageBlock(std::span<const uint8_t> block) {
+    if (auto png = gfx::ReadPngHeader(block)) {
+        return {png->bitsPerPixel, static_cast<int>(png->width), static_cast<int>(png->height)};
+    }
+    if (auto dib = gfx::ReadDibHeader(block)) {
+        return {dib->bitCount, dib->width, dib->height / 2};
+    }
+    return {};
+}
+
+int ReadIconHeader(const pix::ByteReader& file) {
+    auto reserved = file.u16(0);
+    auto type = file.u16(2);
+    auto count = file.u16(4);
+    if (!reserved || !type || !count || *reserved != 0 || *type != 1) {
+        return -1;
+    }
+    return *count;
+}
+
+std::unique_ptr<IconSet> ReadIconFile(const std::string& path) {
+    try {
+        return ReadIconSet(path, IconMaking::WithIcons);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path) {
+    try {
+        return ReadIconSet(path, IconMaking::WithoutIcons);
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessageBox("Not enough Memory", path);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t id) {
+    auto module = winres::LoadDataModule(modulePath);
+    if (!module) {
+        return nullptr;
+    }
+    uint32_t error = winres::ERROR_SUCCESS;
+    auto location = module->find(winres::RT_ICON, id, &error);
+    if (!location) {
+        platform::ShowMessageBox(winres::SystemErrorText(error), "Error",
+                                 platform::MessageIcon::Information);
+        return nullptr;
+    }
+    auto data = module->data(*location);
+    if (data.empty()) {
+        return nullptr;
+    }
+    try {
+        auto set = std::make_unique<IconSet>();
+        set->moduleName = modulePath;
+        IconImage& image = set->images.emplace_back();
+        image.bits.assign(data.begin(), data.end());
+        image.byteCount = static_cast<uint32_t>(image.bits.size());
+        AdjustImagePointers(&image);
+        return set;
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessageBox("Not enough Memory", modulePath);
+        return nullptr;
+    }
+}
+
+gfx::IconPtr LoadModuleIcon(const winres::Module& module, uint16_t id, ImageFacts* facts) {
+    auto location = module.find(winres::RT_ICON, id);
+    if (!location) {
+        return nullptr;
+    }
+    auto data = module.data(*location);
+    if (data.empty()) {
+        return nullptr;
+    }
+    if (facts != nullptr) {
+        *facts = DescribeImageBlock(data);
+    }
+    return gfx::CreateIconFromResourceEx(data, 0, 0);
+}
+
+gfx::IconPtr MakeIconFromImage(const IconImage* image) {
+    if (image == nullptr || image->bits.empty()) {
+        return nullptr;
+    }
+    return gfx::CreateIconFromResourceEx(image->bits, 0, 0);
+}
+
+int AdjustImagePointers(IconImage* image) {
+    if (image == nullptr) {
+        return 0;
+    }
+    image->colourBitsOffset = 0;
+    image->maskBitsOffset = 0;
+    if (auto png = gfx::ReadPngHeader(image->bits)) {
+        image->width = png->width;
+        image->height = png->height;
+        image->colours = static_cast<uint32_t>(png->bitsPerPixel);
+        return 1;
+    }
+    auto dib = gfx::ReadDibHeader(image->bits);
+    if (!dib) {
+        image->width = image->height = image->colours = 0;
+        return 1;
+    }
+    image->width = static_cast<uint32_t>(dib->width);
+    image->height = static_cast<uint32_t>(dib->height / 2);
+    image->colours = static_cast<uint32_t>(dib->planes) * dib->bitCount;
+    // 64-bit arithmetic: hostile headers must not overflow; the offsets are
+    // only used after a check against the block.
+    int64_t rowBytes = (int64_t{dib->width} * dib->planes * dib->bitCount + 31) / 32 * 4;
+    image->colourBitsOffset = int64_t{dib->size} + ColoursUsed(*dib) * 4;
+    image->maskBitsOffset = image->colourBitsOffset + rowBytes * (dib->height / 2);
+    return 1;
+}
+
+void WriteIconHeader(pix::ByteWriter& out, uint16_t count) {
+    out.u16(0);
+    out.u16(1);
+    out.u16(count);
+}
+
+uint32_t ImageOffset(const IconSet& set, size_t index) {
+    uint32_t offset = static_cast<uint32_t>(kIconHeaderSize + kDirectoryEntrySize * set.imageCount());
+    for (size_t i = 0; i < index && i < set.images.size(); ++i) {
+        offset += set.images[i].byteCount;
+    }
+    return offset;
+}
+
+std::vector<uint8_t> BuildIconFile(const IconSet& set) {
+    pix::ByteWriter out;
+    WriteIconHeader(out, static_cast<uint16_t>(set.imageCount()));
+    for (size_t i = 0; i < set.images.size(); ++i) {
+        AppendDirectoryEntry(out, set.images[i], ImageOffset(set, i));
+    }
+    for (const IconImage& image : set.images) {
+        AppendImageBlock(out, image);
+    }
+    return out.take();
+}
+
+bool WriteIconFile(const IconSet& set, const std::string& path) {
+    if (set.images.size() > 0xFFFF) {
+        return false;
+    }
+    return pix::WriteFileAtomically(path, BuildIconFile(set));
+}
+
+}  // namespace icons

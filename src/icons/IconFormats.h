@@ -1,0 +1,98 @@
+#pragma once
+
+// Icon images out of .ico files and out of modules (RT_ICON resources), made
+// into icons, and written back as .ico files.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/winres/Module.h"
+
+namespace icons {
+
+// One image of an icon file: the raw image block (a BITMAPINFOHEADER image with
+// its colour table, colour bitmap and mask, or a PNG image) and what its header
+// says. The offsets locate the colour and mask bitmaps inside bits; they come
+// from the header and are only meaningful when they lie inside bits.
+struct IconImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t colours = 0;  // planes x bits per pixel
+    std::vector<uint8_t> bits;
+    uint32_t byteCount = 0;
+    int64_t colourBitsOffset = 0;
+    int64_t maskBitsOffset = 0;
+    gfx::IconPtr icon;
+
+    std::span<const uint8_t> header() const { return bits; }
+};
+
+// An icon file in memory; the receiver owns it with all image data.
+struct IconSet {
+    std::string fileName;  // the .ico file it was read from, or empty
+    std::string moduleName;  // the module it was read from, or empty
+    std::vector<IconImage> images;
+
+    uint32_t imageCount() const { return static_cast<uint32_t>(images.size()); }
+};
+
+// What the header of an image block says, for the icon pane's entry: bits per
+// pixel, width and icon height. PNG blocks report their own header's size and
+// bit depth times channels.
+struct ImageFacts {
+    int bitCount = 0;
+    int width = 0;
+    int height = 0;
+};
+ImageFacts DescribeImageBlock(std::span<const uint8_t> block);
+
+// The six-byte icon file header: the image count (0 to 65535), or -1 when the
+// reserved field is not 0, the type is not 1 (2 is a cursor) or it is short.
+int ReadIconHeader(const pix::ByteReader& file);
+
+// Reads a whole .ico file, every image made into an icon (an image that cannot
+// be made into one keeps a null icon). Null for a file that is missing, short
+// or not an icon file; shows nothing.
+std::unique_ptr<IconSet> ReadIconFile(const std::string& path);
+
+// The same without icons, for saving; shows "Not enough Memory" when memory
+// runs out.
+std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path);
+
+// A set holding the one RT_ICON image of the module with that identifier; the
+// module is loaded privately for the call. A missing resource shows the
+// system's error text under the caption "Error".
+std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t id);
+
+// The RT_ICON image with that identifier made into an icon of the image's own
+// size, or null; facts (when given) receive the image's header values.
+gfx::IconPtr LoadModuleIcon(const winres::Module& module, uint16_t id, ImageFacts* facts);
+
+// The image made into an icon at its own size, or null.
+gfx::IconPtr MakeIconFromImage(const IconImage* image);
+
+// Fills width, height, colours and the bitmap offsets from the image block;
+// 1, or 0 when no image is given.
+int AdjustImagePointers(IconImage* image);
+
+// Appends the six-byte header of an icon file holding count images.
+void WriteIconHeader(pix::ByteWriter& out, uint16_t count);
+
+// Offset of image i's block in a written icon file.
+uint32_t ImageOffset(const IconSet& set, size_t index);
+
+// The icon file of the set as bytes: header, directory, blocks back to back,
+// with biSizeImage written as 0.
+std::vector<uint8_t> BuildIconFile(const IconSet& set);
+
+// Writes the set as an .ico file; the target is replaced only when the whole
+// file was written. False when the file could not be created or written.
+bool WriteIconFile(const IconSet& set, const std::string& path);
+
+}  // namespace icons

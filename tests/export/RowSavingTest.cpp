@@ -1,0 +1,149 @@
+// Saving icon-pane rows as icon files and pictures.
+
+#include <gtest/gtest.h>
+
+#include "export/RowSaving.h"
+#include "icons/IconFormats.h"
+#include "platform/ui/MessageBox.h"
+#include "support/ImageBlocks.h"
+#include "support/TestFiles.h"
+
+namespace iconexport {
+namespace {
+
+using testsupport::Bytes;
+using testsupport::DibFormat;
+
+std::string FixtureModule(const std::string& name) {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
+}
+
+iconpane::TFoundFile Row(const std::string& path, int number, int kind) {
+    return *iconpane::ParseFoundFile(path + "|" + std::to_string(number) + "|" +
+                                     std::to_string(kind) + "|8|32|32|0");
+}
+
+gfx::IconPtr ListIcon() {
+    auto block = testsupport::MakeDibBlock(32, 32, DibFormat::Rgb24,
+                                           [](int, int) { return 0xFFFFFF00u; });
+    return gfx::CreateIconFromResourceEx(block, 0, 0);
+}
+
+Bytes ThreeImageIconFile() {
+    auto fill = [](gfx::Argb c) { return [c](int, int) { return c; }; };
+    return testsupport::MakeIcoFile(
+        {testsupport::MakeDibBlock(16, 16, DibFormat::Indexed4, fill(0xFFFF0000)),
+         testsupport::MakeDibBlock(24, 24, DibFormat::Rgb24, fill(0xFF00FF00)),
+         testsupport::MakeDibBlock(40, 40, DibFormat::Argb32, fill(0xFF0000FF))});
+}
+
+class SilentMessages : public ::testing::Test {
+protected:
+    SilentMessages() {
+        previous_ = platform::SetMessageBoxPresenter(
+            [this](const platform::MessageBoxRequest& r) { shown.push_back(r.text); });
+    }
+    ~SilentMessages() override { platform::SetMessageBoxPresenter(previous_); }
+    std::vector<std::string> shown;
+    pixtest::ScratchDir dir;
+
+private:
+    platform::MessageBoxPresenter previous_;
+};
+
+using SaveRowAsIconFileTest = SilentMessages;
+
+TEST_F(SaveRowAsIconFileTest, ModuleRowBecomesAOneImageFileOfItsResource) {
+    std::string target = dir.file("m.ico");
+    auto list = ListIcon();
+    ASSERT_TRUE(SaveRowAsIconFile(Row(FixtureModule("images"), 3, 0), list.get(), target,
+                                  IconSourceFallback::ListIcon));
+    auto saved = icons::ReadIconFileForSave(target);
+    auto resource = icons::ReadModuleIcon(FixtureModule("images"), 3);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->imageCount(), 1u);
+    EXPECT_EQ(saved->images[0].width, 48u);
+    EXPECT_EQ(saved->images[0].colours, 32u);
+    EXPECT_EQ(saved->images[0].bits, resource->images[0].bits);
+}
+
+TEST_F(SaveRowAsIconFileTest, IconFileRowSavesTheWholeFile) {
+    std::string source = dir.write("src.ico", ThreeImageIconFile());
+    std::string target = dir.file("t.ico");
+    auto list = ListIcon();
+    ASSERT_TRUE(SaveRowAsIconFile(Row(source, 1, 0), list.get(), target,
+                                  IconSourceFallback::ListIcon));
+    auto saved = icons::ReadIconFileForSave(target);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->imageCount(), 3u);
+}
+
+TEST_F(SaveRowAsIconFileTest, ShellIconsAndLostSourcesUseTheListImage) {
+    auto list = ListIcon();
+    // Kind 1, even of a module that has resources.
+    ASSERT_TRUE(SaveRowAsIconFile(Row(FixtureModule("images"), 1, 1), list.get(),
+                                  dir.file("k1.ico"), IconSourceFallback::ListIcon));
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("k1.ico")).size(), 766u);
+    // A resource that is gone: the dialog's save falls back, the single save does not.
+    ASSERT_TRUE(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
+                                  dir.file("gone.ico"), IconSourceFallback::ListIcon));
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("gone.ico")).size(), 766u);
+    EXPECT_FALSE(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
+                                   dir.file("none.ico"), IconSourceFallback::Nothing));
+    EXPECT_TRUE(pixtest::ReadFileBytes(dir.file("none.ico")).empty());
+}
+
+using FindRowIconTest = SilentMessages;
+
+TEST_F(FindRowIconTest, FindsTheIconInTheRowsSource) {
+    std::string source = dir.write("src.ico", ThreeImageIconFile());
+    auto list = ListIcon();
+    std::unique_ptr<winres::Module> module;
+    // An icon file's row takes the image with its number.
+    auto fromFile = FindRowIcon(Row(source, 2, 0), list.get(), module, RowIconUse::MultiSave);
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->width(), 40);
+    // A module row takes its resource at its own size and keeps the module loaded.
+    auto fromModule = FindRowIcon(Row(FixtureModule("images"), 3, 0), list.get(), module,
+                                  RowIconUse::MultiSave);
+    ASSERT_NE(fromModule, nullptr);
+    EXPECT_EQ(fromModule->width(), 48);
+    EXPECT_NE(module, nullptr);
+    // Kind 1 rows and lost resources give the list image.
+    for (const auto& row : {Row(FixtureModule("images"), 3, 1), Row(FixtureModule("images"), 77, 0)}) {
+        auto icon = FindRowIcon(row, list.get(), module, RowIconUse::MultiSave);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->pixel(0, 0), 0xFFFFFF00u);
+    }
+}
+
+TEST_F(FindRowIconTest, IconFileImageWithoutIconDependsOnTheSave) {
+    Bytes junk(48, 0x33);
+    std::string source = dir.write(
+        "j.ico", testsupport::MakeIcoFile({junk, testsupport::MakeDibBlock(
+                                                     16, 16, DibFormat::Indexed4,
+                                                     [](int, int) { return 0xFF000000u; })}));
+    auto list = ListIcon();
+    std::unique_ptr<winres::Module> module;
+    EXPECT_EQ(FindRowIcon(Row(source, 0, 0), list.get(), module, RowIconUse::MultiSave), nullptr);
+    auto single = FindRowIcon(Row(source, 0, 0), list.get(), module, RowIconUse::SingleSave);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->pixel(0, 0), 0xFFFFFF00u);
+}
+
+TEST_F(FindRowIconTest, PicturesShowTheBackgroundWhereTransparent) {
+    std::unique_ptr<winres::Module> module;
+    auto icon = FindRowIcon(Row(FixtureModule("images"), 3, 0), nullptr, module,
+                            RowIconUse::SingleSave);
+    ASSERT_NE(icon, nullptr);
+    SaveIconAsPicture(*icon, 255, PictureFormat::Bitmap, dir.file("p.bmp"));
+    Bytes bmp = pixtest::ReadFileBytes(dir.file("p.bmp"));
+    ASSERT_EQ(pix::ByteReader(bmp).i32(18).value_or(0), 48);
+    // Bottom-left pixel lies in the transparent frame: red, stored blue first.
+    EXPECT_EQ(bmp[54], 0);
+    EXPECT_EQ(bmp[55], 0);
+    EXPECT_EQ(bmp[56], 255);
+}
+
+}  // namespace
+}  // namespace iconexport

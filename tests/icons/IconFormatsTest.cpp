@@ -1,0 +1,267 @@
+// Reading and writing icon files, and icon images out of modules.
+
+#include <gtest/gtest.h>
+
+#include "icons/IconFormats.h"
+#include "platform/ui/MessageBox.h"
+#include "support/ImageBlocks.h"
+#include "support/TestFiles.h"
+
+namespace icons {
+namespace {
+
+using testsupport::Bytes;
+using testsupport::DibFormat;
+
+gfx::Argb Red(int, int) { return 0xFFFF0000; }
+
+Bytes Block(int size, DibFormat format) { return testsupport::MakeDibBlock(size, size, format, Red); }
+
+std::string FixtureModule(const std::string& name) {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
+}
+
+// Records the message boxes shown while it lives.
+class MessageRecorder {
+public:
+    MessageRecorder() {
+        previous_ = platform::SetMessageBoxPresenter(
+            [this](const platform::MessageBoxRequest& r) { shown.push_back(r); });
+    }
+    ~MessageRecorder() { platform::SetMessageBoxPresenter(previous_); }
+    std::vector<platform::MessageBoxRequest> shown;
+
+private:
+    platform::MessageBoxPresenter previous_;
+};
+
+TEST(ReadIconHeader, AcceptsOnlyIconFiles) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int expected;
+    } cases[] = {
+        {"icon with three images", {0, 0, 1, 0, 3, 0}, 3},
+        {"count 65535", {0, 0, 1, 0, 0xFF, 0xFF}, 65535},
+        {"cursor file", {0, 0, 2, 0, 1, 0}, -1},
+        {"reserved field set", {1, 0, 1, 0, 1, 0}, -1},
+        {"short header", {0, 0, 1, 0, 1}, -1},
+        {"empty", {}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadIconHeader(pix::ByteReader(c.bytes)), c.expected) << c.name;
+    }
+}
+
+TEST(ReadIconFile, ReadsEveryImageWithItsIcon) {
+    pixtest::ScratchDir dir;
+    Bytes png = testsupport::MakePngBlock(256, 256, Red);
+    std::string path = dir.write(
+        "three.ico", testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4),
+                                               Block(48, DibFormat::Argb32), png}));
+    auto set = ReadIconFile(path);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->fileName, path);
+    EXPECT_EQ(set->moduleName, "");
+    ASSERT_EQ(set->imageCount(), 3u);
+    EXPECT_EQ(set->images[0].width, 16u);
+    EXPECT_EQ(set->images[0].height, 16u);
+    EXPECT_EQ(set->images[0].colours, 4u);
+    EXPECT_EQ(set->images[1].width, 48u);
+    EXPECT_EQ(set->images[2].width, 256u);
+    EXPECT_EQ(set->images[2].colours, 32u);
+    for (const IconImage& image : set->images) {
+        ASSERT_NE(image.icon, nullptr);
+        EXPECT_EQ(image.icon->width(), static_cast<int>(image.width));
+    }
+    // Colour and mask offsets of a 16 x 16, 4-bit image: header, 16 colours,
+    // 8 bytes per colour row.
+    EXPECT_EQ(set->images[0].colourBitsOffset, 40 + 16 * 4);
+    EXPECT_EQ(set->images[0].maskBitsOffset, 40 + 16 * 4 + 8 * 16);
+}
+
+TEST(ReadIconFile, IgnoresDirectorySizesThatDisagreeWithTheHeaders) {
+    pixtest::ScratchDir dir;
+    Bytes file = testsupport::MakeIcoFile({Block(32, DibFormat::Rgb24)});
+    file[6] = 5;  // width byte
+    file[7] = 9;  // height byte
+    file[8] = 77;  // colour count
+    auto set = ReadIconFile(dir.write("a.ico", file));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->images[0].width, 32u);
+    EXPECT_EQ(set->images[0].height, 32u);
+}
+
+TEST(ReadIconFile, KeepsAnImageThatIsNoIconWithoutAnIcon) {
+    pixtest::ScratchDir dir;
+    Bytes junk(64, 0x5A);
+    auto set = ReadIconFile(
+        dir.write("a.ico", testsupport::MakeIcoFile({junk, Block(16, DibFormat::Indexed8)})));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->images[0].icon, nullptr);
+    EXPECT_NE(set->images[1].icon, nullptr);
+}
+
+TEST(ReadIconFile, RefusesDamagedFiles) {
+    pixtest::ScratchDir dir;
+    const Bytes good = testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4)});
+    auto damaged = [&](auto change) {
+        Bytes bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"cursor", damaged([](Bytes& b) { b[2] = 2; })},
+        {"reserved field", damaged([](Bytes& b) { b[0] = 1; })},
+        {"count 65535", damaged([](Bytes& b) { testsupport::PutU16(b, 4, 0xFFFF); })},
+        {"block claims 4 GB", damaged([](Bytes& b) { testsupport::PutU32(b, 14, 0xFFFFFFFF); })},
+        {"offset past the end", damaged([](Bytes& b) { testsupport::PutU32(b, 18, 0x7FFFFFF0); })},
+        {"block cut short", damaged([](Bytes& b) { b.resize(b.size() - 1); })},
+        {"directory cut short", damaged([](Bytes& b) { b.resize(20); })},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.write("damaged.ico", c.bytes);
+        EXPECT_EQ(ReadIconFile(path), nullptr) << c.name;
+        EXPECT_EQ(ReadIconFileForSave(path), nullptr) << c.name;
+    }
+    EXPECT_EQ(ReadIconFile(dir.file("missing.ico")), nullptr);
+}
+
+TEST(ReadIconFile, RefusesEntriesThatShareOneBlock) {
+    // Many entries naming the same block would copy it many times over.
+    pixtest::ScratchDir dir;
+    Bytes block = Block(32, DibFormat::Argb32);
+    Bytes file = testsupport::MakeIcoFile({block, block, block});
+    for (int i = 1; i < 3; ++i) {
+        testsupport::PutU32(file, 6 + 16 * i + 12, 6 + 16 * 3);
+    }
+    file.resize(6 + 16 * 3 + block.size());
+    EXPECT_EQ(ReadIconFile(dir.write("shared.ico", file)), nullptr);
+}
+
+TEST(ReadIconFileForSave, MakesNoIcons) {
+    pixtest::ScratchDir dir;
+    auto set = ReadIconFileForSave(
+        dir.write("a.ico", testsupport::MakeIcoFile({Block(32, DibFormat::Indexed8)})));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->images[0].icon, nullptr);
+    EXPECT_EQ(set->images[0].byteCount, set->images[0].bits.size());
+}
+
+TEST(WriteIconFile, PlacesBlocksBackToBack) {
+    IconSet set;
+    for (uint32_t size : {744u, 2216u, 9640u}) {
+        IconImage& image = set.images.emplace_back();
+        image.bits.assign(size, 0);
+        image.byteCount = size;
+    }
+    EXPECT_EQ(ImageOffset(set, 0), 54u);
+    EXPECT_EQ(ImageOffset(set, 1), 798u);
+    EXPECT_EQ(ImageOffset(set, 2), 3014u);
+}
+
+TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
+    pixtest::ScratchDir dir;
+    Bytes eightBit = Block(16, DibFormat::Indexed8);
+    testsupport::PutU32(eightBit, testsupport::dib::kSizeImage, 1234);
+    Bytes source = testsupport::MakeIcoFile(
+        {eightBit, Block(32, DibFormat::Indexed4), Block(32, DibFormat::Indexed1),
+         testsupport::MakePngBlock(256, 256, Red)});
+    auto set = ReadIconFileForSave(dir.write("source.ico", source));
+    ASSERT_NE(set, nullptr);
+    std::string target = dir.file("written.ico");
+    ASSERT_TRUE(WriteIconFile(*set, target));
+
+    Bytes written = pixtest::ReadFileBytes(target);
+    pix::ByteReader reader(written);
+    ASSERT_EQ(ReadIconHeader(reader), 4);
+    struct Expected {
+        uint8_t width, colourCount;
+        uint16_t bitCount;
+    } expected[] = {{16, 0, 8}, {32, 16, 4}, {32, 2, 1}, {0, 0, 32}};
+    for (size_t i = 0; i < 4; ++i) {
+        size_t at = 6 + 16 * i;
+        EXPECT_EQ(*reader.u8(at), expected[i].width) << i;
+        EXPECT_EQ(*reader.u8(at + 1), expected[i].width) << i;
+        EXPECT_EQ(*reader.u8(at + 2), expected[i].colourCount) << i;
+        EXPECT_EQ(*reader.u16(at + 4), 1) << i;
+        EXPECT_EQ(*reader.u16(at + 6), expected[i].bitCount) << i;
+        EXPECT_EQ(*reader.u32(at + 12), ImageOffset(*set, i)) << i;
+    }
+    EXPECT_EQ(*reader.u32(ImageOffset(*set, 0) + testsupport::dib::kSizeImage), 0u);
+    // The set in memory keeps its value.
+    EXPECT_EQ(*pix::ByteReader(set->images[0].bits).u32(testsupport::dib::kSizeImage), 1234u);
+
+    auto again = ReadIconFileForSave(target);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->imageCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        Bytes expectedBits = set->images[i].bits;
+        if (i == 0) {
+            testsupport::PutU32(expectedBits, testsupport::dib::kSizeImage, 0);
+        }
+        EXPECT_EQ(again->images[i].bits, expectedBits) << i;
+    }
+}
+
+TEST(WriteIconFile, LeavesNothingWhenTheFileCannotBeCreated) {
+    pixtest::ScratchDir dir;
+    IconSet set;
+    IconImage& image = set.images.emplace_back();
+    image.bits = Block(16, DibFormat::Indexed4);
+    image.byteCount = static_cast<uint32_t>(image.bits.size());
+    EXPECT_FALSE(WriteIconFile(set, dir.file("no-such-folder/a.ico")));
+}
+
+TEST(ModuleIcons, LoadModuleIconKeepsTheImagesOwnSize) {
+    auto module = winres::LoadDataModule(FixtureModule("images"));
+    ASSERT_NE(module, nullptr);
+    ImageFacts facts;
+    auto icon = LoadModuleIcon(*module, 3, &facts);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width(), 48);
+    EXPECT_EQ(facts.bitCount, 32);
+    EXPECT_EQ(facts.width, 48);
+    EXPECT_EQ(facts.height, 48);
+    EXPECT_EQ(LoadModuleIcon(*module, 99, &facts), nullptr);
+}
+
+TEST(ModuleIcons, ReadModuleIconHoldsTheResourceImage) {
+    auto set = ReadModuleIcon(FixtureModule("images"), 2);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->moduleName, FixtureModule("images"));
+    EXPECT_EQ(set->fileName, "");
+    ASSERT_EQ(set->imageCount(), 1u);
+    EXPECT_EQ(set->images[0].width, 32u);
+    EXPECT_EQ(set->images[0].colours, 8u);
+    EXPECT_EQ(set->images[0].icon, nullptr);
+}
+
+TEST(ModuleIcons, AMissingResourceShowsTheSystemText) {
+    MessageRecorder messages;
+    EXPECT_EQ(ReadModuleIcon(FixtureModule("images"), 99), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    EXPECT_EQ(messages.shown[0].text,
+              "The specified resource name cannot be found in the image file.");
+
+    messages.shown.clear();
+    EXPECT_EQ(ReadModuleIcon(FixtureModule("noicons"), 1), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "The specified resource type cannot be found in the image file.");
+}
+
+TEST(ModuleIcons, NothingOfANonModuleIsRead) {
+    MessageRecorder messages;
+    pixtest::ScratchDir dir;
+    Bytes ico = testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4)});
+    EXPECT_EQ(ReadModuleIcon(dir.write("a.ico", ico), 1), nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace
+}  // namespace icons

@@ -1,0 +1,212 @@
+// Every icon image of a file, appended to the icon collection.
+
+#include <gtest/gtest.h>
+
+#include "iconpane/FoundFile.h"
+#include "icons/IconSources.h"
+#include "support/ImageBlocks.h"
+#include "support/NeBuilder.h"
+#include "support/TestFiles.h"
+
+namespace icons {
+namespace {
+
+using testsupport::Bytes;
+using testsupport::DibFormat;
+
+std::string FixtureModule(const std::string& name, const std::string& arch = "x86_64") {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name + "-" + arch + ".dll";
+}
+
+gfx::Argb Blue(int, int) { return 0xFF0000FF; }
+
+Bytes Block(int size, DibFormat format) {
+    return testsupport::MakeDibBlock(size, size, format, Blue);
+}
+
+// The fields after the path: number|kind|bits|width|height|pane index.
+std::vector<std::string> EntryTails(const IconCollection& icons) {
+    std::vector<std::string> tails;
+    for (const std::string& entry : icons.IconEntries) {
+        tails.push_back(entry.substr(entry.find('|') + 1));
+    }
+    return tails;
+}
+
+void ExpectParallel(const IconCollection& icons) {
+    EXPECT_EQ(icons.IconCount, static_cast<int>(icons.IconEntries.size()));
+    EXPECT_EQ(icons.IconList16.count(), icons.IconCount);
+    EXPECT_EQ(icons.IconList32.count(), icons.IconCount);
+    EXPECT_EQ(icons.ImageList5.count(), icons.IconCount);
+}
+
+// An icon library: NE, two groups, each with a 16 and a 32 pixel image.
+Bytes MakeIconLibrary() {
+    pixtest::NeBuilder ne;
+    Bytes small = Block(16, DibFormat::Indexed4);
+    Bytes large = Block(32, DibFormat::Indexed8);
+    for (uint16_t group = 1; group <= 2; ++group) {
+        uint16_t first = static_cast<uint16_t>(group * 10);
+        ne.addResource(winres::RT_ICON, first, small);
+        ne.addResource(winres::RT_ICON, first + 1, large);
+        ne.addResource(winres::RT_GROUP_ICON, group,
+                       testsupport::MakeGroupIconDir(
+                           {{testsupport::DirectoryEntryFor(small), first},
+                            {testsupport::DirectoryEntryFor(large), uint16_t(first + 1)}}));
+    }
+    return ne.build();
+}
+
+TEST(GetAllIcons, ModuleImagesWithoutGroupsInAscendingOrder) {
+    for (const char* arch : {"x86_64", "i686"}) {
+        IconCollection icons;
+        std::string path = FixtureModule("images", arch);
+        icons.GetAllIcons(path);
+        EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{
+                                         "1|0|4|16|16|0",
+                                         "2|0|8|32|32|1",
+                                         "3|0|32|48|48|2",
+                                         "4|0|1|32|32|3",
+                                         "5|0|32|256|256|4",
+                                         "-25536|0|24|16|16|5",
+                                     }))
+            << arch;
+        EXPECT_EQ(icons.IconEntries[0], path + "|1|0|4|16|16|0");
+        ExpectParallel(icons);
+        EXPECT_EQ(icons.ResourceIds,
+                  (std::vector<std::string>{"1", "2", "3", "4", "5", "-25536"}));
+    }
+}
+
+TEST(GetAllIcons, PicturesOfTheImageLists) {
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("images"));
+    ASSERT_EQ(icons.IconCount, 6);
+    // 48 x 48 (index 2): scaled in the 32 list, unscaled in the pane's corner.
+    EXPECT_EQ(icons.IconList32.icon(2).width(), 32);
+    EXPECT_EQ(icons.IconList16.icon(2).width(), 16);
+    const gfx::Icon& pane = icons.ImageList5.icon(2);
+    ASSERT_EQ(pane.width(), 64);
+    EXPECT_EQ(pane.pixel(0, 0), 0xFFFFFFFFu);  // transparent frame on white
+    EXPECT_EQ(pane.pixel(10, 10), 0xFF2060A0u);  // the icon, unscaled
+    EXPECT_EQ(pane.pixel(45, 45), 0xFF2060A0u);
+    EXPECT_EQ(pane.pixel(50, 50), 0xFFFFFFFFu);  // white beyond 48
+    // 256 x 256 PNG (index 4): scaled down to fill the square.
+    const gfx::Icon& png = icons.ImageList5.icon(4);
+    EXPECT_EQ(png.pixel(32, 32), 0xFF2060A0u);
+    EXPECT_EQ(png.pixel(62, 62), 0xFF2060A0u);
+}
+
+TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("lastbad"));
+    EXPECT_EQ(EntryTails(icons),
+              (std::vector<std::string>{"1|0|4|16|16|0", "0|1|256|32|32|1"}));
+    ExpectParallel(icons);
+    EXPECT_EQ(icons.IconList32.icon(1).width(), 32);
+}
+
+TEST(GetAllIcons, GroupedModuleShowsEveryImageOnce) {
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("grouped", "i686"));
+    EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{
+                                     "1|0|4|16|16|0", "2|0|8|32|32|1", "3|0|32|48|48|2"}));
+}
+
+TEST(GetAllIcons, ModuleWithoutIconsLeavesThePaneAsItWas) {
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("images"));
+    icons.GetAllIcons(FixtureModule("noicons"));
+    EXPECT_EQ(icons.IconCount, 6);
+    ExpectParallel(icons);
+}
+
+TEST(GetAllIcons, IconFileImagesAreNumberedByPosition) {
+    pixtest::ScratchDir dir;
+    std::string path = dir.write(
+        "three.ICO", testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4),
+                                               Block(32, DibFormat::Rgb24),
+                                               Block(48, DibFormat::Argb32)}));
+    IconCollection icons;
+    icons.GetAllIcons(path);
+    EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{
+                                     "0|0|4|16|16|0", "1|0|24|32|32|1", "2|0|32|48|48|2"}));
+}
+
+TEST(GetAllIcons, DamagedIconFileGivesNoOwnImages) {
+    pixtest::ScratchDir dir;
+    Bytes file = testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4)});
+    file.resize(file.size() - 10);
+    IconCollection icons;
+    icons.GetAllIcons(dir.write("short.ico", file));
+    for (const std::string& tail : EntryTails(icons)) {
+        EXPECT_EQ(tail.substr(tail.find('|') + 1, 1), "1") << "only the shell's extraction";
+    }
+    ExpectParallel(icons);
+}
+
+TEST(GetAllIcons, IconLibraryGivesShellIcons) {
+    pixtest::ScratchDir dir;
+    std::string path = dir.write("cards.icl", MakeIconLibrary());
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("images"));
+    icons.GetAllIcons(path);
+    ASSERT_EQ(icons.IconCount, 8);
+    EXPECT_EQ(icons.IconEntries[6], path + "|0|1|256|32|32|6");
+    EXPECT_EQ(icons.IconEntries[7], path + "|1|1|256|32|32|7");
+    EXPECT_EQ(iconpane::FoundFileCaption(*iconpane::ParseFoundFile(icons.IconEntries[7])),
+              "cards-1(32-256)");
+    ExpectParallel(icons);
+}
+
+TEST(GetAllIcons, FilesWithoutIconsAddNothing) {
+    pixtest::ScratchDir dir;
+    Bytes text = {'h', 'e', 'l', 'l', 'o'};
+    IconCollection icons;
+    icons.GetAllIcons(dir.write("a.txt", text));
+    icons.GetAllIcons(dir.write("b.ico", text));
+    icons.GetAllIcons(dir.file("missing.dll"));
+    icons.GetAllIcons(dir.path());
+    EXPECT_EQ(icons.IconCount, 0);
+}
+
+TEST(GetAllIcons, HooksRunPerIconAndPerFile) {
+    IconCollection icons;
+    int pendingEventRuns = 0;
+    std::vector<int> rowCounts;
+    icons.processPendingEvents = [&] { ++pendingEventRuns; };
+    icons.setPaneRowCount = [&](int rows) { rowCounts.push_back(rows); };
+    icons.GetAllIcons(FixtureModule("images"));
+    icons.GetAllIcons(FixtureModule("lastbad"));
+    EXPECT_EQ(pendingEventRuns, 8);
+    EXPECT_EQ(rowCounts, (std::vector<int>{6, 8}));
+}
+
+TEST(GetAllIcons, ClearEmptiesEverything) {
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("images"));
+    icons.clear();
+    EXPECT_EQ(icons.IconCount, 0);
+    ExpectParallel(icons);
+}
+
+TEST(TestIcons, AnswersWhetherTheShellFindsAnIcon) {
+    pixtest::ScratchDir dir;
+    EXPECT_TRUE(IconCollection::TestIcons(FixtureModule("grouped")));
+    EXPECT_TRUE(IconCollection::TestIcons(dir.write("lib.icl", MakeIconLibrary())));
+    // Images without a group are not found by the shell.
+    EXPECT_FALSE(IconCollection::TestIcons(FixtureModule("images")));
+    EXPECT_FALSE(IconCollection::TestIcons(FixtureModule("noicons")));
+    EXPECT_FALSE(IconCollection::TestIcons(dir.file("missing.dll")));
+}
+
+TEST(EnumIconNames, KeepsTheLow16BitsAsSignedText) {
+    IconCollection icons;
+    EXPECT_TRUE(icons.EnumIconNames({true, 40000, ""}));
+    EXPECT_TRUE(icons.EnumIconNames({true, 7, ""}));
+    EXPECT_TRUE(icons.EnumIconNames({false, 0, "NAMED"}));
+    EXPECT_EQ(icons.ResourceIds, (std::vector<std::string>{"-25536", "7"}));
+}
+
+}  // namespace
+}  // namespace icons

@@ -1,0 +1,35 @@
+#pragma once
+
+// Files for tests: a scratch folder that is removed afterwards, and whole-file
+// reads and writes.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pixtest {
+
+// A new empty folder under the working directory, removed with its contents
+// when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir();
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+    // Writes bytes to a file in the folder and returns its path.
+    std::string write(const std::string& name, std::span<const uint8_t> bytes) const;
+
+private:
+    std::string path_;
+};
+
+// The whole file, or empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+}  // namespace pixtest
