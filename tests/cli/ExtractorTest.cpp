@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -18,28 +17,28 @@ std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
 }
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out;
 };
 
 // Runs the extractor with arguments (already quoted for the shell); stderr is
 // discarded.
-Run Extract(const std::string& arguments) {
+Outcome Extract(const std::string& arguments) {
     std::string command = std::string(EXTRACTOR) + " " + arguments + " 2>/dev/null";
-    Run run;
+    Outcome result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
-        return run;
+        return result;
     }
     std::array<char, 4096> buffer;
     size_t n;
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
+        result.out.append(buffer.data(), n);
     }
     int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -47,7 +46,7 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 TEST(Extractor, ListsEntriesAndCaptionsAcrossFiles) {
     std::string images = FixtureModule("images");
     std::string lastbad = FixtureModule("lastbad");
-    Run run = Extract("--list " + Quoted(images) + " " + Quoted(lastbad));
+    Outcome run = Extract("--list " + Quoted(images) + " " + Quoted(lastbad));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, images + "|1|0|4|16|16|0\timages-x86_64-1(16-4)\n" +
                            images + "|2|0|8|32|32|1\timages-x86_64-2(32-8)\n" +

@@ -11,8 +11,8 @@
 namespace iconexport {
 namespace {
 
-using testsupport::Bytes;
-using testsupport::DibFormat;
+using pixtest::Bytes;
+using pixtest::DibFormat;
 
 std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
@@ -24,17 +24,17 @@ iconpane::TFoundFile Row(const std::string& path, int number, int kind) {
 }
 
 gfx::IconPtr ListIcon() {
-    auto block = testsupport::MakeDibBlock(32, 32, DibFormat::Rgb24,
+    auto block = pixtest::MakeDibBlock(32, 32, DibFormat::Rgb24,
                                            [](int, int) { return 0xFFFFFF00u; });
     return gfx::CreateIconFromResourceEx(block, 0, 0);
 }
 
 Bytes ThreeImageIconFile() {
     auto fill = [](gfx::Argb c) { return [c](int, int) { return c; }; };
-    return testsupport::MakeIcoFile(
-        {testsupport::MakeDibBlock(16, 16, DibFormat::Indexed4, fill(0xFFFF0000)),
-         testsupport::MakeDibBlock(24, 24, DibFormat::Rgb24, fill(0xFF00FF00)),
-         testsupport::MakeDibBlock(40, 40, DibFormat::Argb32, fill(0xFF0000FF))});
+    return pixtest::MakeIcoFile(
+        {pixtest::MakeDibBlock(16, 16, DibFormat::Indexed4, fill(0xFFFF0000)),
+         pixtest::MakeDibBlock(24, 24, DibFormat::Rgb24, fill(0xFF00FF00)),
+         pixtest::MakeDibBlock(40, 40, DibFormat::Argb32, fill(0xFF0000FF))});
 }
 
 class SilentMessages : public ::testing::Test {
@@ -64,7 +64,9 @@ TEST_F(SaveRowAsIconFileTest, ModuleRowBecomesAOneImageFileOfItsResource) {
     ASSERT_EQ(saved->imageCount(), 1u);
     EXPECT_EQ(saved->images[0].width, 48u);
     EXPECT_EQ(saved->images[0].colours, 32u);
-    EXPECT_EQ(saved->images[0].bits, resource->images[0].bits);
+    Bytes expected = resource->images[0].bits;
+    pixtest::PutU32(expected, pixtest::dib::kSizeImage, 0);
+    EXPECT_EQ(saved->images[0].bits, expected);
 }
 
 TEST_F(SaveRowAsIconFileTest, IconFileRowSavesTheWholeFile) {
@@ -120,7 +122,7 @@ TEST_F(FindRowIconTest, FindsTheIconInTheRowsSource) {
 TEST_F(FindRowIconTest, IconFileImageWithoutIconDependsOnTheSave) {
     Bytes junk(48, 0x33);
     std::string source = dir.write(
-        "j.ico", testsupport::MakeIcoFile({junk, testsupport::MakeDibBlock(
+        "j.ico", pixtest::MakeIcoFile({junk, pixtest::MakeDibBlock(
                                                      16, 16, DibFormat::Indexed4,
                                                      [](int, int) { return 0xFF000000u; })}));
     auto list = ListIcon();

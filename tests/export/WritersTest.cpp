@@ -17,15 +17,15 @@
 namespace iconexport {
 namespace {
 
-using testsupport::Bytes;
-using testsupport::DibFormat;
+using pixtest::Bytes;
+using pixtest::DibFormat;
 
 constexpr gfx::ColorRef kRed = 255;
 
 // Left half transparent, right half opaque light grey-green (not a palette
 // colour, so the nearest one must be chosen).
 gfx::IconPtr HalfTransparentIcon(int size, DibFormat format) {
-    auto block = testsupport::MakeDibBlock(
+    auto block = pixtest::MakeDibBlock(
         size, size, format,
         [](int x, int) { return x < 16 ? 0xFF000000u : 0xFF10F020u; },
         [](int x, int) { return x < 16; });
@@ -55,7 +55,7 @@ TEST(WriteHandleIcon, WritesA16ColourIconFile) {
     EXPECT_EQ(*r.u16(36), 4);
     EXPECT_EQ(*r.u32(42), 512u);
     EXPECT_EQ(*r.u32(54), 16u);
-    EXPECT_EQ(*r.u32(62 + 4 * 9), 0x000000FFu);  // palette entry 9: red, stored B G R 0
+    EXPECT_EQ(*r.u32(62 + 4 * 9), 0x00FF0000u);  // palette entry 9: red, stored B G R 0
     EXPECT_EQ(*r.u32(62 + 4 * 7), 0x00C0C0C0u);
 
     auto set = icons::ReadIconFile(path);
@@ -67,7 +67,7 @@ TEST(WriteHandleIcon, WritesA16ColourIconFile) {
 
 TEST(WriteHandleIcon, AlphaBecomesTheMask) {
     pixtest::ScratchDir dir;
-    auto block = testsupport::MakeDibBlock(16, 16, DibFormat::Argb32, [](int x, int) {
+    auto block = pixtest::MakeDibBlock(16, 16, DibFormat::Argb32, [](int x, int) {
         return x < 8 ? 0x10FFFFFFu : 0xFFFFFFFFu;
     });
     WriteHandleIcon(*gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));

@@ -10,12 +10,12 @@
 namespace icons {
 namespace {
 
-using testsupport::Bytes;
-using testsupport::DibFormat;
+using pixtest::Bytes;
+using pixtest::DibFormat;
 
 gfx::Argb Red(int, int) { return 0xFFFF0000; }
 
-Bytes Block(int size, DibFormat format) { return testsupport::MakeDibBlock(size, size, format, Red); }
+Bytes Block(int size, DibFormat format) { return pixtest::MakeDibBlock(size, size, format, Red); }
 
 std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
@@ -55,9 +55,9 @@ TEST(ReadIconHeader, AcceptsOnlyIconFiles) {
 
 TEST(ReadIconFile, ReadsEveryImageWithItsIcon) {
     pixtest::ScratchDir dir;
-    Bytes png = testsupport::MakePngBlock(256, 256, Red);
+    Bytes png = pixtest::MakePngBlock(256, 256, Red);
     std::string path = dir.write(
-        "three.ico", testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4),
+        "three.ico", pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4),
                                                Block(48, DibFormat::Argb32), png}));
     auto set = ReadIconFile(path);
     ASSERT_NE(set, nullptr);
@@ -82,7 +82,7 @@ TEST(ReadIconFile, ReadsEveryImageWithItsIcon) {
 
 TEST(ReadIconFile, IgnoresDirectorySizesThatDisagreeWithTheHeaders) {
     pixtest::ScratchDir dir;
-    Bytes file = testsupport::MakeIcoFile({Block(32, DibFormat::Rgb24)});
+    Bytes file = pixtest::MakeIcoFile({Block(32, DibFormat::Rgb24)});
     file[6] = 5;  // width byte
     file[7] = 9;  // height byte
     file[8] = 77;  // colour count
@@ -96,7 +96,7 @@ TEST(ReadIconFile, KeepsAnImageThatIsNoIconWithoutAnIcon) {
     pixtest::ScratchDir dir;
     Bytes junk(64, 0x5A);
     auto set = ReadIconFile(
-        dir.write("a.ico", testsupport::MakeIcoFile({junk, Block(16, DibFormat::Indexed8)})));
+        dir.write("a.ico", pixtest::MakeIcoFile({junk, Block(16, DibFormat::Indexed8)})));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->images[0].icon, nullptr);
     EXPECT_NE(set->images[1].icon, nullptr);
@@ -104,7 +104,7 @@ TEST(ReadIconFile, KeepsAnImageThatIsNoIconWithoutAnIcon) {
 
 TEST(ReadIconFile, RefusesDamagedFiles) {
     pixtest::ScratchDir dir;
-    const Bytes good = testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4)});
+    const Bytes good = pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4)});
     auto damaged = [&](auto change) {
         Bytes bytes = good;
         change(bytes);
@@ -116,9 +116,9 @@ TEST(ReadIconFile, RefusesDamagedFiles) {
     } cases[] = {
         {"cursor", damaged([](Bytes& b) { b[2] = 2; })},
         {"reserved field", damaged([](Bytes& b) { b[0] = 1; })},
-        {"count 65535", damaged([](Bytes& b) { testsupport::PutU16(b, 4, 0xFFFF); })},
-        {"block claims 4 GB", damaged([](Bytes& b) { testsupport::PutU32(b, 14, 0xFFFFFFFF); })},
-        {"offset past the end", damaged([](Bytes& b) { testsupport::PutU32(b, 18, 0x7FFFFFF0); })},
+        {"count 65535", damaged([](Bytes& b) { pixtest::PutU16(b, 4, 0xFFFF); })},
+        {"block claims 4 GB", damaged([](Bytes& b) { pixtest::PutU32(b, 14, 0xFFFFFFFF); })},
+        {"offset past the end", damaged([](Bytes& b) { pixtest::PutU32(b, 18, 0x7FFFFFF0); })},
         {"block cut short", damaged([](Bytes& b) { b.resize(b.size() - 1); })},
         {"directory cut short", damaged([](Bytes& b) { b.resize(20); })},
     };
@@ -134,9 +134,9 @@ TEST(ReadIconFile, RefusesEntriesThatShareOneBlock) {
     // Many entries naming the same block would copy it many times over.
     pixtest::ScratchDir dir;
     Bytes block = Block(32, DibFormat::Argb32);
-    Bytes file = testsupport::MakeIcoFile({block, block, block});
+    Bytes file = pixtest::MakeIcoFile({block, block, block});
     for (int i = 1; i < 3; ++i) {
-        testsupport::PutU32(file, 6 + 16 * i + 12, 6 + 16 * 3);
+        pixtest::PutU32(file, 6 + 16 * i + 12, 6 + 16 * 3);
     }
     file.resize(6 + 16 * 3 + block.size());
     EXPECT_EQ(ReadIconFile(dir.write("shared.ico", file)), nullptr);
@@ -145,7 +145,7 @@ TEST(ReadIconFile, RefusesEntriesThatShareOneBlock) {
 TEST(ReadIconFileForSave, MakesNoIcons) {
     pixtest::ScratchDir dir;
     auto set = ReadIconFileForSave(
-        dir.write("a.ico", testsupport::MakeIcoFile({Block(32, DibFormat::Indexed8)})));
+        dir.write("a.ico", pixtest::MakeIcoFile({Block(32, DibFormat::Indexed8)})));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->images[0].icon, nullptr);
     EXPECT_EQ(set->images[0].byteCount, set->images[0].bits.size());
@@ -166,10 +166,10 @@ TEST(WriteIconFile, PlacesBlocksBackToBack) {
 TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
     pixtest::ScratchDir dir;
     Bytes eightBit = Block(16, DibFormat::Indexed8);
-    testsupport::PutU32(eightBit, testsupport::dib::kSizeImage, 1234);
-    Bytes source = testsupport::MakeIcoFile(
+    pixtest::PutU32(eightBit, pixtest::dib::kSizeImage, 1234);
+    Bytes source = pixtest::MakeIcoFile(
         {eightBit, Block(32, DibFormat::Indexed4), Block(32, DibFormat::Indexed1),
-         testsupport::MakePngBlock(256, 256, Red)});
+         pixtest::MakePngBlock(256, 256, Red)});
     auto set = ReadIconFileForSave(dir.write("source.ico", source));
     ASSERT_NE(set, nullptr);
     std::string target = dir.file("written.ico");
@@ -191,17 +191,17 @@ TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
         EXPECT_EQ(*reader.u16(at + 6), expected[i].bitCount) << i;
         EXPECT_EQ(*reader.u32(at + 12), ImageOffset(*set, i)) << i;
     }
-    EXPECT_EQ(*reader.u32(ImageOffset(*set, 0) + testsupport::dib::kSizeImage), 0u);
+    EXPECT_EQ(*reader.u32(ImageOffset(*set, 0) + pixtest::dib::kSizeImage), 0u);
     // The set in memory keeps its value.
-    EXPECT_EQ(*pix::ByteReader(set->images[0].bits).u32(testsupport::dib::kSizeImage), 1234u);
+    EXPECT_EQ(*pix::ByteReader(set->images[0].bits).u32(pixtest::dib::kSizeImage), 1234u);
 
     auto again = ReadIconFileForSave(target);
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->imageCount(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         Bytes expectedBits = set->images[i].bits;
-        if (i == 0) {
-            testsupport::PutU32(expectedBits, testsupport::dib::kSizeImage, 0);
+        if (i < 3) {  // the three DIB images; the PNG block is unchanged
+            pixtest::PutU32(expectedBits, pixtest::dib::kSizeImage, 0);
         }
         EXPECT_EQ(again->images[i].bits, expectedBits) << i;
     }
@@ -258,7 +258,7 @@ TEST(ModuleIcons, AMissingResourceShowsTheSystemText) {
 TEST(ModuleIcons, NothingOfANonModuleIsRead) {
     MessageRecorder messages;
     pixtest::ScratchDir dir;
-    Bytes ico = testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4)});
+    Bytes ico = pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4)});
     EXPECT_EQ(ReadModuleIcon(dir.write("a.ico", ico), 1), nullptr);
     EXPECT_TRUE(messages.shown.empty());
 }

@@ -8,12 +8,12 @@
 namespace icons {
 namespace {
 
-using testsupport::DibFormat;
+using pixtest::DibFormat;
 
 constexpr gfx::ColorRef kRed = 255;  // red in the low byte
 
-gfx::IconPtr MakeIcon(int size, DibFormat format, testsupport::MaskFn mask = {}) {
-    auto block = testsupport::MakeDibBlock(
+gfx::IconPtr MakeIcon(int size, DibFormat format, pixtest::MaskFn mask = {}) {
+    auto block = pixtest::MakeDibBlock(
         size, size, format, [](int x, int) { return x < 4 ? 0xFF000000u : 0xFF00FF00u; },
         std::move(mask));
     return gfx::CreateIconFromResourceEx(block, 0, 0);
@@ -40,7 +40,7 @@ TEST(RenderIconToBitmap, TransparentPixelsTakeTheBackground) {
 }
 
 TEST(RenderIconToBitmap, AlphaIsBlendedOverTheBackground) {
-    auto block = testsupport::MakeDibBlock(8, 8, DibFormat::Argb32,
+    auto block = pixtest::MakeDibBlock(8, 8, DibFormat::Argb32,
                                            [](int x, int) { return x < 4 ? 0u : 0x800000FFu; });
     auto icon = gfx::CreateIconFromResourceEx(block, 0, 0);
     auto bitmap = RenderIconToBitmap(icon.get(), kRed);

@@ -11,8 +11,8 @@
 namespace icons {
 namespace {
 
-using testsupport::Bytes;
-using testsupport::DibFormat;
+using pixtest::Bytes;
+using pixtest::DibFormat;
 
 std::string FixtureModule(const std::string& name, const std::string& arch = "x86_64") {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-" + arch + ".dll";
@@ -21,7 +21,7 @@ std::string FixtureModule(const std::string& name, const std::string& arch = "x8
 gfx::Argb Blue(int, int) { return 0xFF0000FF; }
 
 Bytes Block(int size, DibFormat format) {
-    return testsupport::MakeDibBlock(size, size, format, Blue);
+    return pixtest::MakeDibBlock(size, size, format, Blue);
 }
 
 // The fields after the path: number|kind|bits|width|height|pane index.
@@ -50,9 +50,9 @@ Bytes MakeIconLibrary() {
         ne.addResource(winres::RT_ICON, first, small);
         ne.addResource(winres::RT_ICON, first + 1, large);
         ne.addResource(winres::RT_GROUP_ICON, group,
-                       testsupport::MakeGroupIconDir(
-                           {{testsupport::DirectoryEntryFor(small), first},
-                            {testsupport::DirectoryEntryFor(large), uint16_t(first + 1)}}));
+                       pixtest::MakeGroupIconDir(
+                           {{pixtest::DirectoryEntryFor(small), first},
+                            {pixtest::DirectoryEntryFor(large), uint16_t(first + 1)}}));
     }
     return ne.build();
 }
@@ -124,7 +124,7 @@ TEST(GetAllIcons, ModuleWithoutIconsLeavesThePaneAsItWas) {
 TEST(GetAllIcons, IconFileImagesAreNumberedByPosition) {
     pixtest::ScratchDir dir;
     std::string path = dir.write(
-        "three.ICO", testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4),
+        "three.ICO", pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4),
                                                Block(32, DibFormat::Rgb24),
                                                Block(48, DibFormat::Argb32)}));
     IconCollection icons;
@@ -135,7 +135,7 @@ TEST(GetAllIcons, IconFileImagesAreNumberedByPosition) {
 
 TEST(GetAllIcons, DamagedIconFileGivesNoOwnImages) {
     pixtest::ScratchDir dir;
-    Bytes file = testsupport::MakeIcoFile({Block(16, DibFormat::Indexed4)});
+    Bytes file = pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4)});
     file.resize(file.size() - 10);
     IconCollection icons;
     icons.GetAllIcons(dir.write("short.ico", file));

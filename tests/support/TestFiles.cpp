@@ -26,12 +26,16 @@ std::string ScratchDir::file(const std::string& name) const { return path_ + "/"
 
 std::string ScratchDir::write(const std::string& name, std::span<const uint8_t> bytes) const {
     std::string target = file(name);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!WriteFileBytes(target, bytes)) {
         throw std::runtime_error("cannot write " + target);
     }
     return target;
+}
+
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

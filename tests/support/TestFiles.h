@@ -29,6 +29,9 @@ private:
     std::string path_;
 };
 
+// Writes bytes to path, replacing the file; false on failure.
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+
 // The whole file, or empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 

@@ -1,0 +1,57 @@
+// Speed of the icon engine on large modules: every image with its three
+// pictures, and the file filter's quick test.
+
+#include <benchmark/benchmark.h>
+
+#include "icons/IconSources.h"
+
+namespace {
+
+std::string Module(const char* name) { return std::string(BENCH_MODULE_DIR) + "/" + name + ".dll"; }
+
+// Time per image of GetAllIcons, pictures included.
+void GetAllIconsPerImage(benchmark::State& state, const char* name) {
+    std::string path = Module(name);
+    int images = 0;
+    for (auto _ : state) {
+        icons::IconCollection collection;
+        collection.GetAllIcons(path);
+        images = collection.IconCount;
+        benchmark::DoNotOptimize(collection.IconEntries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * images);
+    state.counters["images"] = images;
+    state.counters["us_per_image"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * images),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
+void BM_GetAllIcons_Bitmaps(benchmark::State& state) { GetAllIconsPerImage(state, "bitmaps"); }
+void BM_GetAllIcons_Png256(benchmark::State& state) { GetAllIconsPerImage(state, "pngs"); }
+
+void BM_GetAllIcons_Mixed(benchmark::State& state) {
+    std::string bitmaps = Module("bitmaps");
+    std::string pngs = Module("pngs");
+    for (auto _ : state) {
+        icons::IconCollection collection;
+        collection.GetAllIcons(bitmaps);
+        collection.GetAllIcons(pngs);
+        benchmark::DoNotOptimize(collection.IconCount);
+    }
+}
+
+void BM_TestIcons(benchmark::State& state) {
+    std::string path = Module("bitmaps");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(icons::IconCollection::TestIcons(path));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_GetAllIcons_Bitmaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAllIcons_Png256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAllIcons_Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestIcons)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
