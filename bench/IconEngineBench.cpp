@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Module(const char* name) { return std::string(BENCH_MODULE_DIR) + "/" + name + ".dll"; }
+std::string Module(const char* name) {
+    return std::string(BENCH_MODULE_DIR) + "/" + name + ".dll";
+}
 
 // Time per image of GetAllIcons, pictures included.
 void GetAllIconsPerImage(benchmark::State& state, const char* name) {
@@ -26,8 +28,12 @@ void GetAllIconsPerImage(benchmark::State& state, const char* name) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
-void BM_GetAllIcons_Bitmaps(benchmark::State& state) { GetAllIconsPerImage(state, "bitmaps"); }
-void BM_GetAllIcons_Png256(benchmark::State& state) { GetAllIconsPerImage(state, "pngs"); }
+void BM_GetAllIcons_Bitmaps(benchmark::State& state) {
+    GetAllIconsPerImage(state, "bitmaps");
+}
+void BM_GetAllIcons_Png256(benchmark::State& state) {
+    GetAllIconsPerImage(state, "pngs");
+}
 
 void BM_GetAllIcons_Mixed(benchmark::State& state) {
     std::string bitmaps = Module("bitmaps");

@@ -42,10 +42,11 @@ Bytes BitmapImage(int n) {
     auto mask = [size](int x, int y) { return (x + y) < size / 4; };
     if (bits <= 8) {
         int colours = 1 << bits;
-        return MakeDibBlock(size, size, format, [colours](int x, int y) { return Palette(x, y, colours); },
-                            mask);
+        return MakeDibBlock(
+            size, size, format, [colours](int x, int y) { return Palette(x, y, colours); }, mask);
     }
-    return MakeDibBlock(size, size, format, [n](int x, int y) { return Pattern(x, y, n); }, mask);
+    return MakeDibBlock(
+        size, size, format, [n](int x, int y) { return Pattern(x, y, n); }, mask);
 }
 
 Bytes PngImage(int n) {
@@ -55,8 +56,7 @@ Bytes PngImage(int n) {
     });
 }
 
-bool WriteModule(const std::string& dir, const std::string& name, int count,
-                 Bytes (*image)(int)) {
+bool WriteModule(const std::string& dir, const std::string& name, int count, Bytes (*image)(int)) {
     std::ofstream rc(dir + "/" + name + ".rc");
     std::vector<GroupEntry> group;
     for (int n = 0; n < count; ++n) {

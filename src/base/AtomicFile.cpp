@@ -54,7 +54,9 @@ AtomicFile::AtomicFile(std::string targetPath) : target_(std::move(targetPath)) 
     }
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 bool AtomicFile::write(std::span<const uint8_t> bytes) {
     if (fd_ < 0 || failed_) {

@@ -28,7 +28,7 @@ int OpenRegularFile(const std::string& path, struct stat& info) {
 }  // namespace
 
 std::optional<MappedFile> MappedFile::open(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     int fd = OpenRegularFile(path, info);
     if (fd < 0) {
         return std::nullopt;
@@ -58,7 +58,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
-MappedFile::~MappedFile() { release(); }
+MappedFile::~MappedFile() {
+    release();
+}
 
 void MappedFile::release() {
     if (data_ != nullptr) {
@@ -69,7 +71,7 @@ void MappedFile::release() {
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes) {
-    struct stat info{};
+    struct stat info {};
     int fd = OpenRegularFile(path, info);
     if (fd < 0) {
         return std::nullopt;

@@ -66,8 +66,7 @@ std::optional<gfx::ColorRef> ParseBackground(const std::string& text) {
     }
     unsigned long rgb = std::stoul(hex, nullptr, 16);
     // RRGGBB to a colour value with red in the low byte.
-    return static_cast<gfx::ColorRef>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) |
-                                      ((rgb & 0xFF) << 16));
+    return static_cast<gfx::ColorRef>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
 std::optional<Format> ParseFormat(const std::string& text) {

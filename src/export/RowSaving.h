@@ -16,7 +16,7 @@ namespace iconexport {
 // What an icon save does when the row's source cannot be read again.
 enum class IconSourceFallback {
     ListIcon,  // write the row's 32 x 32 list image as a 16-colour icon file
-    Nothing,  // write nothing
+    Nothing,   // write nothing
 };
 
 // Writes the row as an icon file at target: a shell-extracted icon (kind 1)

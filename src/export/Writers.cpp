@@ -1,5 +1,7 @@
 #include "export/Writers.h"
 
+#include <jpeglib.h>
+
 #include <array>
 #include <climits>
 #include <csetjmp>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <optional>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "base/AtomicFile.h"
 #include "base/ByteWriter.h"
@@ -28,10 +28,22 @@ struct Rgb {
 
 // The system's standard 16-colour palette.
 constexpr std::array<Rgb, 16> kStandardPalette = {{
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 uint32_t PaddedRowBytes(int width, int bitsPerPixel) {

@@ -255,11 +255,17 @@ int AdjustImagePointers(IconImage* image) {
     image->width = static_cast<uint32_t>(dib->width);
     image->height = static_cast<uint32_t>(dib->height / 2);
     image->colours = static_cast<uint32_t>(dib->planes) * dib->bitCount;
-    // 64-bit arithmetic: hostile headers must not overflow; the offsets are
-    // only used after a check against the block.
+    // Beyond the decoder's limits the bitmaps have no place in the block; -1
+    // says so, and keeps the arithmetic below far from overflowing.
+    const int32_t iconHeight = dib->height / 2;
+    if (dib->width < 0 || dib->width > gfx::kMaxImageDimension || iconHeight < 0 ||
+        iconHeight > gfx::kMaxImageDimension) {
+        image->colourBitsOffset = image->maskBitsOffset = -1;
+        return 1;
+    }
     int64_t rowBytes = (int64_t{dib->width} * dib->planes * dib->bitCount + 31) / 32 * 4;
     image->colourBitsOffset = int64_t{dib->size} + ColoursUsed(*dib) * 4;
-    image->maskBitsOffset = image->colourBitsOffset + rowBytes * (dib->height / 2);
+    image->maskBitsOffset = image->colourBitsOffset + rowBytes * iconHeight;
     return 1;
 }
 
@@ -270,7 +276,8 @@ void WriteIconHeader(pix::ByteWriter& out, uint16_t count) {
 }
 
 uint32_t ImageOffset(const IconSet& set, size_t index) {
-    uint32_t offset = static_cast<uint32_t>(kIconHeaderSize + kDirectoryEntrySize * set.imageCount());
+    uint32_t offset =
+        static_cast<uint32_t>(kIconHeaderSize + kDirectoryEntrySize * set.imageCount());
     for (size_t i = 0; i < index && i < set.images.size(); ++i) {
         offset += set.images[i].byteCount;
     }

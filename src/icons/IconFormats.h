@@ -35,7 +35,7 @@ struct IconImage {
 
 // An icon file in memory; the receiver owns it with all image data.
 struct IconSet {
-    std::string fileName;  // the .ico file it was read from, or empty
+    std::string fileName;    // the .ico file it was read from, or empty
     std::string moduleName;  // the module it was read from, or empty
     std::vector<IconImage> images;
 

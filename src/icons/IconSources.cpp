@@ -48,8 +48,8 @@ gfx::Bitmap MakePanePicture(const gfx::Icon& icon) {
 std::string MakeIconEntry(const std::string& path, int number, int kind, int bits, int width,
                           int height, int paneIndex) {
     return path + "|" + std::to_string(number) + "|" + std::to_string(kind) + "|" +
-           std::to_string(bits) + "|" + std::to_string(width) + "|" + std::to_string(height) +
-           "|" + std::to_string(paneIndex);
+           std::to_string(bits) + "|" + std::to_string(width) + "|" + std::to_string(height) + "|" +
+           std::to_string(paneIndex);
 }
 
 IconCollection::IconCollection() = default;

@@ -1,7 +1,6 @@
 // The command-line extractor, run as a program.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -41,21 +40,23 @@ Outcome Extract(const std::string& arguments) {
     return result;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 TEST(Extractor, ListsEntriesAndCaptionsAcrossFiles) {
     std::string images = FixtureModule("images");
     std::string lastbad = FixtureModule("lastbad");
     Outcome run = Extract("--list " + Quoted(images) + " " + Quoted(lastbad));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, images + "|1|0|4|16|16|0\timages-x86_64-1(16-4)\n" +
-                           images + "|2|0|8|32|32|1\timages-x86_64-2(32-8)\n" +
-                           images + "|3|0|32|48|48|2\timages-x86_64-3(48-32)\n" +
-                           images + "|4|0|1|32|32|3\timages-x86_64-4(32-1)\n" +
-                           images + "|5|0|32|256|256|4\timages-x86_64-5(256-32)\n" +
-                           images + "|-25536|0|24|16|16|5\timages-x86_64--25536(16-24)\n" +
-                           lastbad + "|1|0|4|16|16|6\tlastbad-x86_64-1(16-4)\n" +
-                           lastbad + "|0|1|256|32|32|7\tlastbad-x86_64-0(32-256)\n");
+    EXPECT_EQ(run.out, images + "|1|0|4|16|16|0\timages-x86_64-1(16-4)\n" + images +
+                           "|2|0|8|32|32|1\timages-x86_64-2(32-8)\n" + images +
+                           "|3|0|32|48|48|2\timages-x86_64-3(48-32)\n" + images +
+                           "|4|0|1|32|32|3\timages-x86_64-4(32-1)\n" + images +
+                           "|5|0|32|256|256|4\timages-x86_64-5(256-32)\n" + images +
+                           "|-25536|0|24|16|16|5\timages-x86_64--25536(16-24)\n" + lastbad +
+                           "|1|0|4|16|16|6\tlastbad-x86_64-1(16-4)\n" + lastbad +
+                           "|0|1|256|32|32|7\tlastbad-x86_64-0(32-256)\n");
 }
 
 TEST(Extractor, ExitStatusTellsWhetherEveryFileGaveIcons) {
@@ -85,10 +86,11 @@ TEST(Extractor, SavesEachFormatNamedByCaption) {
               0);
     auto bmp = pixtest::ReadFileBytes(out + "/images-x86_64-3(48-32).bmp");
     ASSERT_GT(bmp.size(), 58u);
-    EXPECT_EQ(bmp[18], 48);  // own size
+    EXPECT_EQ(bmp[18], 48);   // own size
     EXPECT_EQ(bmp[56], 255);  // bottom-left pixel is transparent: red background
 
-    ASSERT_EQ(Extract("-f jpg -o " + Quoted(out) + " " + Quoted(FixtureModule("images"))).status, 0);
+    ASSERT_EQ(Extract("-f jpg -o " + Quoted(out) + " " + Quoted(FixtureModule("images"))).status,
+              0);
     auto jpg = pixtest::ReadFileBytes(out + "/images-x86_64-5(256-32).jpg");
     ASSERT_GT(jpg.size(), 4u);
     EXPECT_EQ(jpg[0], 0xFF);

@@ -24,8 +24,8 @@ iconpane::TFoundFile Row(const std::string& path, int number, int kind) {
 }
 
 gfx::IconPtr ListIcon() {
-    auto block = pixtest::MakeDibBlock(32, 32, DibFormat::Rgb24,
-                                           [](int, int) { return 0xFFFFFF00u; });
+    auto block =
+        pixtest::MakeDibBlock(32, 32, DibFormat::Rgb24, [](int, int) { return 0xFFFFFF00u; });
     return gfx::CreateIconFromResourceEx(block, 0, 0);
 }
 
@@ -73,8 +73,8 @@ TEST_F(SaveRowAsIconFileTest, IconFileRowSavesTheWholeFile) {
     std::string source = dir.write("src.ico", ThreeImageIconFile());
     std::string target = dir.file("t.ico");
     auto list = ListIcon();
-    ASSERT_TRUE(SaveRowAsIconFile(Row(source, 1, 0), list.get(), target,
-                                  IconSourceFallback::ListIcon));
+    ASSERT_TRUE(
+        SaveRowAsIconFile(Row(source, 1, 0), list.get(), target, IconSourceFallback::ListIcon));
     auto saved = icons::ReadIconFileForSave(target);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->imageCount(), 3u);
@@ -106,13 +106,14 @@ TEST_F(FindRowIconTest, FindsTheIconInTheRowsSource) {
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->width(), 40);
     // A module row takes its resource at its own size and keeps the module loaded.
-    auto fromModule = FindRowIcon(Row(FixtureModule("images"), 3, 0), list.get(), module,
-                                  RowIconUse::MultiSave);
+    auto fromModule =
+        FindRowIcon(Row(FixtureModule("images"), 3, 0), list.get(), module, RowIconUse::MultiSave);
     ASSERT_NE(fromModule, nullptr);
     EXPECT_EQ(fromModule->width(), 48);
     EXPECT_NE(module, nullptr);
     // Kind 1 rows and lost resources give the list image.
-    for (const auto& row : {Row(FixtureModule("images"), 3, 1), Row(FixtureModule("images"), 77, 0)}) {
+    for (const auto& row :
+         {Row(FixtureModule("images"), 3, 1), Row(FixtureModule("images"), 77, 0)}) {
         auto icon = FindRowIcon(row, list.get(), module, RowIconUse::MultiSave);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->pixel(0, 0), 0xFFFFFF00u);
@@ -122,9 +123,9 @@ TEST_F(FindRowIconTest, FindsTheIconInTheRowsSource) {
 TEST_F(FindRowIconTest, IconFileImageWithoutIconDependsOnTheSave) {
     Bytes junk(48, 0x33);
     std::string source = dir.write(
-        "j.ico", pixtest::MakeIcoFile({junk, pixtest::MakeDibBlock(
-                                                     16, 16, DibFormat::Indexed4,
-                                                     [](int, int) { return 0xFF000000u; })}));
+        "j.ico",
+        pixtest::MakeIcoFile({junk, pixtest::MakeDibBlock(16, 16, DibFormat::Indexed4,
+                                                          [](int, int) { return 0xFF000000u; })}));
     auto list = ListIcon();
     std::unique_ptr<winres::Module> module;
     EXPECT_EQ(FindRowIcon(Row(source, 0, 0), list.get(), module, RowIconUse::MultiSave), nullptr);
@@ -135,8 +136,8 @@ TEST_F(FindRowIconTest, IconFileImageWithoutIconDependsOnTheSave) {
 
 TEST_F(FindRowIconTest, PicturesShowTheBackgroundWhereTransparent) {
     std::unique_ptr<winres::Module> module;
-    auto icon = FindRowIcon(Row(FixtureModule("images"), 3, 0), nullptr, module,
-                            RowIconUse::SingleSave);
+    auto icon =
+        FindRowIcon(Row(FixtureModule("images"), 3, 0), nullptr, module, RowIconUse::SingleSave);
     ASSERT_NE(icon, nullptr);
     SaveIconAsPicture(*icon, 255, PictureFormat::Bitmap, dir.file("p.bmp"));
     Bytes bmp = pixtest::ReadFileBytes(dir.file("p.bmp"));

@@ -1,12 +1,11 @@
 // The icon, bitmap and JPEG writers.
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
-
-#include <jpeglib.h>
 
 #include "export/Writers.h"
 #include "icons/IconFormats.h"
@@ -26,8 +25,7 @@ constexpr gfx::ColorRef kRed = 255;
 // colour, so the nearest one must be chosen).
 gfx::IconPtr HalfTransparentIcon(int size, DibFormat format) {
     auto block = pixtest::MakeDibBlock(
-        size, size, format,
-        [](int x, int) { return x < 16 ? 0xFF000000u : 0xFF10F020u; },
+        size, size, format, [](int x, int) { return x < 16 ? 0xFF000000u : 0xFF10F020u; },
         [](int x, int) { return x < 16; });
     return gfx::CreateIconFromResourceEx(block, 0, 0);
 }
@@ -67,9 +65,8 @@ TEST(WriteHandleIcon, WritesA16ColourIconFile) {
 
 TEST(WriteHandleIcon, AlphaBecomesTheMask) {
     pixtest::ScratchDir dir;
-    auto block = pixtest::MakeDibBlock(16, 16, DibFormat::Argb32, [](int x, int) {
-        return x < 8 ? 0x10FFFFFFu : 0xFFFFFFFFu;
-    });
+    auto block = pixtest::MakeDibBlock(
+        16, 16, DibFormat::Argb32, [](int x, int) { return x < 8 ? 0x10FFFFFFu : 0xFFFFFFFFu; });
     WriteHandleIcon(*gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));
     auto set = icons::ReadIconFile(dir.file("a.ico"));
     ASSERT_NE(set, nullptr);

@@ -39,8 +39,8 @@ TEST(FoundFile, FieldsOfAnEntry) {
 }
 
 TEST(FoundFile, RefusesBrokenLines) {
-    for (const char* entry : {"", "/a.dll", "/a.dll|1|0|4|32", "/a.dll|x|0|4|32|32|0",
-                              "/a.dll|1|0|4|32|3 2|0"}) {
+    for (const char* entry :
+         {"", "/a.dll", "/a.dll|1|0|4|32", "/a.dll|x|0|4|32|32|0", "/a.dll|1|0|4|32|3 2|0"}) {
         EXPECT_FALSE(ParseFoundFile(entry).has_value()) << entry;
     }
 }

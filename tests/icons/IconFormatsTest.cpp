@@ -13,9 +13,13 @@ namespace {
 using pixtest::Bytes;
 using pixtest::DibFormat;
 
-gfx::Argb Red(int, int) { return 0xFFFF0000; }
+gfx::Argb Red(int, int) {
+    return 0xFFFF0000;
+}
 
-Bytes Block(int size, DibFormat format) { return pixtest::MakeDibBlock(size, size, format, Red); }
+Bytes Block(int size, DibFormat format) {
+    return pixtest::MakeDibBlock(size, size, format, Red);
+}
 
 std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
@@ -57,8 +61,8 @@ TEST(ReadIconFile, ReadsEveryImageWithItsIcon) {
     pixtest::ScratchDir dir;
     Bytes png = pixtest::MakePngBlock(256, 256, Red);
     std::string path = dir.write(
-        "three.ico", pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4),
-                                               Block(48, DibFormat::Argb32), png}));
+        "three.ico",
+        pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4), Block(48, DibFormat::Argb32), png}));
     auto set = ReadIconFile(path);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->fileName, path);
@@ -83,8 +87,8 @@ TEST(ReadIconFile, ReadsEveryImageWithItsIcon) {
 TEST(ReadIconFile, IgnoresDirectorySizesThatDisagreeWithTheHeaders) {
     pixtest::ScratchDir dir;
     Bytes file = pixtest::MakeIcoFile({Block(32, DibFormat::Rgb24)});
-    file[6] = 5;  // width byte
-    file[7] = 9;  // height byte
+    file[6] = 5;   // width byte
+    file[7] = 9;   // height byte
     file[8] = 77;  // colour count
     auto set = ReadIconFile(dir.write("a.ico", file));
     ASSERT_NE(set, nullptr);
@@ -142,6 +146,22 @@ TEST(ReadIconFile, RefusesEntriesThatShareOneBlock) {
     EXPECT_EQ(ReadIconFile(dir.write("shared.ico", file)), nullptr);
 }
 
+TEST(ReadIconFile, HugeHeaderValuesGiveNoBitmapPlaces) {
+    // Found by fuzzing: width, height and bit count at their maximum made the
+    // bitmap offsets overflow.
+    pixtest::ScratchDir dir;
+    Bytes block = Block(16, DibFormat::Indexed4);
+    pixtest::PutU32(block, pixtest::dib::kWidth, 0x7FFFFFFF);
+    pixtest::PutU32(block, pixtest::dib::kHeight, 0x7FFFFFFE);
+    pixtest::PutU16(block, pixtest::dib::kPlanes, 0xFFFF);
+    pixtest::PutU16(block, pixtest::dib::kBitCount, 0xFFFF);
+    auto set = ReadIconFile(dir.write("huge.ico", pixtest::MakeIcoFile({block})));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->images[0].icon, nullptr);
+    EXPECT_EQ(set->images[0].colourBitsOffset, -1);
+    EXPECT_EQ(set->images[0].maskBitsOffset, -1);
+}
+
 TEST(ReadIconFileForSave, MakesNoIcons) {
     pixtest::ScratchDir dir;
     auto set = ReadIconFileForSave(
@@ -167,9 +187,9 @@ TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
     pixtest::ScratchDir dir;
     Bytes eightBit = Block(16, DibFormat::Indexed8);
     pixtest::PutU32(eightBit, pixtest::dib::kSizeImage, 1234);
-    Bytes source = pixtest::MakeIcoFile(
-        {eightBit, Block(32, DibFormat::Indexed4), Block(32, DibFormat::Indexed1),
-         pixtest::MakePngBlock(256, 256, Red)});
+    Bytes source = pixtest::MakeIcoFile({eightBit, Block(32, DibFormat::Indexed4),
+                                         Block(32, DibFormat::Indexed1),
+                                         pixtest::MakePngBlock(256, 256, Red)});
     auto set = ReadIconFileForSave(dir.write("source.ico", source));
     ASSERT_NE(set, nullptr);
     std::string target = dir.file("written.ico");

@@ -20,7 +20,9 @@ gfx::IconPtr MakeIcon(int size, DibFormat format, pixtest::MaskFn mask = {}) {
 }
 
 // The left four columns are transparent (black under a set mask bit).
-bool LeftColumns(int x, int) { return x < 4; }
+bool LeftColumns(int x, int) {
+    return x < 4;
+}
 
 TEST(RenderIconToBitmap, TransparentPixelsTakeTheBackground) {
     struct Case {
@@ -41,7 +43,7 @@ TEST(RenderIconToBitmap, TransparentPixelsTakeTheBackground) {
 
 TEST(RenderIconToBitmap, AlphaIsBlendedOverTheBackground) {
     auto block = pixtest::MakeDibBlock(8, 8, DibFormat::Argb32,
-                                           [](int x, int) { return x < 4 ? 0u : 0x800000FFu; });
+                                       [](int x, int) { return x < 4 ? 0u : 0x800000FFu; });
     auto icon = gfx::CreateIconFromResourceEx(block, 0, 0);
     auto bitmap = RenderIconToBitmap(icon.get(), kRed);
     EXPECT_EQ(bitmap->pixel(0, 0), 0xFFFF0000u);
@@ -60,7 +62,9 @@ TEST(RenderIconToBitmap, MonochromeIconsKeepTheirOwnSize) {
     EXPECT_EQ(bitmap->pixel(31, 31), 0xFF00FF00u);
 }
 
-TEST(RenderIconToBitmap, NullIconGivesNull) { EXPECT_EQ(RenderIconToBitmap(nullptr, 0), nullptr); }
+TEST(RenderIconToBitmap, NullIconGivesNull) {
+    EXPECT_EQ(RenderIconToBitmap(nullptr, 0), nullptr);
+}
 
 }  // namespace
 }  // namespace icons

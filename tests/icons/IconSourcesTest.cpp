@@ -18,7 +18,9 @@ std::string FixtureModule(const std::string& name, const std::string& arch = "x8
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-" + arch + ".dll";
 }
 
-gfx::Argb Blue(int, int) { return 0xFF0000FF; }
+gfx::Argb Blue(int, int) {
+    return 0xFF0000FF;
+}
 
 Bytes Block(int size, DibFormat format) {
     return pixtest::MakeDibBlock(size, size, format, Blue);
@@ -49,10 +51,10 @@ Bytes MakeIconLibrary() {
         uint16_t first = static_cast<uint16_t>(group * 10);
         ne.addResource(winres::RT_ICON, first, small);
         ne.addResource(winres::RT_ICON, first + 1, large);
-        ne.addResource(winres::RT_GROUP_ICON, group,
-                       pixtest::MakeGroupIconDir(
-                           {{pixtest::DirectoryEntryFor(small), first},
-                            {pixtest::DirectoryEntryFor(large), uint16_t(first + 1)}}));
+        ne.addResource(
+            winres::RT_GROUP_ICON, group,
+            pixtest::MakeGroupIconDir({{pixtest::DirectoryEntryFor(small), first},
+                                       {pixtest::DirectoryEntryFor(large), uint16_t(first + 1)}}));
     }
     return ne.build();
 }
@@ -73,8 +75,7 @@ TEST(GetAllIcons, ModuleImagesWithoutGroupsInAscendingOrder) {
             << arch;
         EXPECT_EQ(icons.IconEntries[0], path + "|1|0|4|16|16|0");
         ExpectParallel(icons);
-        EXPECT_EQ(icons.ResourceIds,
-                  (std::vector<std::string>{"1", "2", "3", "4", "5", "-25536"}));
+        EXPECT_EQ(icons.ResourceIds, (std::vector<std::string>{"1", "2", "3", "4", "5", "-25536"}));
     }
 }
 
@@ -87,7 +88,7 @@ TEST(GetAllIcons, PicturesOfTheImageLists) {
     EXPECT_EQ(icons.IconList16.icon(2).width(), 16);
     const gfx::Icon& pane = icons.ImageList5.icon(2);
     ASSERT_EQ(pane.width(), 64);
-    EXPECT_EQ(pane.pixel(0, 0), 0xFFFFFFFFu);  // transparent frame on white
+    EXPECT_EQ(pane.pixel(0, 0), 0xFFFFFFFFu);    // transparent frame on white
     EXPECT_EQ(pane.pixel(10, 10), 0xFF2060A0u);  // the icon, unscaled
     EXPECT_EQ(pane.pixel(45, 45), 0xFF2060A0u);
     EXPECT_EQ(pane.pixel(50, 50), 0xFFFFFFFFu);  // white beyond 48
@@ -100,8 +101,7 @@ TEST(GetAllIcons, PicturesOfTheImageLists) {
 TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
     IconCollection icons;
     icons.GetAllIcons(FixtureModule("lastbad"));
-    EXPECT_EQ(EntryTails(icons),
-              (std::vector<std::string>{"1|0|4|16|16|0", "0|1|256|32|32|1"}));
+    EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{"1|0|4|16|16|0", "0|1|256|32|32|1"}));
     ExpectParallel(icons);
     EXPECT_EQ(icons.IconList32.icon(1).width(), 32);
 }
@@ -109,8 +109,8 @@ TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
 TEST(GetAllIcons, GroupedModuleShowsEveryImageOnce) {
     IconCollection icons;
     icons.GetAllIcons(FixtureModule("grouped", "i686"));
-    EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{
-                                     "1|0|4|16|16|0", "2|0|8|32|32|1", "3|0|32|48|48|2"}));
+    EXPECT_EQ(EntryTails(icons),
+              (std::vector<std::string>{"1|0|4|16|16|0", "2|0|8|32|32|1", "3|0|32|48|48|2"}));
 }
 
 TEST(GetAllIcons, ModuleWithoutIconsLeavesThePaneAsItWas) {
@@ -123,14 +123,13 @@ TEST(GetAllIcons, ModuleWithoutIconsLeavesThePaneAsItWas) {
 
 TEST(GetAllIcons, IconFileImagesAreNumberedByPosition) {
     pixtest::ScratchDir dir;
-    std::string path = dir.write(
-        "three.ICO", pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4),
-                                               Block(32, DibFormat::Rgb24),
-                                               Block(48, DibFormat::Argb32)}));
+    std::string path = dir.write("three.ICO", pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4),
+                                                                    Block(32, DibFormat::Rgb24),
+                                                                    Block(48, DibFormat::Argb32)}));
     IconCollection icons;
     icons.GetAllIcons(path);
-    EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{
-                                     "0|0|4|16|16|0", "1|0|24|32|32|1", "2|0|32|48|48|2"}));
+    EXPECT_EQ(EntryTails(icons),
+              (std::vector<std::string>{"0|0|4|16|16|0", "1|0|24|32|32|1", "2|0|32|48|48|2"}));
 }
 
 TEST(GetAllIcons, DamagedIconFileGivesNoOwnImages) {
@@ -190,8 +189,20 @@ TEST(GetAllIcons, ClearEmptiesEverything) {
     ExpectParallel(icons);
 }
 
+// A library whose only group is named by a string, as Delphi names its
+// program's icon.
+Bytes MakeNamedGroupLibrary() {
+    pixtest::NeBuilder ne;
+    Bytes image = Block(32, DibFormat::Indexed4);
+    ne.addResource(winres::RT_ICON, 1, image);
+    ne.addNamedResource(winres::RT_GROUP_ICON, "MAINICON",
+                        pixtest::MakeGroupIconDir({{pixtest::DirectoryEntryFor(image), 1}}));
+    return ne.build();
+}
+
 TEST(TestIcons, AnswersWhetherTheShellFindsAnIcon) {
     pixtest::ScratchDir dir;
+    EXPECT_TRUE(IconCollection::TestIcons(dir.write("named.icl", MakeNamedGroupLibrary())));
     EXPECT_TRUE(IconCollection::TestIcons(FixtureModule("grouped")));
     EXPECT_TRUE(IconCollection::TestIcons(dir.write("lib.icl", MakeIconLibrary())));
     // Images without a group are not found by the shell.

@@ -32,8 +32,8 @@ inline constexpr int kMaxImageDimension = 1024;
 // The leading fields of a BITMAPINFOHEADER, as stored at the start of an icon
 // image block.
 struct DibHeader {
-    uint32_t size = 0;  // biSize
-    int32_t width = 0;  // biWidth
+    uint32_t size = 0;   // biSize
+    int32_t width = 0;   // biWidth
     int32_t height = 0;  // biHeight: colour bitmap and mask stacked
     uint16_t planes = 0;
     uint16_t bitCount = 0;
@@ -63,8 +63,8 @@ std::optional<PngHeader> ReadPngHeader(std::span<const uint8_t> block);
 // the colour pixels' alpha decides transparency instead of the mask.
 class Icon {
 public:
-    Icon(int width, int height, std::vector<Argb> colour, std::vector<uint8_t> mask,
-         bool hasAlpha, bool monochrome);
+    Icon(int width, int height, std::vector<Argb> colour, std::vector<uint8_t> mask, bool hasAlpha,
+         bool monochrome);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -96,8 +96,12 @@ using IconPtr = std::unique_ptr<Icon>;
 
 // CreateIconFromResourceEx: an icon image block (BITMAPINFOHEADER with 1, 4, 8,
 // 16, 24 or 32 bits and its AND mask, or a PNG image) made into an icon. A
-// desired size of 0 x 0 keeps the image's own size; another size scales it.
-// Null for a block that is damaged, truncated or beyond the limits above.
+// desired size of 0 x 0 keeps the image's own size; another size scales it (a
+// single 0 keeps that dimension). Null for a block that is damaged, truncated
+// or beyond the limits above. A 32-bit block that ends right after its colour
+// bitmap has a mask of all 0; any other block needs its whole mask. A 32-bit
+// image uses its alpha only when some pixel's alpha is not 0. PNG images always
+// carry alpha; their mask is derived from it (alpha below 128 is 1).
 IconPtr CreateIconFromResourceEx(std::span<const uint8_t> block, int desiredWidth,
                                  int desiredHeight);
 
@@ -145,7 +149,10 @@ private:
 void DrawIcon(Bitmap& target, const Icon& icon);
 
 // Scales with good quality: area averaging when shrinking, bilinear when
-// enlarging. The result carries alpha (transparency survives as alpha 0).
+// enlarging, each axis on its own. The result carries alpha (transparency
+// survives as alpha 0; a mask bit of 1 counts as alpha 0) and a mask derived
+// from it (alpha below 128 is 1). The same size gives an exact copy. Null (or
+// an empty bitmap) for a size below 1 or above kMaxImageDimension.
 IconPtr ScaleIcon(const Icon& icon, int width, int height);
 Bitmap ScaleBitmap(const Bitmap& bitmap, int width, int height);
 
@@ -158,8 +165,9 @@ public:
     int height() const { return height_; }
     int count() const { return static_cast<int>(images_.size()); }
 
-    // Adds an icon (scaled to the list's size) or an opaque bitmap (no mask);
-    // returns the new image's index.
+    // Adds an icon (scaled to the list's size, copied when it has that size) or
+    // an opaque bitmap (an icon without mask and alpha); returns the new image's
+    // index, or -1 when the image is empty.
     int add(const Icon& icon);
     int add(const Bitmap& bitmap);
 
@@ -179,8 +187,13 @@ private:
 // The shell's icon extraction (ExtractIconExA, large icons only). For a PE or NE
 // module or an NE icon library: one icon per icon group (RT_GROUP_ICON), in
 // directory order, each the group's image that fits 32 x 32 best at the highest
-// colour depth, made into a 32 x 32 icon. For an .ico file: one icon. For
-// anything else: none.
+// colour depth, made into a 32 x 32 icon. For an .ico file (known by its
+// header): one icon. For anything else: none.
+// ExtractIconCount is the number of groups (1 for an .ico file). ExtractIcons
+// gives the icons of groups firstIndex to firstIndex + count - 1 that could be
+// made, in order: a group whose chosen image is missing or damaged (or that is
+// named by a string, which the module reader cannot look up) is left out, so
+// later icons move up. A negative index gives none.
 int ExtractIconCount(const std::string& path);
 std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int count);
 // ExtractIconA: the icon at index, or null.

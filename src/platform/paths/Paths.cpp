@@ -2,9 +2,13 @@
 
 namespace platform {
 
-bool IsFileSystemPath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool IsFileSystemPath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
 
-bool IsRootPath(std::string_view path) { return path == "/"; }
+bool IsRootPath(std::string_view path) {
+    return path == "/";
+}
 
 std::string_view FileNameOf(std::string_view path) {
     auto slash = path.rfind(kPathSeparator);

@@ -12,10 +12,16 @@ namespace platform {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+// The button the user chose; Cancel also when a box was closed without a choice.
+enum class MessageAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
     MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
 };
 
 using MessageBoxPresenter = std::function<void(const MessageBoxRequest&)>;

@@ -68,6 +68,11 @@ public:
     virtual std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
                                                  uint32_t* lastError = nullptr) const = 0;
 
+    // The same for a resource named by an identifier or by a string; string
+    // names compare without regard to ASCII case, as the system compares them.
+    virtual std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
+                                                 uint32_t* lastError = nullptr) const = 0;
+
     // The resource's bytes inside the mapping (valid while the module lives).
     virtual std::span<const uint8_t> data(const ResourceLocation& location) const = 0;
 };

@@ -1,0 +1,17 @@
+// The icon file readers and the writer fed by them.
+
+#include <cstdint>
+
+#include "FuzzFile.h"
+#include "icons/IconFormats.h"
+#include "icons/IconSources.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path = fuzz::WriteInput(data, size, ".ico");
+    if (auto set = icons::ReadIconFileForSave(path)) {
+        (void)icons::BuildIconFile(*set);
+    }
+    icons::IconCollection collection;
+    collection.GetAllIcons(path);
+    return 0;
+}

@@ -1,0 +1,34 @@
+// The module reader (PE32, PE32+, NE) through enumeration, icon loading and the
+// shell's icon extraction.
+
+#include <cstdint>
+
+#include "FuzzFile.h"
+#include "icons/IconFormats.h"
+#include "icons/IconSources.h"
+#include "platform/ui/MessageBox.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] {
+        platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
+        return true;
+    }();
+    (void)quiet;
+    std::string path = fuzz::WriteInput(data, size, ".dll");
+    if (auto module = winres::Module::open(path)) {
+        for (uint16_t type : {winres::RT_ICON, winres::RT_GROUP_ICON, uint16_t{10}}) {
+            for (const winres::ResourceName& name : module->enumNames(type)) {
+                if (auto location = module->find(type, name.id)) {
+                    (void)module->data(*location);
+                }
+            }
+        }
+    }
+    icons::IconCollection collection;
+    collection.GetAllIcons(path);
+    (void)icons::IconCollection::TestIcons(path);
+    if (!collection.IconEntries.empty()) {
+        (void)icons::ReadModuleIcon(path, 1);
+    }
+    return 0;
+}

@@ -1,0 +1,383 @@
+#include "app/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <filesystem>
+#include <system_error>
+
+#include "settings/Localisation.h"
+
+namespace {
+
+constexpr int kDefaultLeft = 10;
+constexpr int kDefaultTop = 10;
+constexpr int kDefaultWidth = 850;
+constexpr int kDefaultHeight = 550;
+constexpr int kAddressBarRightGap = 80;
+constexpr int kCloseButtonOffset = 24;
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
+}  // namespace
+
+// Construction: the window, the shell objects and image lists, the tree and
+// the first listing, the registry object and the address bar; then FormCreate.
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    CreateLayout();
+    ConnectHandlers();
+    ModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR";
+    UpdateFileName = "PixmarrowUpdate.exe";
+    // No OLE to initialise on this system. The listing's rows and current
+    // folder start empty with the listing subsystem.
+    GetDesktopFolder();
+    AttachSystemImageLists();
+    // The engine's icon collection lets the window paint between icons and
+    // tells the pane its row count.
+    Icons.processPendingEvents = [] { QCoreApplication::processEvents(); };
+    Icons.setPaneRowCount = [this](int rows) { IconPaneRowCount = rows; };
+    FillTreeAtDesktop();
+    SelectFirstTreeNode();
+    TreeView1Click();
+    ScanList.clear();
+    Registry = std::make_unique<platform::Registry>();
+    SaveDir.clear();
+    GetHDPidls();
+    ShowDriveList();
+    FormCreate();
+}
+
+// The address bar gets one entry per DriveList text, indented when the text
+// names a drive; the first is selected.
+void TForm1::ShowDriveList() {
+    ComboBoxEx1->clear();
+    for (size_t i = 0; i < DriveList.size(); ++i) {
+        ComboBoxEx1->addItem(QString::fromStdString(DriveList[i]));
+        int indent = DriveList[i].find(':') != std::string::npos ? 1 : 0;
+        ComboBoxEx1->setItemData(static_cast<int>(i), indent, AddressIndentRole);
+    }
+    ComboBoxEx1->setCurrentIndex(0);
+    LastAddressIndex = ComboBoxEx1->count() - 1;
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ConnectHandlers() {
+    connect(ToolButton6, &QToolButton::clicked, this, [this] { Optionen1Click(); });
+    connect(ToolButton8, &QToolButton::clicked, this, [this] { Info1Click(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
+
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {SpeichernalsIcon2, &TForm1::Speichern1Click},
+        {SpeichernalsBitmap3, &TForm1::SpeichernBitMAp1Click},
+        {NeueVersionverfgbar1, &TForm1::NeueVersionverfgbar1Click},
+        {Schlieen3, &TForm1::Schlieen3Click},
+        {Allesmarkieren3, &TForm1::Allesmarkieren1Click},
+        {Markierungumdrehen3, &TForm1::Markierungumdrehen1Click},
+        {GroeSymbole3, &TForm1::GroeSymbole1Click},
+        {KleineSymbole3, &TForm1::KleineSymbole1Click},
+        {Liste3, &TForm1::Liste1Click},
+        {Details3, &TForm1::Details1Click},
+        {Ordner1, &TForm1::Ordner1Click},
+        {GroeSymbole1, &TForm1::GroeSymbole1Click},
+        {KleineSymbole1, &TForm1::KleineSymbole1Click},
+        {Liste1, &TForm1::Liste1Click},
+        {Details1, &TForm1::Details1Click},
+        {Aktualiisieren1, &TForm1::Aktualiisieren1Click},
+        {Speichern1, &TForm1::Speichern1Click},
+        {SpeichernalsBitmap1, &TForm1::SpeichernBitMAp1Click},
+        {SpeichernalsJPG1, &TForm1::SpeichernalsJPG1Click},
+        {Speichernunter1, &TForm1::Speichernunter1Click},
+        {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
+        {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
+        {Eigenschaften3, &TForm1::Eigenschaften3Click},
+        {HinterdrundfarbeBitmap1, &TForm1::HinterdrundfarbeBitmap1Click},
+    };
+    for (const auto& [action, handler] : commands) {
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { (this->*handler)(); });
+    }
+}
+
+// FormCreate: the system version, the settings, the language, the screen
+// settings, then the file list's column widths, header hook and sort arrow.
+void TForm1::FormCreate() {
+    DetectWindowsVersion();
+    XPControls = app::StyledControlKinds(XPFamily);
+    // Minimising and restoring the application window served the Windows task
+    // bar; the window is not shown yet, which does the same here.
+    move(kDefaultLeft, kDefaultTop);
+    resize(kDefaultWidth, kDefaultHeight);
+    DialogIndex = 0;
+    SaveColor = settings::kWhiteColor;
+    Icons.ResourceIds.clear();
+    Icons.IconEntries.clear();
+    ComboBox1->setCurrentIndex(0);
+    SaveAsKind = 1;
+    FileOptionNames.clear();
+
+    Registry->SetRootKey(platform::HKEY_CURRENT_USER);
+    if (!settings::FileOptionsExist(*Registry)) {
+        SetDefaults();
+    }
+    GetScanList();
+    GetFileList();
+    settings::LoadInstallDir(*Registry, *this, CurrentDirectory());
+
+    settings::LanguageFile languageFile = settings::ReadLanguageFile(InstallDir);
+    Memo1->setPlainText(QString::fromStdString(languageFile.firstLine));
+    GermanTexts = settings::GermanTextsFor(languageFile);
+    Language();
+
+    if (std::optional<settings::StoredScreenSettings> stored =
+            settings::ReadScreenSettings(*Registry)) {
+        ApplyScreenSettings(*stored);
+    }
+    GetColumnWidth();
+    GetTempDir();
+    HeaderWnd = ListView1->header();
+    FileListHook();
+    SetSortArrow(0, 0);
+}
+
+int TForm1::DetectWindowsVersion() {
+    // A registry object of its own for HKEY_LOCAL_MACHINE, so the form's
+    // registry keeps its root.
+    platform::Registry machine;
+    app::SystemVersionText text;
+    int complete = app::DetectWindowsVersion(app::QueryRunningSystem(), machine, text);
+    OSVersionText = text.OSVersionText;
+    OSVersionNumber = text.OSVersionNumber;
+    XPFamily = text.XPFamily;
+    return complete;
+}
+
+void TForm1::Language() {
+    if (GermanTexts != 0) {
+        return;
+    }
+    for (const settings::ControlText& text : settings::kMainWindowTexts) {
+        QString english = FromUtf8(text.english);
+        if (text.column >= 0) {
+            ListView1->setColumnCaption(text.column, english);
+            continue;
+        }
+        QObject* control = findChild<QObject*>(FromUtf8(text.control));
+        if (auto* action = qobject_cast<QAction*>(control)) {
+            action->setText(english);
+        } else if (auto* menu = qobject_cast<QMenu*>(control)) {
+            menu->setTitle(english);
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            label->setText(english);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            button->setText(english);
+        }
+    }
+    int selected = ComboBox1->currentIndex();
+    ComboBox1->clear();
+    for (const settings::TextPair& item : settings::kFilterItems) {
+        ComboBox1->addItem(FromUtf8(item.english));
+    }
+    ComboBox1->setCurrentIndex(selected);
+}
+
+void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
+    if (stored.FilterIndex) {
+        FileFilterMode = *stored.FilterIndex;
+        ComboBox1->setCurrentIndex(*stored.FilterIndex);
+    }
+    if (stored.DialogIndex) {
+        DialogIndex = *stored.DialogIndex;
+    }
+    if (stored.SaveColor) {
+        SaveColor = *stored.SaveColor;
+    }
+    if (stored.Left) {
+        move(*stored.Left, y());
+    }
+    if (stored.Top) {
+        move(x(), *stored.Top);
+    }
+    if (stored.Width) {
+        resize(*stored.Width, height());
+    }
+    if (stored.Height) {
+        resize(width(), *stored.Height);
+    }
+    if (stored.TreeWidth) {
+        SetTreeWidth(*stored.TreeWidth);
+    }
+    if (stored.IconPaneHeight) {
+        SetIconPaneHeight(*stored.IconPaneHeight);
+    }
+    if (stored.StartPath) {
+        OpenSearchNode(*stored.StartPath);
+    }
+    if (stored.ViewStyle) {
+        auto style = static_cast<app::ViewStyle>(*stored.ViewStyle);
+        // Details take the small icons as the details command does; the other
+        // styles keep the flag.
+        ListView1->setViewStyle(style);
+        if (style == app::ViewStyle::Report) {
+            SmallIconFlag = 1;
+        }
+    }
+}
+
+void TForm1::SetTreeWidth(int width) {
+    QList<int> sizes = Splitter2->sizes();
+    int total = sizes.value(0) + sizes.value(1);
+    Splitter2->setSizes({width, std::max(total - width, 1)});
+}
+
+void TForm1::SetIconPaneHeight(int height) {
+    QList<int> sizes = Splitter1->sizes();
+    int total = sizes.value(0) + sizes.value(1);
+    Splitter1->setSizes({std::max(total - height, 1), height});
+}
+
+settings::ScreenSettings TForm1::CurrentScreenSettings() {
+    settings::ScreenSettings screen;
+    screen.DialogIndex = DialogIndex;
+    screen.SaveColor = SaveColor;
+    screen.Left = x();
+    screen.Top = y();
+    screen.Height = height();
+    screen.Width = width();
+    screen.TreeWidth = Panel3->width();
+    screen.IconPaneHeight = ListView2->height();
+    screen.FilterIndex = ComboBox1->currentIndex();
+    screen.StartPath = SelectedFolderParsingName();
+    screen.ViewStyle = static_cast<int>(ListView1->viewStyle());
+    return screen;
+}
+
+// --- Settings --------------------------------------------------------------
+
+void TForm1::SetDefaults() {
+    settings::SetDefaults(*Registry);
+}
+
+void TForm1::GetScanList() {
+    settings::GetScanList(*Registry, *this);
+}
+
+void TForm1::GetFileList() {
+    settings::GetFileList(*Registry, *this);
+}
+
+void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
+    settings::SaveFileListEntries(*Registry, items);
+    GetFileList();
+    TreeView1Click();
+}
+
+void TForm1::SaveScanList() {
+    settings::SaveScanList(*Registry, *this);
+}
+
+void TForm1::GetTempDir() {
+    settings::GetTempDir(*Registry, *this);
+}
+
+void TForm1::SaveTempDir(const std::string& folder) {
+    settings::SaveTempDir(*Registry, folder);
+}
+
+void TForm1::FormClose() {
+    settings::WriteScreenSettings(*Registry, CurrentScreenSettings());
+}
+
+// --- Window ----------------------------------------------------------------
+
+void TForm1::FormResize() {
+    ComboBoxEx1->resize(Panel5->width() - kAddressBarRightGap, ComboBoxEx1->height());
+    SpeedButton1->move(Panel8->width() - kCloseButtonOffset, SpeedButton1->y());
+    update();
+}
+
+void TForm1::Splitter2Moved() {
+    SpeedButton1->move(Panel8->width() - kCloseButtonOffset, SpeedButton1->y());
+}
+
+void TForm1::SetViewStyle(app::ViewStyle style, int smallIconFlag) {
+    ListView1->setUpdatesEnabled(false);
+    ListView1->setViewStyle(style);
+    SmallIconFlag = smallIconFlag;
+    ListView1->setUpdatesEnabled(true);
+    update();
+}
+
+void TForm1::GroeSymbole1Click() {
+    SetViewStyle(app::ViewStyle::Icon, 0);
+}
+
+void TForm1::KleineSymbole1Click() {
+    SetViewStyle(app::ViewStyle::SmallIcon, 1);
+}
+
+void TForm1::Liste1Click() {
+    SetViewStyle(app::ViewStyle::List, 1);
+}
+
+void TForm1::Details1Click() {
+    SetViewStyle(app::ViewStyle::Report, 1);
+    SetSortArrow(0, 0);
+}
+
+void TForm1::SpeedButton1Click() {
+    Panel3->hide();
+    Ordner1->setChecked(false);
+}
+
+// Shows the tree pane when it is hidden; never hides it. The menu item keeps
+// its tick either way (a checkable action would otherwise untick itself).
+void TForm1::Ordner1Click() {
+    if (Panel3->isHidden()) {
+        Panel3->show();
+    }
+    Ordner1->setChecked(true);
+}
+
+void TForm1::Schlieen3Click() {
+    close();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+// The address panel and the tree pane's title strip change size after the
+// window's own resize event (and the strip also when Splitter2 moves); their
+// resize events keep the address bar's width and the "X" in place.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && (watched == Panel5 || watched == Panel8)) {
+        FormResize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,223 @@
+#pragma once
+
+// TForm1, the main window: address bar, file-type filter, folder tree, file
+// list and icon pane, with the members the subsystems share. Construction
+// builds the window and its shell objects; FormCreate then loads the settings
+// and the language; closing saves the screen settings.
+//
+// The controls and members keep the names the rest of the program knows them
+// by. The methods of the subsystems (tree, listing, icon pane, export, update,
+// options, file operations) are members of this class defined in their own
+// folders; until a subsystem is there, its steps in the sequences below are
+// empty hooks (MainWindowHooks.cpp).
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ListViewControl.h"
+#include "app/SystemVersion.h"
+#include "icons/IconSources.h"
+#include "platform/registry/Registry.h"
+#include "settings/SettingsStore.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QHeaderView;
+class QLabel;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+class TForm1 final : public QMainWindow, public settings::SettingsFields {
+    Q_OBJECT
+
+public:
+    // Builds the window (construction), then runs FormCreate. The settings
+    // come from the user's registry file; the installation folder is the
+    // current directory at the first start.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Layout -------------------------------------------------------------
+    // Tool bar panel: the five buttons, then the filter.
+    QFrame* Panel2 = nullptr;
+    QWidget* CoolBar1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;  // " &Datei ", PopupMenu5
+    QToolButton* ToolButton3 = nullptr;  // "&Bearbeiten", PopupMenu6
+    QToolButton* ToolButton5 = nullptr;  // " &Ansicht ", PopupMenu7
+    QToolButton* ToolButton6 = nullptr;  // "Optionen"
+    QToolButton* ToolButton8 = nullptr;  // "Info"
+    QWidget* Panel4 = nullptr;
+    QLabel* Label2 = nullptr;        // "Dateifilter"
+    QComboBox* ComboBox1 = nullptr;  // the file-type filter
+    // The header's sort arrows: Image2 ascending (up), Image1 descending (down).
+    QPixmap Image1;
+    QPixmap Image2;
+    // Address bar.
+    QWidget* Panel5 = nullptr;
+    QLabel* Label1 = nullptr;  // "Adresse"
+    QComboBox* ComboBoxEx1 = nullptr;
+    // Where an address bar entry keeps its indent level (0 or 1).
+    static constexpr int AddressIndentRole = Qt::UserRole + 1;
+    // Tree pane | file list and icon pane.
+    QSplitter* Splitter2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QFrame* Panel8 = nullptr;             // the tree pane's title strip
+    QLabel* Label17 = nullptr;            // "Ordner"
+    QToolButton* SpeedButton1 = nullptr;  // "X"
+    QTreeWidget* TreeView1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    app::ListViewControl* ListView1 = nullptr;  // the file list
+    QListView* ListView2 = nullptr;             // the icon pane
+    QPlainTextEdit* Memo1 = nullptr;            // hidden; holds the language file's line
+    QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 4> StatusPanels{};
+
+    // --- Menus --------------------------------------------------------------
+    QMenu* PopupMenu5 = nullptr;  // " &Datei "
+    QAction* SpeichernalsIcon2 = nullptr;
+    QAction* SpeichernalsBitmap3 = nullptr;
+    QAction* NeueVersionverfgbar1 = nullptr;
+    QAction* Schlieen3 = nullptr;
+    QMenu* PopupMenu6 = nullptr;  // "&Bearbeiten"
+    QAction* Allesmarkieren3 = nullptr;
+    QAction* Markierungumdrehen3 = nullptr;
+    QMenu* PopupMenu7 = nullptr;  // " &Ansicht "
+    QAction* GroeSymbole3 = nullptr;
+    QAction* KleineSymbole3 = nullptr;
+    QAction* Liste3 = nullptr;
+    QAction* Details3 = nullptr;
+    QAction* Ordner1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;  // the file list's menu without a selection
+    QMenu* N1 = nullptr;          // "&Ansicht"
+    QAction* GroeSymbole1 = nullptr;
+    QAction* KleineSymbole1 = nullptr;
+    QAction* Liste1 = nullptr;
+    QAction* Details1 = nullptr;
+    QAction* Aktualiisieren1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;  // the icon pane's menu
+    QAction* Speichern1 = nullptr;
+    QAction* SpeichernalsBitmap1 = nullptr;
+    QAction* SpeichernalsJPG1 = nullptr;
+    QAction* Speichernunter1 = nullptr;
+    QAction* Allesmarkieren1 = nullptr;
+    QAction* Markierungumdrehen1 = nullptr;
+    QAction* Eigenschaften3 = nullptr;
+    QAction* HinterdrundfarbeBitmap1 = nullptr;
+
+    // --- Shared members -----------------------------------------------------
+    // (UserExtensions, FileFilterMode, SaveAsKind, DialogIndex, SaveColor,
+    // SaveDir, InstallDir and ScanList come from settings::SettingsFields.)
+    int GermanTexts = 1;
+    std::unique_ptr<platform::Registry> Registry;
+    std::vector<std::string> FileOptionNames;
+    int LastAddressIndex = 0;
+    // IconEntries, IconList16, IconList32, ImageList5, IconCount, ResourceIds,
+    // IconModule and WorkIcon.
+    icons::IconCollection Icons;
+    int IconPaneRowCount = 0;  // what GetAllIcons last gave the pane
+    int SaveMode = 0;
+    int LastSortColumn = 0;
+    int CheckingVersion = 0;
+    int CancelDownload = 0;
+    std::string ModuleExtensions;
+    std::string UpdateFileName;
+    std::string CurrentFile;
+    int SmallIconFlag = 1;
+    std::vector<std::string> DriveList;
+    std::string OSVersionText;
+    std::string OSVersionNumber;
+    int XPFamily = 0;
+    std::set<app::XPControl> XPControls;
+    QHeaderView* HeaderWnd = nullptr;  // the file list's column header
+    // Still to come with their subsystems: FolderItems, CurrentFolderPidl,
+    // DesktopFolder, CurrentFolder, ShellContextMenu and the file list's
+    // message hooks.
+
+    // --- Start-up -----------------------------------------------------------
+    void FormCreate();
+    int DetectWindowsVersion();
+    void Language();
+
+    // --- Settings -----------------------------------------------------------
+    void SetDefaults();
+    void GetScanList();
+    void GetFileList();
+    // Stores the options dialog's list, reloads it and lists the folder again.
+    void SaveFileList(const std::vector<settings::FileTypeItem>& items);
+    void SaveScanList();
+    void GetTempDir();
+    void SaveTempDir(const std::string& folder);
+    void FormClose();
+
+    // --- Window -------------------------------------------------------------
+    void FormResize();
+    void Splitter2Moved();
+    void GroeSymbole1Click();
+    void KleineSymbole1Click();
+    void Liste1Click();
+    void Details1Click();
+    void SpeedButton1Click();
+    void Ordner1Click();
+    void Schlieen3Click();
+
+    // --- Steps of later subsystems (hooks until they exist) ------------------
+    void GetDesktopFolder();
+    void AttachSystemImageLists();
+    void FillTreeAtDesktop();
+    void SelectFirstTreeNode();
+    void TreeView1Click();
+    void GetHDPidls();
+    void OpenSearchNode(const std::string& path);
+    void GetColumnWidth();
+    void FileListHook();
+    void SetSortArrow(int column, int direction);
+    std::string SelectedFolderParsingName();
+    void ComboBox1Click();
+    void Aktualiisieren1Click();
+    void Speichern1Click();
+    void SpeichernBitMAp1Click();
+    void SpeichernalsJPG1Click();
+    void Speichernunter1Click();
+    void NeueVersionverfgbar1Click();
+    void Allesmarkieren1Click();
+    void Markierungumdrehen1Click();
+    void Eigenschaften3Click();
+    void HinterdrundfarbeBitmap1Click();
+    void Optionen1Click();
+    void Info1Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateLayout();
+    void CreateToolBar();
+    void CreateAddressBar();
+    void CreatePanes();
+    void CreateStatusBar();
+    void CreateMenus();
+    void CreateSortArrows();
+    void ConnectHandlers();
+    void SetViewStyle(app::ViewStyle style, int smallIconFlag);
+    void ApplyScreenSettings(const settings::StoredScreenSettings& stored);
+    void SetTreeWidth(int width);
+    void SetIconPaneHeight(int height);
+    settings::ScreenSettings CurrentScreenSettings();
+    void ShowDriveList();
+};

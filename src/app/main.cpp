@@ -1,0 +1,28 @@
+// Pixmarrow: shows the icons of Windows files and saves them.
+
+#include <QApplication>
+#include <exception>
+
+#include "app/CloseOnSignal.h"
+#include "app/MainWindow.h"
+#include "platform/ui/QtDialogService.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
+    QApplication::setDesktopFileName(QStringLiteral("pixmarrow"));
+
+    platform::QtDialogService dialogs;
+    platform::SetDialogService(&dialogs);
+    platform::RouteMessageBoxesToDialogs();
+
+    try {
+        TForm1 form;
+        app::CloseOnSignal closeOnSignal(&form);
+        form.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        platform::ShowMessageBox(error.what(), "Pixmarrow", platform::MessageIcon::Error);
+        return 1;
+    }
+}

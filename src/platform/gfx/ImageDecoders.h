@@ -1,0 +1,24 @@
+#pragma once
+
+// The two kinds of icon image block, each decoded at its own size into an icon.
+// Internal to the graphics layer; callers use CreateIconFromResourceEx.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/gfx/Gfx.h"
+
+namespace gfx::detail {
+
+// A BITMAPINFOHEADER image: colour bitmap plus AND mask, rows bottom-up.
+IconPtr DecodeDibImage(std::span<const uint8_t> block);
+
+// A PNG image (the form of large icons since Windows Vista).
+IconPtr DecodePngImage(std::span<const uint8_t> block);
+
+// A 1-bit mask for an image that carries alpha: pixels less than half opaque
+// count as transparent, so code that needs a mask has a fitting one.
+std::vector<uint8_t> MaskFromAlpha(const std::vector<Argb>& colour);
+
+}  // namespace gfx::detail

@@ -1,0 +1,151 @@
+#include "platform/ui/QtDialogService.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QMessageBox::Icon QtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons QtButtons(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok:
+            return QMessageBox::Ok;
+        case MessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MessageButtons::RetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        case MessageButtons::AbortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageAnswer AnswerOf(int button) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return MessageAnswer::Ok;
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        case QMessageBox::Retry:
+            return MessageAnswer::Retry;
+        case QMessageBox::Abort:
+            return MessageAnswer::Abort;
+        case QMessageBox::Ignore:
+            return MessageAnswer::Ignore;
+        default:
+            return MessageAnswer::Cancel;
+    }
+}
+
+// "*.ICO" -> "*.[iI][cC][oO]": the dialog's own matching follows the file
+// system's case rules, which on this system tell "ICO" from "ico".
+QString CaseInsensitivePattern(const QString& pattern) {
+    QString out;
+    for (QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper()) {
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QWidget* DialogOwner() {
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+QString QtNameFilter(const FileFilter& filter) {
+    QStringList patterns;
+    for (const QString& pattern :
+         FromUtf8(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        patterns << CaseInsensitivePattern(pattern.trimmed());
+    }
+    return FromUtf8(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
+    QMessageBox box(QtIcon(request.icon), FromUtf8(request.caption), FromUtf8(request.text),
+                    QtButtons(request.buttons), DialogOwner());
+    return AnswerOf(box.exec());
+}
+
+SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
+    QFileDialog dialog(DialogOwner(), FromUtf8(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The filters show their descriptions only; the patterns behind them are
+    // the case-blind ones.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList filters;
+    for (const FileFilter& filter : request.filters) {
+        filters << QtNameFilter(filter);
+    }
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+    dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    if (!request.initialFolder.empty()) {
+        dialog.setDirectory(FromUtf8(request.initialFolder));
+    }
+    dialog.selectFile(FromUtf8(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return {dialog.selectedFiles().constFirst().toStdString(),
+            static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::string QtDialogService::BrowseForFolder(const FolderDialogRequest& request) {
+    QString folder = QFileDialog::getExistingDirectory(DialogOwner(), FromUtf8(request.title),
+                                                       FromUtf8(request.initialFolder),
+                                                       QFileDialog::ShowDirsOnly);
+    return folder.toStdString();
+}
+
+std::optional<ColorRef> QtDialogService::ChooseColor(ColorRef initial) {
+    QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+                 static_cast<int>((initial >> 16) & 0xFF));
+    QColor chosen = QColorDialog::getColor(start, DialogOwner());
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<ColorRef>(chosen.red()) | static_cast<ColorRef>(chosen.green()) << 8 |
+           static_cast<ColorRef>(chosen.blue()) << 16;
+}
+
+}  // namespace platform

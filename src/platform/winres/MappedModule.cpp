@@ -1,0 +1,126 @@
+#include "platform/winres/MappedModule.h"
+
+#include <algorithm>
+
+namespace winres::detail {
+
+namespace {
+
+// Reports a failed lookup as the system would: null, and the error code.
+std::optional<ResourceLocation> Fail(uint32_t* lastError, uint32_t code) {
+    if (lastError != nullptr) {
+        *lastError = code;
+    }
+    return std::nullopt;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+}  // namespace
+
+std::optional<ResourceLocation> LocationInside(const pix::ByteReader& data, size_t offset,
+                                               size_t size) {
+    if (!data.contains(offset, size)) {
+        return std::nullopt;
+    }
+    return ResourceLocation{offset, size};
+}
+
+MappedModule::MappedModule(pix::MappedFile file, std::string path, ModuleFormat format)
+    : file_(std::move(file)), path_(std::move(path)), format_(format) {}
+
+std::vector<ResourceName> MappedModule::enumNames(uint16_t type) const {
+    std::vector<ResourceName> names;
+    if (const TypeIndex* index = typeIndex(type)) {
+        names.reserve(index->entries.size());
+        for (const ResourceEntry& entry : index->entries) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
+std::optional<ResourceLocation> MappedModule::find(uint16_t type, uint16_t id,
+                                                   uint32_t* lastError) const {
+    if (!hasResources()) {
+        return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
+    }
+    const TypeIndex* index = typeIndex(type);
+    if (index == nullptr) {
+        return Fail(lastError, ERROR_RESOURCE_TYPE_NOT_FOUND);
+    }
+    auto it = std::lower_bound(index->byId.begin(), index->byId.end(), id,
+                               [](const auto& item, uint16_t key) { return item.first < key; });
+    if (it == index->byId.end() || it->first != id) {
+        return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
+    }
+    const std::optional<ResourceLocation>& location = index->entries[it->second].location;
+    if (!location) {
+        return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
+    }
+    return location;
+}
+
+std::optional<ResourceLocation> MappedModule::find(uint16_t type, const ResourceName& name,
+                                                   uint32_t* lastError) const {
+    if (name.isId) {
+        return find(type, name.id, lastError);
+    }
+    if (!hasResources()) {
+        return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
+    }
+    const TypeIndex* index = typeIndex(type);
+    if (index == nullptr) {
+        return Fail(lastError, ERROR_RESOURCE_TYPE_NOT_FOUND);
+    }
+    for (const ResourceEntry& entry : index->entries) {
+        if (!entry.name.isId && SameNameIgnoringCase(entry.name.name, name.name)) {
+            return entry.location ? entry.location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
+        }
+    }
+    return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+std::span<const uint8_t> MappedModule::data(const ResourceLocation& location) const {
+    auto slice = bytes().slice(location.offset, location.size);
+    return slice ? slice->bytes() : std::span<const uint8_t>();
+}
+
+const MappedModule::TypeIndex* MappedModule::typeIndex(uint16_t type) const {
+    auto it = types_.find(type);
+    if (it == types_.end()) {
+        std::optional<TypeIndex> index;
+        if (hasResources()) {
+            if (auto entries = readType(type)) {
+                index = makeIndex(std::move(*entries));
+            }
+        }
+        it = types_.emplace(type, std::move(index)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+MappedModule::TypeIndex MappedModule::makeIndex(TypeEntries entries) {
+    TypeIndex index;
+    index.entries = std::move(entries);
+    index.byId.reserve(index.entries.size());
+    for (size_t i = 0; i < index.entries.size(); ++i) {
+        const ResourceName& name = index.entries[i].name;
+        if (name.isId) {
+            index.byId.emplace_back(name.id, static_cast<uint32_t>(i));
+        }
+    }
+    // PE directories are sorted already; NE tables usually are.
+    auto byIdentifier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(index.byId.begin(), index.byId.end(), byIdentifier)) {
+        std::stable_sort(index.byId.begin(), index.byId.end(), byIdentifier);
+    }
+    return index;
+}
+
+}  // namespace winres::detail

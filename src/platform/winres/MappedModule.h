@@ -1,0 +1,77 @@
+#pragma once
+
+// What every module format shares: the read-only mapping, and one lookup table
+// per resource type, built the first time that type is asked for. Opening a
+// module reads only its headers, so a quick look at one type of a module with
+// thousands of resources stays cheap.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/ByteReader.h"
+#include "base/MappedFile.h"
+#include "platform/winres/Module.h"
+
+namespace winres::detail {
+
+// One resource of a type as its directory lists it. location is empty when the
+// directory names the resource but its bytes cannot be reached.
+struct ResourceEntry {
+    ResourceName name;
+    std::optional<ResourceLocation> location;
+};
+
+// The resources of one type in enumeration order.
+using TypeEntries = std::vector<ResourceEntry>;
+
+// The bytes [offset, offset + size) as a location, when they lie in the data.
+std::optional<ResourceLocation> LocationInside(const pix::ByteReader& data, size_t offset,
+                                               size_t size);
+
+class MappedModule : public Module {
+public:
+    MappedModule(pix::MappedFile file, std::string path, ModuleFormat format);
+
+    ModuleFormat format() const override { return format_; }
+    const std::string& path() const override { return path_; }
+    std::vector<ResourceName> enumNames(uint16_t type) const override;
+    std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
+                                         uint32_t* lastError) const override;
+    std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
+                                         uint32_t* lastError) const override;
+    std::span<const uint8_t> data(const ResourceLocation& location) const override;
+
+protected:
+    pix::ByteReader bytes() const { return pix::ByteReader(file_.bytes()); }
+
+    // False when the module has no readable resource table at all; the system
+    // then reports ERROR_RESOURCE_DATA_NOT_FOUND for every lookup.
+    virtual bool hasResources() const = 0;
+
+    // Reads the resources of one type, or nullopt when the module has no such
+    // type (or its branch of the directory is damaged).
+    virtual std::optional<TypeEntries> readType(uint16_t type) const = 0;
+
+private:
+    struct TypeIndex {
+        TypeEntries entries;
+        // (identifier, position in entries), sorted by identifier; among equal
+        // identifiers the first in directory order comes first and wins.
+        std::vector<std::pair<uint16_t, uint32_t>> byId;
+    };
+
+    const TypeIndex* typeIndex(uint16_t type) const;
+    static TypeIndex makeIndex(TypeEntries entries);
+
+    pix::MappedFile file_;
+    std::string path_;
+    ModuleFormat format_;
+    // Types looked up so far; nullopt records a type the module lacks.
+    mutable std::unordered_map<uint16_t, std::optional<TypeIndex>> types_;
+};
+
+}  // namespace winres::detail

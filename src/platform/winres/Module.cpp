@@ -1,0 +1,70 @@
+#include "platform/winres/Module.h"
+
+#include "base/ByteReader.h"
+#include "base/MappedFile.h"
+#include "platform/winres/NeModule.h"
+#include "platform/winres/PeModule.h"
+
+namespace winres {
+
+namespace {
+
+// The DOS header every Windows module starts with; its field at 0x3C
+// (e_lfanew) gives the offset of the new header.
+constexpr uint16_t kMzSignature = 0x5A4D;  // "MZ"
+constexpr size_t kNewHeaderOffsetField = 0x3C;
+constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+constexpr uint16_t kNeSignature = 0x454E;      // "NE"
+
+}  // namespace
+
+std::string SystemErrorText(uint32_t code) {
+    switch (code) {
+        case ERROR_SUCCESS:
+            return "The operation completed successfully.";
+        case ERROR_FILE_NOT_FOUND:
+            return "The system cannot find the file specified.";
+        case ERROR_BAD_EXE_FORMAT:
+            return "%1 is not a valid Win32 application.";
+        case ERROR_RESOURCE_DATA_NOT_FOUND:
+            return "The specified image file did not contain a resource section.";
+        case ERROR_RESOURCE_TYPE_NOT_FOUND:
+            return "The specified resource type cannot be found in the image file.";
+        case ERROR_RESOURCE_NAME_NOT_FOUND:
+            return "The specified resource name cannot be found in the image file.";
+        default:
+            return "Unknown error " + std::to_string(code) + ".";
+    }
+}
+
+std::unique_ptr<Module> Module::open(const std::string& path) {
+    auto file = pix::MappedFile::open(path);
+    if (!file) {
+        return nullptr;
+    }
+    const pix::ByteReader image(file->bytes());
+    if (image.u16(0) != kMzSignature) {
+        return nullptr;
+    }
+    auto newHeader = image.u32(kNewHeaderOffsetField);
+    if (!newHeader) {
+        return nullptr;
+    }
+    if (image.u32(*newHeader) == kPeSignature) {
+        return detail::OpenPeModule(std::move(*file), path, *newHeader);
+    }
+    if (image.u16(*newHeader) == kNeSignature) {
+        return detail::OpenNeModule(std::move(*file), path, *newHeader);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Module> LoadDataModule(const std::string& path) {
+    auto module = Module::open(path);
+    if (!module || module->format() == ModuleFormat::NE) {
+        return nullptr;
+    }
+    return module;
+}
+
+}  // namespace winres

@@ -1,0 +1,289 @@
+#include "platform/winres/PeModule.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/winres/MappedModule.h"
+#include "platform/winres/NameText.h"
+
+namespace winres::detail {
+
+namespace {
+
+// File header (COFF) after the 4-byte signature.
+constexpr size_t kSignatureSize = 4;
+constexpr size_t kCoffNumberOfSections = 2;
+constexpr size_t kCoffSizeOfOptionalHeader = 16;
+constexpr size_t kCoffHeaderSize = 20;
+
+// Optional header.
+constexpr uint16_t kPe32Magic = 0x10B;
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr size_t kPe32RvaCount = 92;
+constexpr size_t kPe32DataDirectories = 96;
+constexpr size_t kPe32PlusRvaCount = 108;
+constexpr size_t kPe32PlusDataDirectories = 112;
+constexpr size_t kDataDirectorySize = 8;
+constexpr uint32_t kResourceDirectoryIndex = 2;  // IMAGE_DIRECTORY_ENTRY_RESOURCE
+
+// Section header.
+constexpr size_t kSectionHeaderSize = 40;
+constexpr size_t kSectionVirtualSize = 8;
+constexpr size_t kSectionVirtualAddress = 12;
+constexpr size_t kSectionSizeOfRawData = 16;
+constexpr size_t kSectionPointerToRawData = 20;
+
+// Resource tree: a directory is a 16-byte header holding the counts of named
+// and of numbered entries, followed by 8-byte entries (name, target). Both
+// counts are 16-bit, so a directory never has more than kMaxDirectoryEntries;
+// the entries must also fit in the section before any of them is read.
+constexpr size_t kRootDirectory = 0;
+constexpr size_t kDirectoryNamedCount = 12;
+constexpr size_t kDirectoryIdCount = 14;
+constexpr size_t kDirectoryHeaderSize = 16;
+constexpr size_t kDirectoryEntrySize = 8;
+constexpr size_t kMaxDirectoryEntries = 2 * 0xFFFF;
+constexpr size_t kDataEntrySize = 16;
+constexpr uint32_t kNameIsString = 0x80000000;
+constexpr uint32_t kTargetIsDirectory = 0x80000000;
+constexpr uint32_t kOffsetMask = 0x7FFFFFFF;
+
+struct Section {
+    uint32_t virtualAddress = 0;
+    uint32_t virtualSize = 0;
+    uint32_t rawOffset = 0;
+    uint32_t rawSize = 0;
+};
+
+struct FileRange {
+    size_t offset = 0;
+    size_t size = 0;
+};
+
+struct Directory {
+    size_t firstEntry = 0;
+    size_t count = 0;
+};
+
+struct DirectoryEntry {
+    uint32_t name = 0;
+    uint32_t target = 0;
+};
+
+std::optional<Directory> ReadDirectory(const pix::ByteReader& tree, size_t offset) {
+    auto named = tree.u16(offset + kDirectoryNamedCount);
+    auto ids = tree.u16(offset + kDirectoryIdCount);
+    if (!named || !ids) {
+        return std::nullopt;
+    }
+    const size_t count = size_t{*named} + *ids;
+    static_assert(kMaxDirectoryEntries <= SIZE_MAX / kDirectoryEntrySize);
+    const size_t first = offset + kDirectoryHeaderSize;
+    if (!tree.contains(first, count * kDirectoryEntrySize)) {
+        return std::nullopt;
+    }
+    return Directory{first, count};
+}
+
+DirectoryEntry EntryAt(const pix::ByteReader& tree, const Directory& directory, size_t i) {
+    const size_t offset = directory.firstEntry + i * kDirectoryEntrySize;
+    return {tree.u32(offset).value_or(0), tree.u32(offset + 4).value_or(0)};
+}
+
+// A name field: a 16-bit identifier, or (high bit set) the offset of a string
+// in the tree, stored as a 16-bit count of UTF-16LE units and the units.
+std::optional<ResourceName> ReadName(const pix::ByteReader& tree, uint32_t field) {
+    if ((field & kNameIsString) == 0) {
+        if (field > 0xFFFF) {
+            return std::nullopt;
+        }
+        return ResourceName{true, static_cast<uint16_t>(field), {}};
+    }
+    const size_t offset = field & kOffsetMask;
+    auto length = tree.u16(offset);
+    if (!length) {
+        return std::nullopt;
+    }
+    auto units = tree.slice(offset + 2, size_t{*length} * 2);
+    if (!units) {
+        return std::nullopt;
+    }
+    return ResourceName{false, 0, Utf16LeToUtf8(*units)};
+}
+
+std::optional<std::vector<Section>> ReadSections(const pix::ByteReader& image, size_t offset,
+                                                 uint16_t count) {
+    if (!image.contains(offset, size_t{count} * kSectionHeaderSize)) {
+        return std::nullopt;
+    }
+    std::vector<Section> sections(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t header = offset + i * kSectionHeaderSize;
+        sections[i].virtualSize = image.u32(header + kSectionVirtualSize).value_or(0);
+        sections[i].virtualAddress = image.u32(header + kSectionVirtualAddress).value_or(0);
+        sections[i].rawSize = image.u32(header + kSectionSizeOfRawData).value_or(0);
+        sections[i].rawOffset = image.u32(header + kSectionPointerToRawData).value_or(0);
+    }
+    return sections;
+}
+
+// The resource directory's RVA from the data directory, 0 when the optional
+// header has no such entry.
+uint32_t ReadResourceRva(const pix::ByteReader& image, size_t optionalHeader, uint16_t optionalSize,
+                         ModuleFormat format) {
+    const bool plus = format == ModuleFormat::PE32Plus;
+    const size_t countField = plus ? kPe32PlusRvaCount : kPe32RvaCount;
+    const size_t entry = (plus ? kPe32PlusDataDirectories : kPe32DataDirectories) +
+                         kResourceDirectoryIndex * kDataDirectorySize;
+    const uint32_t directoryCount = image.u32(optionalHeader + countField).value_or(0);
+    if (directoryCount <= kResourceDirectoryIndex || entry + kDataDirectorySize > optionalSize) {
+        return 0;
+    }
+    return image.u32(optionalHeader + entry).value_or(0);
+}
+
+class PeModule : public MappedModule {
+public:
+    PeModule(pix::MappedFile file, std::string path, ModuleFormat format,
+             std::vector<Section> sections, uint32_t resourceRva)
+        : MappedModule(std::move(file), std::move(path), format), sections_(std::move(sections)) {
+        if (auto range = resourceRva != 0 ? fileRangeOf(resourceRva) : std::nullopt) {
+            tree_ = bytes().slice(range->offset, range->size).value_or(pix::ByteReader());
+        }
+    }
+
+protected:
+    bool hasResources() const override { return ReadDirectory(tree_, kRootDirectory).has_value(); }
+
+    std::optional<TypeEntries> readType(uint16_t type) const override {
+        auto root = ReadDirectory(tree_, kRootDirectory);
+        if (!root) {
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < root->count; ++i) {
+            const DirectoryEntry entry = EntryAt(tree_, *root, i);
+            if ((entry.name & kNameIsString) != 0 || entry.name != type) {
+                continue;
+            }
+            const size_t typeDirectory = entry.target & kOffsetMask;
+            if ((entry.target & kTargetIsDirectory) == 0 || typeDirectory == kRootDirectory) {
+                return std::nullopt;
+            }
+            return readNames(typeDirectory);
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Where an RVA's bytes lie in the file, and how many of its section's bytes
+    // follow in the file: the first section whose memory range holds the RVA,
+    // as the loader maps it. An RVA in the zero-filled tail of a section has no
+    // bytes in the file.
+    std::optional<FileRange> fileRangeOf(uint32_t rva) const {
+        for (const Section& section : sections_) {
+            if (rva < section.virtualAddress) {
+                continue;
+            }
+            const uint32_t delta = rva - section.virtualAddress;
+            if (delta >= std::max(section.virtualSize, section.rawSize)) {
+                continue;
+            }
+            const size_t fileSize = bytes().size();
+            if (section.rawOffset > fileSize) {
+                return std::nullopt;
+            }
+            const size_t inFile = std::min<size_t>(section.rawSize, fileSize - section.rawOffset);
+            if (delta >= inFile) {
+                return std::nullopt;
+            }
+            return FileRange{section.rawOffset + size_t{delta}, inFile - delta};
+        }
+        return std::nullopt;
+    }
+
+    // The second level: one entry per resource of the type. A resource whose
+    // name or language directory cannot be read is left out; the others stay.
+    std::optional<TypeEntries> readNames(size_t typeDirectory) const {
+        auto names = ReadDirectory(tree_, typeDirectory);
+        if (!names) {
+            return std::nullopt;
+        }
+        // The tree has exactly three levels, so the only loops a damaged file
+        // can make lead back to one of the two directories above a language
+        // directory; a language directory that names a directory itself would
+        // be a fourth level and is refused below.
+        const std::array<size_t, 2> above = {kRootDirectory, typeDirectory};
+        TypeEntries entries;
+        entries.reserve(names->count);
+        for (size_t i = 0; i < names->count; ++i) {
+            const DirectoryEntry entry = EntryAt(tree_, *names, i);
+            auto name = ReadName(tree_, entry.name);
+            const size_t languageDirectory = entry.target & kOffsetMask;
+            if (!name || (entry.target & kTargetIsDirectory) == 0 ||
+                std::find(above.begin(), above.end(), languageDirectory) != above.end()) {
+                continue;
+            }
+            auto languages = ReadDirectory(tree_, languageDirectory);
+            if (!languages) {
+                continue;
+            }
+            entries.push_back({std::move(*name), firstLanguageData(*languages)});
+        }
+        return entries;
+    }
+
+    // The third level: the data of the first language listed.
+    std::optional<ResourceLocation> firstLanguageData(const Directory& languages) const {
+        if (languages.count == 0) {
+            return std::nullopt;
+        }
+        const DirectoryEntry entry = EntryAt(tree_, languages, 0);
+        if ((entry.target & kTargetIsDirectory) != 0 ||
+            !tree_.contains(entry.target, kDataEntrySize)) {
+            return std::nullopt;
+        }
+        const uint32_t rva = tree_.u32(entry.target).value_or(0);
+        const uint32_t size = tree_.u32(entry.target + 4).value_or(0);
+        auto range = fileRangeOf(rva);
+        if (!range) {
+            return std::nullopt;
+        }
+        return LocationInside(bytes(), range->offset, size);
+    }
+
+    std::vector<Section> sections_;
+    // The resource tree: from its root to the end of its section in the file.
+    pix::ByteReader tree_;
+};
+
+}  // namespace
+
+std::unique_ptr<Module> OpenPeModule(pix::MappedFile file, std::string path, size_t peOffset) {
+    const pix::ByteReader image(file.bytes());
+    const size_t coff = peOffset + kSignatureSize;
+    const size_t optionalHeader = coff + kCoffHeaderSize;
+    auto sectionCount = image.u16(coff + kCoffNumberOfSections);
+    auto optionalSize = image.u16(coff + kCoffSizeOfOptionalHeader);
+    auto magic = image.u16(optionalHeader);
+    if (!sectionCount || !optionalSize || !magic) {
+        return nullptr;
+    }
+    ModuleFormat format;
+    if (*magic == kPe32Magic) {
+        format = ModuleFormat::PE32;
+    } else if (*magic == kPe32PlusMagic) {
+        format = ModuleFormat::PE32Plus;
+    } else {
+        return nullptr;
+    }
+    auto sections = ReadSections(image, optionalHeader + *optionalSize, *sectionCount);
+    if (!sections) {
+        return nullptr;
+    }
+    const uint32_t resourceRva = ReadResourceRva(image, optionalHeader, *optionalSize, format);
+    return std::make_unique<PeModule>(std::move(file), std::move(path), format,
+                                      std::move(*sections), resourceRva);
+}
+
+}  // namespace winres::detail

@@ -1,0 +1,246 @@
+#include "settings/SettingsStore.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "platform/paths/Paths.h"
+#include "settings/Conversions.h"
+
+namespace settings {
+
+namespace {
+
+using platform::Registry;
+
+void NoteSkipped(const Registry& registry, std::string_view name, const std::string& text) {
+    std::fprintf(stderr, "pixmarrow: setting %s\\%.*s = \"%s\" is not valid and was skipped\n",
+                 registry.CurrentPath().c_str(), static_cast<int>(name.size()), name.data(),
+                 text.c_str());
+}
+
+// The value as an integer when it exists; a text that does not convert, or a
+// number outside [low, high], is skipped.
+std::optional<int> ReadInteger(const Registry& registry, std::string_view name,
+                               int low = std::numeric_limits<int>::min(),
+                               int high = std::numeric_limits<int>::max()) {
+    if (!registry.ValueExists(name)) {
+        return std::nullopt;
+    }
+    std::string text = registry.ReadString(name);
+    std::optional<int> value = StrToInt(text);
+    if (!value || *value < low || *value > high) {
+        NoteSkipped(registry, name, text);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ReadFloat(const Registry& registry, std::string_view name) {
+    if (!registry.ValueExists(name)) {
+        return std::nullopt;
+    }
+    std::string text = registry.ReadString(name);
+    std::optional<double> value = StrToFloat(text);
+    if (!value) {
+        NoteSkipped(registry, name, text);
+    }
+    return value;
+}
+
+template <typename T>
+void Assign(T& target, const std::optional<T>& value) {
+    if (value) {
+        target = *value;
+    }
+}
+
+// Splits "text|rest" at the first bar; no bar gives an empty text and the
+// whole data as the rest.
+std::pair<std::string, std::string> SplitAtBar(const std::string& data) {
+    auto bar = data.find('|');
+    if (bar == std::string::npos) {
+        return {std::string(), data};
+    }
+    return {data.substr(0, bar), data.substr(bar + 1)};
+}
+
+void ReadScanOptions(Registry& registry, SettingsFields& fields) {
+    if (!registry.OpenKey(kScanOptionsKey, false)) {
+        return;
+    }
+    for (const std::string& name : registry.GetValueNames()) {
+        std::string data = registry.ReadString(name);
+        auto [text, rest] = SplitAtBar(data);
+        std::optional<int> flag = StrToInt(rest);
+        if (!flag) {
+            NoteSkipped(registry, name, data);
+            continue;
+        }
+        fields.ScanList.push_back({text, *flag != 0});
+    }
+    registry.CloseKey();
+}
+
+}  // namespace
+
+bool FileOptionsExist(Registry& registry) {
+    bool exists = registry.OpenKey(kFileOptionsKey, false);
+    registry.CloseKey();
+    return exists;
+}
+
+void SetDefaults(Registry& registry) {
+    if (registry.OpenKey(kFileOptionsKey, true)) {
+        for (size_t i = 0; i < kDefaultFileTypes.size(); ++i) {
+            registry.WriteString(std::to_string(i), kDefaultFileTypes[i]);
+        }
+        registry.CloseKey();
+    }
+    if (registry.OpenKey(kRootKey, true)) {
+        registry.WriteString("BigIcon", "1");
+        registry.WriteString("scandir", "c:\\Temp");
+        registry.WriteString("explorerscanall", "6");
+        registry.CloseKey();
+    }
+}
+
+void GetScanList(Registry& registry, SettingsFields& fields) {
+    fields.ScanList.clear();
+    ReadScanOptions(registry, fields);
+    if (!registry.OpenKey(kRootKey, false)) {
+        return;
+    }
+    Assign(fields.BigIcon, ReadInteger(registry, "BigIcon"));
+    fields.ScanDir = registry.ReadString("scandir");
+    Assign(fields.FileFilterMode, ReadInteger(registry, "explorerscanall"));
+    Assign(fields.SystemScanAll, ReadInteger(registry, "systemscanall"));
+    Assign(fields.SaveAsKind, ReadInteger(registry, "saveasicon"));
+    registry.CloseKey();
+}
+
+void GetFileList(Registry& registry, SettingsFields& fields) {
+    fields.UserExtensions.clear();
+    if (registry.OpenKey(kFileOptionsKey, false)) {
+        for (const std::string& name : registry.GetValueNames()) {
+            std::string data = registry.ReadString(name);
+            auto bar = data.find('|');
+            if (bar != std::string::npos && data.compare(bar + 1, std::string::npos, "1") == 0) {
+                fields.UserExtensions += data.substr(0, bar) + ";";
+            }
+        }
+        registry.CloseKey();
+    }
+    fields.UserExtensions = platform::UpperAscii(fields.UserExtensions);
+    if (registry.OpenKey(kRootKey, false)) {
+        Assign(fields.FileFilterMode, ReadInteger(registry, "explorerscanall"));
+        Assign(fields.SystemScanAll, ReadInteger(registry, "systemscanall"));
+        registry.CloseKey();
+    }
+}
+
+void SaveFileListEntries(Registry& registry, const std::vector<FileTypeItem>& items) {
+    if (registry.OpenKey(kRootKey, false)) {
+        if (registry.KeyExists("FileOptions")) {
+            registry.DeleteKey("FileOptions");
+        }
+        registry.CloseKey();
+    }
+    if (registry.OpenKey(kFileOptionsKey, true)) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            registry.WriteString(std::to_string(i),
+                                 items[i].Caption + (items[i].Checked ? "|1" : "|0"));
+        }
+        registry.CloseKey();
+    }
+}
+
+void SaveScanList(Registry& registry, SettingsFields& fields) {
+    fields.ScanList.clear();
+    if (registry.OpenKey(kRootKey, true)) {
+        if (registry.KeyExists("ScanOptions")) {
+            registry.DeleteKey("ScanOptions");
+        }
+        registry.CloseKey();
+    }
+    GetScanList(registry, fields);
+}
+
+void GetTempDir(Registry& registry, SettingsFields& fields) {
+    if (registry.OpenKey(kRootKey, true)) {
+        if (registry.ValueExists("TempSaveDir")) {
+            fields.SaveDir = registry.ReadString("TempSaveDir");
+        }
+        registry.CloseKey();
+    }
+}
+
+void SaveTempDir(Registry& registry, const std::string& folder) {
+    if (registry.OpenKey(kRootKey, true)) {
+        registry.WriteString("TempSaveDir", folder);
+        registry.CloseKey();
+    }
+}
+
+void LoadInstallDir(Registry& registry, SettingsFields& fields,
+                    const std::string& currentDirectory) {
+    bool opened = registry.OpenKey(kOptionsKey, true);
+    if (opened && registry.ValueExists("InstallDir")) {
+        fields.InstallDir = registry.ReadString("InstallDir");
+    } else {
+        fields.InstallDir = currentDirectory;
+        if (opened) {
+            registry.WriteString("InstallDir", currentDirectory);
+        }
+    }
+    registry.CloseKey();
+}
+
+std::optional<StoredScreenSettings> ReadScreenSettings(Registry& registry) {
+    if (!registry.OpenKey(kScreenSettingsKey, false)) {
+        return std::nullopt;
+    }
+    StoredScreenSettings stored;
+    stored.FilterIndex = ReadInteger(registry, "explorerscanall", 0, kFilterCount - 1);
+    stored.DialogIndex = ReadInteger(registry, "DialogInd");
+    stored.SaveColor = ReadFloat(registry, "savecolor");
+    stored.Left = ReadInteger(registry, "left");
+    stored.Top = ReadInteger(registry, "top");
+    stored.Width = ReadInteger(registry, "width");
+    stored.Height = ReadInteger(registry, "height");
+    stored.TreeWidth = ReadInteger(registry, "treewidth");
+    stored.IconPaneHeight = ReadInteger(registry, "bottomlistviewheight");
+    if (registry.ValueExists("startpath")) {
+        stored.StartPath = registry.ReadString("startpath");
+    }
+    // Any other number leaves the view style as it is; no note needed.
+    if (registry.ValueExists("viewstyle")) {
+        std::optional<int> style = StrToInt(registry.ReadString("viewstyle"));
+        if (style && *style >= 0 && *style < kViewStyleCount) {
+            stored.ViewStyle = style;
+        } else if (!style) {
+            NoteSkipped(registry, "viewstyle", registry.ReadString("viewstyle"));
+        }
+    }
+    registry.CloseKey();
+    return stored;
+}
+
+void WriteScreenSettings(Registry& registry, const ScreenSettings& screen) {
+    if (!registry.OpenKey(kScreenSettingsKey, true)) {
+        return;
+    }
+    registry.WriteString("DialogInd", IntToStr(screen.DialogIndex));
+    registry.WriteString("savecolor", FloatToStr(screen.SaveColor));
+    registry.WriteString("left", IntToStr(screen.Left));
+    registry.WriteString("top", IntToStr(screen.Top));
+    registry.WriteString("height", IntToStr(screen.Height));
+    registry.WriteString("width", IntToStr(screen.Width));
+    registry.WriteString("treewidth", IntToStr(screen.TreeWidth));
+    registry.WriteString("bottomlistviewheight", IntToStr(screen.IconPaneHeight));
+    registry.WriteString("explorerscanall", IntToStr(screen.FilterIndex));
+    registry.WriteString("startpath", screen.StartPath);
+    registry.WriteString("viewstyle", IntToStr(screen.ViewStyle));
+    registry.CloseKey();
+}
+
+}  // namespace settings

@@ -1,0 +1,63 @@
+#pragma once
+
+// Support of the window tests: one QApplication for the process (offscreen),
+// and a fresh configuration and working folder for every test, so that each
+// test is a first start unless it writes settings itself.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace apptest {
+
+inline QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *application;
+}
+
+class FreshHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application();
+        std::string pattern = (std::filesystem::temp_directory_path() / "pix-app-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        std::filesystem::create_directories(root_ / "config");
+        std::filesystem::create_directories(installDir());
+        ::setenv("HOME", root_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        previousDir_ = std::filesystem::current_path();
+        std::filesystem::current_path(installDir());
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(previousDir_);
+        std::filesystem::remove_all(root_);
+    }
+
+    // The working folder at start: what "InstallDir" becomes.
+    std::filesystem::path installDir() const { return root_ / "install"; }
+    std::string registryFile() const {
+        return (root_ / "config" / "pixmarrow" / "registry.reg").string();
+    }
+
+    void writeLanguageFile(const std::string& contents) const {
+        std::ofstream(installDir() / "language.dat", std::ios::binary) << contents;
+    }
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path previousDir_;
+};
+
+}  // namespace apptest

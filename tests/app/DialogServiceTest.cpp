@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/QtDialogService.h"
+#include "platform/ui/ScriptedDialogService.h"
+
+namespace platform {
+namespace {
+
+TEST(DialogServiceTest, MessageBoxesOfThePlainHalfReachTheInstalledDialogs) {
+    ScriptedDialogService scripted;
+    ScopedDialogService installed(scripted);
+    MessageBoxPresenter previous = SetMessageBoxPresenter(nullptr);
+    RouteMessageBoxesToDialogs();
+
+    ShowMessageBox("Not enough Memory", "/x/a.ico", MessageIcon::Information);
+
+    ASSERT_EQ(scripted.messageRequests.size(), 1u);
+    EXPECT_EQ(scripted.messageRequests[0].text, "Not enough Memory");
+    EXPECT_EQ(scripted.messageRequests[0].caption, "/x/a.ico");
+    EXPECT_EQ(scripted.messageRequests[0].icon, MessageIcon::Information);
+    EXPECT_EQ(scripted.messageRequests[0].buttons, MessageButtons::Ok);
+    SetMessageBoxPresenter(previous);
+}
+
+TEST(DialogServiceTest, ScriptedAnswersComeInOrderThenCancel) {
+    ScriptedDialogService scripted;
+    ScopedDialogService installed(scripted);
+    scripted.messageAnswers = {MessageAnswer::Yes};
+    scripted.saveAnswers = {{"/tmp/a.ico", 1}};
+    scripted.folderAnswers = {"/tmp"};
+    scripted.colorAnswers = {0x0000FF};
+
+    DialogService& dialogs = Dialogs();
+    MessageBoxRequest question{"Download now ?", "Pixmarrow Question", MessageIcon::Question,
+                               MessageButtons::YesNo};
+    EXPECT_EQ(dialogs.MessageBox(question), MessageAnswer::Yes);
+    EXPECT_EQ(dialogs.MessageBox(question), MessageAnswer::Cancel);
+    SaveDialogRequest save{"Save as ...", {{"Icon-Files (*.ico)", "*.ICO"}}, 1, "ICO", "a", "",
+                           true};
+    EXPECT_EQ(dialogs.SaveFile(save).path, "/tmp/a.ico");
+    EXPECT_EQ(dialogs.SaveFile(save).path, "");
+    EXPECT_EQ(dialogs.BrowseForFolder({"Search folder", "/home"}), "/tmp");
+    EXPECT_EQ(dialogs.BrowseForFolder({"Search folder", "/home"}), "");
+    EXPECT_EQ(dialogs.ChooseColor(0xFFFFFF), ColorRef{0x0000FF});
+    EXPECT_EQ(dialogs.ChooseColor(0xFFFFFF), std::nullopt);
+
+    EXPECT_EQ(scripted.saveRequests.at(0).defaultExtension, "ICO");
+    EXPECT_EQ(scripted.folderRequests.at(1).initialFolder, "/home");
+    EXPECT_EQ(scripted.colorRequests, (std::vector<ColorRef>{0xFFFFFF, 0xFFFFFF}));
+}
+
+TEST(DialogServiceTest, WithoutAServiceDialogsAnswerCancelled) {
+    DialogService* previous = SetDialogService(nullptr);
+    EXPECT_EQ(Dialogs().SaveFile({}).path, "");
+    EXPECT_EQ(Dialogs().ChooseColor(0), std::nullopt);
+    SetDialogService(previous);
+}
+
+TEST(DialogServiceTest, SaveFiltersMatchExtensionsInAnyCase) {
+    EXPECT_EQ(QtNameFilter({"Icon-Dateien (*.ico)", "*.ICO"}),
+              QStringLiteral("Icon-Dateien (*.ico) (*.[iI][cC][oO])"));
+    EXPECT_EQ(QtNameFilter({"Bilder", "*.bmp;*.JPG"}),
+              QStringLiteral("Bilder (*.[bB][mM][pP] *.[jJ][pP][gG])"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,182 @@
+// The settings file under crashes, concurrent instances and damage.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/registry/RegText.h"
+#include "platform/registry/Registry.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "pix-regfile-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs body in a child process and returns its pid; the child exits with 0
+// when body returns true.
+template <typename Body>
+pid_t Spawn(Body body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body() ? 0 : 1);
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+class RegistryFileTest : public ::testing::Test {
+protected:
+    fs::path file() const { return folder_.path() / "pixmarrow" / "registry.reg"; }
+
+    TempFolder folder_;
+};
+
+TEST_F(RegistryFileTest, TwoInstancesWritingAtOnceLoseNoValue) {
+    constexpr int kValuesEach = 500;
+    auto writer = [&](char prefix) {
+        return [this, prefix] {
+            Registry reg(file().string());
+            if (!reg.OpenKey("Software\\Pixmarrow\\Race", true)) {
+                return false;
+            }
+            for (int i = 0; i < kValuesEach; ++i) {
+                std::string name = prefix + std::to_string(i);
+                if (!reg.WriteString(name, name)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    pid_t a = Spawn(writer('a'));
+    pid_t b = Spawn(writer('b'));
+    ASSERT_EQ(WaitFor(a), 0);
+    ASSERT_EQ(WaitFor(b), 0);
+
+    Registry reg(file().string());
+    ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Pixmarrow\\Race"));
+    std::vector<std::string> names = reg.GetValueNames();
+    std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 2u * kValuesEach);
+    for (int i = 0; i < kValuesEach; ++i) {
+        for (std::string name : {"a" + std::to_string(i), "b" + std::to_string(i)}) {
+            ASSERT_TRUE(unique.count(name)) << name;
+            EXPECT_EQ(reg.ReadString(name), name);
+        }
+    }
+}
+
+// A writer killed at any moment leaves a whole file: the values it had saved
+// so far, in order, and nothing torn.
+TEST_F(RegistryFileTest, AKilledWriterLeavesTheOldOrTheNewFile) {
+    const std::string padding(2000, 'p');  // makes each save take a few writes
+    for (int round = 0; round < 4; ++round) {
+        fs::remove_all(file().parent_path());
+        pid_t child = Spawn([&] {
+            Registry reg(file().string());
+            if (!reg.OpenKey("Software\\Pixmarrow", true)) {
+                return false;
+            }
+            for (int i = 0;; ++i) {
+                reg.WriteString("v" + std::to_string(i), padding);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 25 * round));
+        ::kill(child, SIGKILL);
+        WaitFor(child);
+
+        RegParseResult parsed = ParseRegText(ReadText(file()));
+        ASSERT_TRUE(parsed.tree) << "round " << round << ": " << parsed.error;
+        const RegKey* key = parsed.tree->findKey("Software\\Pixmarrow");
+        ASSERT_NE(key, nullptr);
+        for (size_t i = 0; i < key->values().size(); ++i) {
+            EXPECT_EQ(key->values()[i].name, "v" + std::to_string(i));
+            EXPECT_EQ(key->values()[i].data, padding);
+        }
+    }
+}
+
+TEST_F(RegistryFileTest, ABrokenFileIsMovedAsideAndTheDefaultsAreUsed) {
+    const std::string broken =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:1\n";
+    WriteText(file(), broken);
+
+    ::testing::internal::CaptureStderr();
+    Registry reg(file().string());
+    EXPECT_FALSE(reg.OpenKey("Software", false));
+    std::string message = ::testing::internal::GetCapturedStderr();
+
+    std::vector<fs::path> aside = FilesStartingWith(file().parent_path(), "registry.reg.broken-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadText(aside[0]), broken);
+    EXPECT_NE(message.find(aside[0].string()), std::string::npos) << message;
+    EXPECT_NE(message.find("line 4"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(file()));
+
+    ASSERT_TRUE(reg.OpenKey("Software\\Pixmarrow", true));
+    ASSERT_TRUE(reg.WriteString("BigIcon", "1"));
+    EXPECT_TRUE(ParseRegText(ReadText(file())).tree);
+    EXPECT_EQ(ReadText(aside[0]), broken);
+}
+
+TEST_F(RegistryFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
+    fs::create_directories(file());  // a folder where the file should be
+    ::testing::internal::CaptureStderr();
+    Registry reg(file().string());
+    EXPECT_FALSE(reg.OpenKey("Software\\Pixmarrow", true));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_directory(file()));
+    EXPECT_TRUE(FilesStartingWith(file().parent_path(), "registry.reg.broken-").empty());
+}
+
+}  // namespace
+}  // namespace platform
