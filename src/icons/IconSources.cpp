@@ -27,18 +27,25 @@ uint16_t ResourceIdFromText(const std::string& text) {
     return static_cast<uint16_t>(static_cast<int64_t>(std::trunc(value)));
 }
 
+// A copy of an icon larger than the pane's square, scaled down to fit it; null
+// for icons that fit. The pane shows such an image whole rather than its
+// top-left corner, and the small pictures are made from this copy, so that a
+// large image is filtered only once.
+gfx::IconPtr ReducedToPaneSize(const gfx::Icon& icon) {
+    if (icon.width() <= kPanePictureSize && icon.height() <= kPanePictureSize) {
+        return nullptr;
+    }
+    double scale =
+        std::min(double(kPanePictureSize) / icon.width(), double(kPanePictureSize) / icon.height());
+    int w = std::max(1, static_cast<int>(std::lround(icon.width() * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(icon.height() * scale)));
+    return gfx::ScaleIcon(icon, w, h);
+}
+
 // The pane picture: the icon on white, unscaled in the top-left corner of a
-// 64 x 64 square. An icon larger than the square is scaled down to fit instead,
-// since its corner alone would show a meaningless piece of a large image.
+// 64 x 64 square.
 gfx::Bitmap MakePanePicture(const gfx::Icon& icon) {
     auto picture = RenderIconToBitmap(&icon, gfx::kWhite);
-    if (picture->width() > kPanePictureSize || picture->height() > kPanePictureSize) {
-        double scale = std::min(double(kPanePictureSize) / picture->width(),
-                                double(kPanePictureSize) / picture->height());
-        int w = std::max(1, static_cast<int>(std::lround(picture->width() * scale)));
-        int h = std::max(1, static_cast<int>(std::lround(picture->height() * scale)));
-        *picture = gfx::ScaleBitmap(*picture, w, h);
-    }
     picture->setSize(kPanePictureSize, kPanePictureSize);
     return std::move(*picture);
 }
@@ -159,11 +166,16 @@ void IconCollection::addIcon(const std::string& path, int number, int kind, int 
     }
     // Everything that can fail is made first, so that an error leaves the
     // entries and the three lists parallel.
-    gfx::Bitmap panePicture = MakePanePicture(*WorkIcon);
+    gfx::IconPtr reduced = ReducedToPaneSize(*WorkIcon);
+    const gfx::Icon& source = reduced ? *reduced : *WorkIcon;
+    gfx::Bitmap panePicture = MakePanePicture(source);
     std::string entry = MakeIconEntry(path, number, kind, bits, width, height, IconCount);
     IconEntries.reserve(IconEntries.size() + 1);
-    IconList16.add(*WorkIcon);
-    IconList32.add(*WorkIcon);
+    IconList32.add(source);
+    // Shrinking in two steps equals shrinking in one for area averaging, and the
+    // 32 pixel copy is far smaller than a large source.
+    bool larger32 = source.width() > IconList32.width() && source.height() > IconList32.height();
+    IconList16.add(larger32 ? IconList32.icon(IconList32.count() - 1) : source);
     ImageList5.add(panePicture);
     IconEntries.push_back(std::move(entry));
     ++IconCount;

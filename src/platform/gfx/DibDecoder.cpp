@@ -67,6 +67,11 @@ struct Channel {
         if ((channel.max & (channel.max + 1)) != 0) {
             return std::nullopt;  // holes in the mask
         }
+        if (channel.max < kTableSize) {
+            for (uint32_t v = 0; v <= channel.max; ++v) {
+                channel.table[v] = static_cast<uint8_t>((v * 255 + channel.max / 2) / channel.max);
+            }
+        }
         return channel;
     }
 
@@ -75,8 +80,16 @@ struct Channel {
             return 0;
         }
         uint64_t value = (pixel & mask) >> shift;
+        if (max < kTableSize) {
+            return table[value];
+        }
         return static_cast<uint32_t>((value * 255 + max / 2) / max);
     }
+
+    // Channels of up to 8 bits (all real ones) scale through a table instead of
+    // a division per pixel.
+    static constexpr uint32_t kTableSize = 256;
+    std::array<uint8_t, kTableSize> table{};
 };
 
 struct PixelFormat {

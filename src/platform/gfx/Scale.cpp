@@ -165,6 +165,55 @@ std::vector<Argb> StraightPixels(const FloatImage& image) {
     return colour;
 }
 
+// Shrinking by whole factors on both axes (256 to 64, 64 to 32) is the common
+// case; every target pixel is then the plain average of a block of source
+// pixels, which integer sums give exactly and much faster than the filter.
+bool IsWholeFactorShrink(const Icon& icon, int width, int height) {
+    return width < icon.width() && height < icon.height() && icon.width() % width == 0 &&
+           icon.height() % height == 0;
+}
+
+// The alpha of pixel i: its own with alpha, else from the mask.
+inline uint32_t AlphaOf(const Icon& icon, size_t i) {
+    return icon.hasAlpha() ? icon.colour()[i] >> 24 : (icon.mask()[i] ? 0u : 255u);
+}
+
+std::vector<Argb> ShrinkByWholeFactor(const Icon& icon, int width, int height) {
+    const int fx = icon.width() / width;
+    const int fy = icon.height() / height;
+    const uint64_t count = static_cast<uint64_t>(fx) * fy;
+    const Argb* colour = icon.colour().data();
+    std::vector<Argb> result(static_cast<size_t>(width) * height);
+    for (int ty = 0; ty < height; ++ty) {
+        for (int tx = 0; tx < width; ++tx) {
+            // Alpha-weighted blue, green and red, then alpha; 64 bits hold the
+            // sums of the largest blocks (1024 x 1024 pixels).
+            uint64_t blue = 0, green = 0, red = 0, alphaSum = 0;
+            for (int y = ty * fy; y < (ty + 1) * fy; ++y) {
+                size_t i = static_cast<size_t>(y) * icon.width() + static_cast<size_t>(tx) * fx;
+                for (const size_t end = i + fx; i < end; ++i) {
+                    const uint32_t alpha = AlphaOf(icon, i);
+                    const Argb p = colour[i];
+                    blue += alpha * (p & 0xFF);
+                    green += alpha * ((p >> 8) & 0xFF);
+                    red += alpha * ((p >> 16) & 0xFF);
+                    alphaSum += alpha;
+                }
+            }
+            if (alphaSum == 0) {
+                continue;  // fully transparent: 0
+            }
+            const uint64_t half = alphaSum / 2;
+            result[static_cast<size_t>(ty) * width + tx] =
+                static_cast<Argb>((alphaSum + count / 2) / count) << 24 |
+                static_cast<Argb>((red + half) / alphaSum) << 16 |
+                static_cast<Argb>((green + half) / alphaSum) << 8 |
+                static_cast<Argb>((blue + half) / alphaSum);
+        }
+    }
+    return result;
+}
+
 bool IsValidTargetSize(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension;
 }
@@ -178,8 +227,10 @@ IconPtr ScaleIcon(const Icon& icon, int width, int height) {
     if (width == icon.width() && height == icon.height()) {
         return std::make_unique<Icon>(icon);
     }
-    FloatImage scaled = Resample(PremultipliedPixels(icon), width, height);
-    std::vector<Argb> colour = StraightPixels(scaled);
+    std::vector<Argb> colour =
+        IsWholeFactorShrink(icon, width, height)
+            ? ShrinkByWholeFactor(icon, width, height)
+            : StraightPixels(Resample(PremultipliedPixels(icon), width, height));
     std::vector<uint8_t> mask = detail::MaskFromAlpha(colour);
     return std::make_unique<Icon>(width, height, std::move(colour), std::move(mask),
                                   /*hasAlpha=*/true, /*monochrome=*/false);

@@ -59,7 +59,7 @@ std::optional<ResourceLocation> MappedModule::find(uint16_t type, uint16_t id,
     if (it == index->byId.end() || it->first != id) {
         return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
     }
-    const std::optional<ResourceLocation>& location = index->entries[it->second].location;
+    const std::optional<ResourceLocation>& location = locationOf(index->entries[it->second]);
     if (!location) {
         return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
     }
@@ -80,7 +80,8 @@ std::optional<ResourceLocation> MappedModule::find(uint16_t type, const Resource
     }
     for (const ResourceEntry& entry : index->entries) {
         if (!entry.name.isId && SameNameIgnoringCase(entry.name.name, name.name)) {
-            return entry.location ? entry.location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
+            const std::optional<ResourceLocation>& location = locationOf(entry);
+            return location ? location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
         }
     }
     return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -89,6 +90,14 @@ std::optional<ResourceLocation> MappedModule::find(uint16_t type, const Resource
 std::span<const uint8_t> MappedModule::data(const ResourceLocation& location) const {
     auto slice = bytes().slice(location.offset, location.size);
     return slice ? slice->bytes() : std::span<const uint8_t>();
+}
+
+const std::optional<ResourceLocation>& MappedModule::locationOf(const ResourceEntry& entry) const {
+    if (!entry.located) {
+        entry.location = locate(entry);
+        entry.located = true;
+    }
+    return entry.location;
 }
 
 const MappedModule::TypeIndex* MappedModule::typeIndex(uint16_t type) const {

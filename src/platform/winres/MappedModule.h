@@ -19,10 +19,15 @@
 namespace winres::detail {
 
 // One resource of a type as its directory lists it. location is empty when the
-// directory names the resource but its bytes cannot be reached.
+// directory names the resource but its bytes cannot be reached. Formats whose
+// locations cost a walk through further directories leave located false and
+// keep in ref where to start; the location is then worked out on first lookup,
+// so that listing a type of thousands of resources stays cheap.
 struct ResourceEntry {
     ResourceName name;
-    std::optional<ResourceLocation> location;
+    mutable std::optional<ResourceLocation> location;
+    mutable bool located = true;
+    size_t ref = 0;
 };
 
 // The resources of one type in enumeration order.
@@ -56,6 +61,9 @@ protected:
     // type (or its branch of the directory is damaged).
     virtual std::optional<TypeEntries> readType(uint16_t type) const = 0;
 
+    // Works out the location of an entry that readType left unlocated.
+    virtual std::optional<ResourceLocation> locate(const ResourceEntry& entry) const = 0;
+
 private:
     struct TypeIndex {
         TypeEntries entries;
@@ -65,6 +73,7 @@ private:
     };
 
     const TypeIndex* typeIndex(uint16_t type) const;
+    const std::optional<ResourceLocation>& locationOf(const ResourceEntry& entry) const;
     static TypeIndex makeIndex(TypeEntries entries);
 
     pix::MappedFile file_;

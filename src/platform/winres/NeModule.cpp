@@ -42,6 +42,11 @@ public:
 protected:
     bool hasResources() const override { return !table_.empty(); }
 
+    // NE entries are located as they are read.
+    std::optional<ResourceLocation> locate(const ResourceEntry& entry) const override {
+        return entry.location;
+    }
+
     std::optional<TypeEntries> readType(uint16_t type) const override {
         if (type >= kIntegerId) {
             return std::nullopt;

@@ -203,7 +203,8 @@ private:
     }
 
     // The second level: one entry per resource of the type. A resource whose
-    // name or language directory cannot be read is left out; the others stay.
+    // name cannot be read, or whose entry points back up the tree, is left
+    // out; the others stay. Their language directories are read on lookup.
     std::optional<TypeEntries> readNames(size_t typeDirectory) const {
         auto names = ReadDirectory(tree_, typeDirectory);
         if (!names) {
@@ -224,13 +225,14 @@ private:
                 std::find(above.begin(), above.end(), languageDirectory) != above.end()) {
                 continue;
             }
-            auto languages = ReadDirectory(tree_, languageDirectory);
-            if (!languages) {
-                continue;
-            }
-            entries.push_back({std::move(*name), firstLanguageData(*languages)});
+            entries.push_back({std::move(*name), std::nullopt, false, languageDirectory});
         }
         return entries;
+    }
+
+    std::optional<ResourceLocation> locate(const ResourceEntry& entry) const override {
+        auto languages = ReadDirectory(tree_, entry.ref);
+        return languages ? firstLanguageData(*languages) : std::nullopt;
     }
 
     // The third level: the data of the first language listed.
