@@ -295,16 +295,6 @@ void SetPngSize(Bytes& block, uint32_t width, uint32_t height) {
     putBe(kCrc, static_cast<uint32_t>(crc));
 }
 
-void PutU16(Bytes& bytes, size_t offset, uint16_t value) {
-    bytes.at(offset) = static_cast<uint8_t>(value);
-    bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(Bytes& bytes, size_t offset, uint32_t value) {
-    PutU16(bytes, offset, static_cast<uint16_t>(value));
-    PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
-}
-
 DirectoryEntry DirectoryEntryFor(std::span<const uint8_t> block) {
     DirectoryEntry entry;
     entry.bytesInRes = static_cast<uint32_t>(block.size());

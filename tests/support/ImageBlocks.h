@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/Gfx.h"
+#include "support/TestFiles.h"
 
 namespace pixtest {
 
@@ -68,8 +69,6 @@ inline constexpr size_t kClrUsed = 32;
 inline constexpr size_t kHeaderSize = 40;
 }  // namespace dib
 
-void PutU16(Bytes& bytes, size_t offset, uint16_t value);
-void PutU32(Bytes& bytes, size_t offset, uint32_t value);
 
 // The facts a directory entry of an .ico file or an icon group holds about a
 // block: width and height bytes (256 becomes 0), colour count (2^bits below 8

@@ -32,6 +32,10 @@ private:
 // Writes bytes to path, replacing the file; false on failure.
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 
+// Little-endian stores into bytes already there, for damaging fixtures.
+void PutU16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
+void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+
 // The whole file, or empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 

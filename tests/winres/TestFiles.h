@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 namespace winrestest {
 
 // Writes the bytes to a file named after the running test (plus tag) in the
 // working directory and returns its path.
 std::string WriteTestFile(const std::vector<uint8_t>& bytes, const std::string& tag = "");
 
-// The whole file, or empty when it cannot be read.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-
-void PutU16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
-void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+using pixtest::PutU16;
+using pixtest::PutU32;
+using pixtest::ReadFileBytes;
 
 }  // namespace winrestest
