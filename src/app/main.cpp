@@ -1,6 +1,7 @@
 // Pixmarrow: shows the icons of Windows files and saves them.
 
 #include <QApplication>
+#include <QIcon>
 #include <exception>
 
 #include "app/CloseOnSignal.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
     QApplication::setDesktopFileName(QStringLiteral("pixmarrow"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmarrow.png")));
 
     platform::QtDialogService dialogs;
     platform::SetDialogService(&dialogs);

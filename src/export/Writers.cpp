@@ -166,7 +166,9 @@ bool CompressPicture(jpeg_compress_struct& cinfo, JpegErrorManager& errors,
     return true;
 }
 
-std::optional<std::vector<uint8_t>> EncodeJpeg(const gfx::Bitmap& picture) {
+}  // namespace
+
+std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture) {
     if (picture.width() <= 0 || picture.height() <= 0) {
         return std::nullopt;
     }
@@ -186,12 +188,10 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const gfx::Bitmap& picture) {
     return result;
 }
 
-}  // namespace
-
 CreateFileError::CreateFileError(const std::string& path)
     : std::runtime_error("Cannot create file " + path), path_(path) {}
 
-void WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
+std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon) {
     const uint32_t colourBytes = PaddedRowBytes(icon.width(), 4) * icon.height();
     const uint32_t maskBytes = PaddedRowBytes(icon.width(), 1) * icon.height();
     pix::ByteWriter out;
@@ -213,10 +213,10 @@ void WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
     }
     AppendFourBitRows(out, icon);
     AppendMaskRows(out, icon);
-    WriteOrThrow(path, out.bytes());
+    return out.take();
 }
 
-void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
+std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture) {
     const uint32_t rowBytes = PaddedRowBytes(picture.width(), 24);
     const uint32_t imageBytes = rowBytes * picture.height();
     const uint32_t pixelOffset = 14 + kInfoHeaderSize;
@@ -238,11 +238,19 @@ void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
         }
         out.append(row);
     }
-    WriteOrThrow(path, out.bytes());
+    return out.take();
+}
+
+void WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
+    WriteOrThrow(path, HandleIconBytes(icon));
+}
+
+void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
+    WriteOrThrow(path, BitmapFileBytes(picture));
 }
 
 void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path) {
-    auto jpeg = EncodeJpeg(picture);
+    auto jpeg = JpegFileBytes(picture);
     if (!jpeg) {
         throw CreateFileError(path);
     }

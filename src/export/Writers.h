@@ -4,8 +4,11 @@
 // Windows bitmap files and JPEG pictures. Each writes to a temporary file and
 // renames it over the target, so a failed write leaves no broken file.
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/Gfx.h"
 
@@ -21,6 +24,11 @@ public:
 private:
     std::string path_;
 };
+
+// The files' bytes, as the writers below write them.
+std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon);
+std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture);
+std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture);
 
 // The icon as a single-image icon file of 16 colours (the standard palette,
 // nearest colour per pixel) with the icon's own mask: 766 bytes for 32 x 32.

@@ -142,6 +142,11 @@ TEST_F(RegistryFileTest, AKilledWriterLeavesTheOldOrTheNewFile) {
             EXPECT_EQ(key->values()[i].name, "v" + std::to_string(i));
             EXPECT_EQ(key->values()[i].data, padding);
         }
+        // The next save clears what the killed writer left half done.
+        Registry next(file().string());
+        ASSERT_TRUE(next.OpenKey("Software\\Pixmarrow", true));
+        ASSERT_TRUE(next.WriteString("after", "1"));
+        EXPECT_TRUE(FilesStartingWith(file().parent_path(), ".registry.reg.").empty());
     }
 }
 

@@ -10,6 +10,17 @@ bool IsRootPath(std::string_view path) {
     return path == "/";
 }
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != kPathSeparator) {
+        path += kPathSeparator;
+    }
+    path += name;
+    return path;
+}
+
+bool IsDrivePrefix(std::string_view text) { return text.empty(); }
+
 std::string_view FileNameOf(std::string_view path) {
     auto slash = path.rfind(kPathSeparator);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -16,6 +16,14 @@ bool IsFileSystemPath(std::string_view path);
 // A root ("C:\" elsewhere): "/" here.
 bool IsRootPath(std::string_view path);
 
+// The path of name inside folder (folder + "/" + name; "/" + name in the root).
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// A drive ("C:" elsewhere): the first component of an absolute path, which is
+// the empty text before the leading separator here. A drive followed by the
+// separator is that drive's root ("/").
+bool IsDrivePrefix(std::string_view text);
+
 // The name after the last separator (the whole text when there is none).
 std::string_view FileNameOf(std::string_view path);
 

@@ -1,0 +1,83 @@
+#pragma once
+
+// What every navigation step shares: the item-ID list routines, the name,
+// attribute and icon queries on one object, and the file list's row record.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/shell/ItemIdList.h"
+#include "platform/shell/Namespace.h"
+#include "platform/shell/ShellTypes.h"
+
+namespace shell {
+
+using platform::LPCITEMIDLIST;
+using platform::LPITEMIDLIST;
+
+// One row of the file list. The listing fills it; the row list owns the two
+// owned lists and frees them with the shell allocator. Destroying the record
+// releases its texts only.
+struct PShellItem {
+    platform::ShellFolder* Folder = nullptr;  // the listed folder; not owned
+    LPITEMIDLIST AbsoluteIDList = nullptr;    // ParentIDList + RelativeIDList; owned
+    LPITEMIDLIST RelativeIDList = nullptr;    // as the folder's enumerator gave it; owned
+    LPITEMIDLIST ParentIDList = nullptr;      // the listed folder's tree node list; not owned
+    bool DetailsPending = true;
+    std::string ParsingName;
+    std::string DisplayName;
+    std::string TypeName;
+    std::string ModifiedText;
+    int32_t IconIndex = 0;
+    uint32_t SizeKB = 0;
+    uint32_t Attributes = 0;
+};
+
+// The item after item: its address plus its byte count (the terminator gives
+// itself). Null when item is null or its count runs past the end of its block.
+LPITEMIDLIST GetNextItemID(LPCITEMIDLIST item);
+
+// 0 for null; otherwise 2 plus the byte counts of all items before the
+// terminator, the size of the whole list. A damaged item (a count below 2 or
+// past the end of the block) ends the walk as the terminator would.
+size_t GetIDListSize(LPCITEMIDLIST list);
+
+// A zero-filled block from the shell allocator, or null.
+LPITEMIDLIST AllocIDList(size_t size);
+
+// A new list: the parent's items (null: none) followed by the whole child list.
+// Null when the allocation fails.
+LPITEMIDLIST ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child);
+
+// The same join with an allocator the caller holds; a null list counts as
+// empty. Null when the allocation fails.
+LPITEMIDLIST ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
+                               LPCITEMIDLIST child);
+
+// Frees the list with the shell allocator (nothing for null). Throws
+// std::runtime_error when there is no allocator.
+void FreeIDList(LPITEMIDLIST list);
+
+// The text of a returned name: STRRET_WSTR converted to 8-bit text,
+// STRRET_OFFSET read from inside list (the list the name was asked for),
+// STRRET_CSTR from the record; empty for any other form.
+std::string StrRetToText(LPCITEMIDLIST list, const platform::STRRET& name);
+
+// The object's display name (for-parsing name when forParsing); empty when the
+// folder cannot name it.
+std::string GetItemDisplayName(const platform::ShellFolder* folder, LPCITEMIDLIST relative,
+                               bool forParsing);
+
+// True when the object is a folder.
+bool IsFolderItem(const platform::ShellFolder* folder, LPCITEMIDLIST relative);
+
+// True when the object is a folder that holds folders (cheap: reads no more
+// than the start of the folder).
+bool HasSubFolders(const platform::ShellFolder* folder, LPCITEMIDLIST relative);
+
+// The object's index in the system image list, small or large, closed or open
+// (0 when the shell cannot tell). Both sizes share one index space.
+int GetItemIconIndex(LPCITEMIDLIST absolute, bool large, bool open);
+
+}  // namespace shell
