@@ -135,8 +135,13 @@ TEST_F(DamagedFiles, SingleBitsFlipped) {
         }
     }
     // Small fixtures never need much: a reader that allocates what a damaged
-    // count or size claims would show here.
+    // count or size claims would show here. (AddressSanitizer's own quarantine
+    // makes the figure meaningless in that build.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(PeakResidentKilobytes() - before, 256 * 1024);
+#else
+    (void)before;
+#endif
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ DirectoryEntry DirectoryEntryFor(std::span<const uint8_t> block) {
     }
     entry.width = static_cast<uint8_t>(width);  // 256 becomes 0
     entry.height = static_cast<uint8_t>(height);
-    const int depth = planes * bitCount;
+    const int64_t depth = int64_t{planes} * bitCount;
     entry.colourCount = depth > 0 && depth < 8 ? static_cast<uint8_t>(1 << depth) : 0;
     entry.planes = static_cast<uint16_t>(planes);
     entry.bitCount = static_cast<uint16_t>(bitCount);
