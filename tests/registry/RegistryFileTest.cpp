@@ -15,31 +15,12 @@
 
 #include "platform/registry/RegText.h"
 #include "platform/registry/Registry.h"
+#include "support/TestFiles.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pix-regfile-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -75,9 +56,9 @@ std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::strin
 
 class RegistryFileTest : public ::testing::Test {
 protected:
-    fs::path file() const { return folder_.path() / "pixmarrow" / "registry.reg"; }
+    fs::path file() const { return fs::path(folder_.path()) / "pixmarrow" / "registry.reg"; }
 
-    TempFolder folder_;
+    pixtest::ScratchDir folder_;
 };
 
 TEST_F(RegistryFileTest, TwoInstancesWritingAtOnceLoseNoValue) {
@@ -134,7 +115,7 @@ TEST_F(RegistryFileTest, AKilledWriterLeavesTheOldOrTheNewFile) {
         ::kill(child, SIGKILL);
         WaitFor(child);
 
-        RegParseResult parsed = ParseRegText(ReadText(file()));
+        RegParseResult parsed = ParseRegText(pixtest::ReadFileText(file()));
         ASSERT_TRUE(parsed.tree) << "round " << round << ": " << parsed.error;
         const RegKey* key = parsed.tree->findKey("Software\\Pixmarrow");
         ASSERT_NE(key, nullptr);
@@ -162,15 +143,15 @@ TEST_F(RegistryFileTest, ABrokenFileIsMovedAsideAndTheDefaultsAreUsed) {
 
     std::vector<fs::path> aside = FilesStartingWith(file().parent_path(), "registry.reg.broken-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(ReadText(aside[0]), broken);
+    EXPECT_EQ(pixtest::ReadFileText(aside[0]), broken);
     EXPECT_NE(message.find(aside[0].string()), std::string::npos) << message;
     EXPECT_NE(message.find("line 4"), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(file()));
 
     ASSERT_TRUE(reg.OpenKey("Software\\Pixmarrow", true));
     ASSERT_TRUE(reg.WriteString("BigIcon", "1"));
-    EXPECT_TRUE(ParseRegText(ReadText(file())).tree);
-    EXPECT_EQ(ReadText(aside[0]), broken);
+    EXPECT_TRUE(ParseRegText(pixtest::ReadFileText(file())).tree);
+    EXPECT_EQ(pixtest::ReadFileText(aside[0]), broken);
 }
 
 TEST_F(RegistryFileTest, AFileThatCannotBeReadIsNeverOverwritten) {

@@ -6,37 +6,20 @@
 #include <sstream>
 
 #include "platform/registry/Registry.h"
+#include "support/TestFiles.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pix-registry-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class RegistryTest : public ::testing::Test {
 protected:
-    std::string file() const { return (folder_.path() / "pixmarrow" / "registry.reg").string(); }
+    std::string file() const {
+        return (fs::path(folder_.path()) / "pixmarrow" / "registry.reg").string();
+    }
 
-    TempFolder folder_;
+    pixtest::ScratchDir folder_;
 };
 
 TEST_F(RegistryTest, WritesAreSavedAtOnceAndSeenByEveryInstance) {
@@ -54,7 +37,7 @@ TEST_F(RegistryTest, WritesAreSavedAtOnceAndSeenByEveryInstance) {
     EXPECT_FALSE(reader.ValueExists("Missing"));
     EXPECT_EQ(reader.ReadString("Missing"), "");
     EXPECT_FALSE(reader.WriteString("Build", "3"));  // opened read-only
-    EXPECT_NE(ReadText(file()).find("\"InstallDir\"=\"/opt/new\""), std::string::npos);
+    EXPECT_NE(pixtest::ReadFileText(file()).find("\"InstallDir\"=\"/opt/new\""), std::string::npos);
 }
 
 TEST_F(RegistryTest, OpensOnlyWhatExistsUnlessAskedToCreate) {

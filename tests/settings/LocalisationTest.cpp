@@ -5,24 +5,12 @@
 #include <fstream>
 
 #include "settings/Localisation.h"
+#include "support/TestFiles.h"
 
 namespace settings {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pix-language-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
 
 struct LanguageCase {
     const char* name;
@@ -35,7 +23,7 @@ struct LanguageCase {
 class LanguageFileTest : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageFileTest, OnlyAFirstLineOfExactlyZeroSelectsEnglish) {
-    TempFolder install;
+    pixtest::ScratchDir install;
     if (GetParam().contents != nullptr) {
         std::ofstream(install.path() + "/language.dat", std::ios::binary) << GetParam().contents;
     }
@@ -55,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageFileTest, AFolderNamedLikeTheFileKeepsGerman) {
-    TempFolder install;
+    pixtest::ScratchDir install;
     fs::create_directory(install.path() + "/language.dat");
     EXPECT_EQ(GermanTextsFor(ReadLanguageFile(install.path())), 1);
 }

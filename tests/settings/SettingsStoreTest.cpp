@@ -5,25 +5,13 @@
 
 #include "settings/Conversions.h"
 #include "settings/SettingsStore.h"
+#include "support/TestFiles.h"
 
 namespace settings {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Registry;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pix-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,9 +36,9 @@ protected:
         registry_.CloseKey();
     }
 
-    std::string file() const { return (folder_.path() / "registry.reg").string(); }
+    std::string file() const { return (fs::path(folder_.path()) / "registry.reg").string(); }
 
-    TempFolder folder_;
+    pixtest::ScratchDir folder_;
     Registry registry_{file()};
     SettingsFields fields_;
 };

@@ -69,7 +69,6 @@ inline constexpr size_t kClrUsed = 32;
 inline constexpr size_t kHeaderSize = 40;
 }  // namespace dib
 
-
 // The facts a directory entry of an .ico file or an icon group holds about a
 // block: width and height bytes (256 becomes 0), colour count (2^bits below 8
 // bits, else 0), planes, bit count and byte count. PNG blocks give planes 1 and

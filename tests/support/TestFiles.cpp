@@ -58,3 +58,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 }  // namespace pixtest
+
+namespace pixtest {
+
+std::string ReadFileText(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace pixtest

@@ -38,5 +38,6 @@ void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 
 // The whole file, or empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+std::string ReadFileText(const std::string& path);
 
 }  // namespace pixtest
