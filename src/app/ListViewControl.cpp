@@ -66,7 +66,12 @@ ListViewControl::ListViewControl(QWidget* parent)
     setViewStyle(ViewStyle::List);
 }
 
-ListViewControl::~ListViewControl() = default;
+// The caption model reads columns_, which goes before the base class takes
+// the views down (and they may ask for captions on their way out).
+ListViewControl::~ListViewControl() {
+    iconView_->setModel(nullptr);
+    reportView_->setModel(nullptr);
+}
 
 void ListViewControl::setSourceModel(QAbstractItemModel* model) {
     captions_->setSourceModel(model != nullptr ? model : emptyModel_);
@@ -97,6 +102,14 @@ void ListViewControl::setColumnCaption(int column, const QString& caption) {
 
 Qt::Alignment ListViewControl::columnAlignment(int column) const {
     return column >= 0 && column < columnCount() ? columns_[column].alignment : Qt::AlignLeft;
+}
+
+void ListViewControl::setColumnAlignment(int column, Qt::Alignment alignment) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    columns_[column].alignment = alignment;
+    captions_->captionChanged(column);
 }
 
 int ListViewControl::columnWidth(int column) const {

@@ -39,6 +39,8 @@ public:
     QString columnCaption(int column) const;
     void setColumnCaption(int column, const QString& caption);
     Qt::Alignment columnAlignment(int column) const;
+    // The alignment of the column's header caption.
+    void setColumnAlignment(int column, Qt::Alignment alignment);
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/shell/Drives.h"
 #include "settings/Localisation.h"
 
 namespace {
@@ -52,7 +53,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The engine's icon collection lets the window paint between icons and
     // tells the pane its row count.
     Icons.processPendingEvents = [] { QCoreApplication::processEvents(); };
-    Icons.setPaneRowCount = [this](int rows) { IconPaneRowCount = rows; };
+    Icons.setPaneRowCount = [this](int rows) { SetIconPaneRowCount(rows); };
     FillTreeAtDesktop();
     SelectFirstTreeNode();
     TreeView1Click();
@@ -64,20 +65,27 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-// The address bar gets one entry per DriveList text, indented when the text
-// names a drive; the first is selected.
+// The address bar gets one entry per DriveList text with the ImageList4 icon
+// of the same index, indented when the text names a drive; the first is
+// selected.
 void TForm1::ShowDriveList() {
     ComboBoxEx1->clear();
     for (size_t i = 0; i < DriveList.size(); ++i) {
         ComboBoxEx1->addItem(QString::fromStdString(DriveList[i]));
-        int indent = DriveList[i].find(':') != std::string::npos ? 1 : 0;
+        if (i < ImageList4.size()) {
+            ComboBoxEx1->setItemIcon(static_cast<int>(i), ImageList4[i]);
+        }
+        int indent = platform::IsDriveName(DriveList[i]) ? 1 : 0;
         ComboBoxEx1->setItemData(static_cast<int>(i), indent, AddressIndentRole);
     }
     ComboBoxEx1->setCurrentIndex(0);
     LastAddressIndex = ComboBoxEx1->count() - 1;
 }
 
-TForm1::~TForm1() = default;
+// The rows' item-ID lists go back to the shell allocator.
+TForm1::~TForm1() {
+    ClearFolderItems();
+}
 
 void TForm1::ConnectHandlers() {
     connect(ToolButton6, &QToolButton::clicked, this, [this] { Optionen1Click(); });
@@ -85,6 +93,9 @@ void TForm1::ConnectHandlers() {
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
+    ConnectTreeHandlers();
+    ConnectFileListHandlers();
+    ConnectIconPaneHandlers();
 
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
         {SpeichernalsIcon2, &TForm1::Speichern1Click},

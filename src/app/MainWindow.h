@@ -11,18 +11,24 @@
 // folders; until a subsystem is there, its steps in the sequences below are
 // empty hooks (MainWindowHooks.cpp).
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/ListViewControl.h"
 #include "app/SystemVersion.h"
+#include "filelist/FileIcons.h"
+#include "filelist/FolderRows.h"
+#include "iconpane/PaneRows.h"
 #include "icons/IconSources.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/ItemIdList.h"
 #include "settings/SettingsStore.h"
 
 class QAction;
@@ -38,6 +44,17 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+class ShellFolder;
+}
+namespace filelist {
+class FileListModel;
+}
+namespace iconpane {
+class IconPaneModel;
+}
 
 class TForm1 final : public QMainWindow, public settings::SettingsFields {
     Q_OBJECT
@@ -143,9 +160,16 @@ public:
     int XPFamily = 0;
     std::set<app::XPControl> XPControls;
     QHeaderView* HeaderWnd = nullptr;  // the file list's column header
-    // Still to come with their subsystems: FolderItems, CurrentFolderPidl,
-    // DesktopFolder, CurrentFolder, ShellContextMenu and the file list's
-    // message hooks.
+    // The desktop folder, obtained at construction; the folder shown in the
+    // file list (the desktop at start) and its item-ID list (the tree node's).
+    std::shared_ptr<platform::ShellFolder> DesktopFolder;
+    std::shared_ptr<platform::ShellFolder> CurrentFolder;
+    platform::LPITEMIDLIST CurrentFolderPidl = nullptr;
+    // The address bar's icons, one per entry (ComboBoxEx1's image list).
+    std::vector<QIcon> ImageList4;
+    // The rows of the listed folder in display order (row i is list item i).
+    filelist::FolderItemList FolderItems;
+    // Still to come with its subsystem: ShellContextMenu.
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();
@@ -174,29 +198,109 @@ public:
     void Ordner1Click();
     void Schlieen3Click();
 
-    // --- Steps of later subsystems (hooks until they exist) ------------------
+    // --- Folder tree and address bar (src/shell) -----------------------------
+    // Construction steps: the desktop folder (also the current folder at
+    // start), the system image lists, the tree's first level at the desktop,
+    // the first node selected, the drives folder bound for GetHDPidls.
     void GetDesktopFolder();
     void AttachSystemImageLists();
     void FillTreeAtDesktop();
     void SelectFirstTreeNode();
-    void TreeView1Click();
     void GetHDPidls();
+    // The tree's and the address bar's signals and events.
+    void ConnectTreeHandlers();
+    // One child node per folder object of folder under parent (top level when
+    // null); a placeholder under each that has subfolders.
+    void FillBranchEx(const platform::ShellFolder& folder, platform::LPCITEMIDLIST list,
+                      QTreeWidgetItem* parent);
+    void TreeView1Expanding(QTreeWidgetItem* node);
+    // Siblings' order: as enumerated on the top level and under the first
+    // top-level node, elsewhere by upper-cased text.
+    static int TreeView1Compare(const QTreeWidgetItem* node1, const QTreeWidgetItem* node2);
+    // Lists the selected node's folder and shows its path in the address bar.
+    void TreeView1Click();
+    // Frees the node's item-ID list (nothing for a placeholder).
+    static void TreeView1Deletion(QTreeWidgetItem* node);
+    void TreeView1KeyDown(int key);
+    void TreeView1MouseMove(const QPoint& position);
+    // The drives folder's entries and "Ordner": DriveList and ImageList4.
+    void GetHDPidls(const platform::ShellFolder& drivesFolder, platform::LPCITEMIDLIST drivesList);
+    void ComboBoxEx1Click();
     void OpenSearchNode(const std::string& path);
-    void GetColumnWidth();
-    void FileListHook();
-    void SetSortArrow(int column, int direction);
+    QTreeWidgetItem* FindNodeByName(QTreeWidget* tree, const std::string& text);
+    QTreeWidgetItem* FindNodeByPath(QTreeWidget* tree, const std::string& text);
+    QTreeWidgetItem* FindNodeByNameNoCase(QTreeWidget* tree, const std::string& text);
+    QTreeWidgetItem* FindNodeByPathNoCase(QTreeWidget* tree, const std::string& text);
+    // The folder picker; result keeps its text when the user cancels.
+    void BrowseDirectory(std::string& result);
     std::string SelectedFolderParsingName();
+
+    // --- File list (src/filelist) --------------------------------------------
+    // The sort column and direction (column 0 ascending at every start).
+    int SortColumn = 0;
+    bool SortDescending = false;
+    // ListView1's rows, and the own pictures of modules and icon files.
+    filelist::FileListModel* FileListRows = nullptr;
+    filelist::OwnFileIcons OwnFileIcons;
+    // The rows' model and the views' signals and events.
+    void ConnectFileListHandlers();
+    // Binds the folder of the absolute list and lists it; raises
+    // filelist::ShellFailure when it cannot be bound or read (nothing changes).
+    void ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST pidl);
+    void PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
+                        platform::LPITEMIDLIST list);
+    void ClearFolderItems();
     void ComboBox1Click();
     void Aktualiisieren1Click();
+    void ListView1KeyDown(int key);
+    void ListView1DataHint(int first, int last);
+    void FillItemDetails(int first, int last);
+    filelist::ListItem ListView1Data(int index, bool details);
+    std::optional<int> ListView1DataFind(const std::string& text, int start, bool wrap);
+    void GetColumnWidth();
+    void WriteColumnWidth();
+    // Saves the widths each time the user releases a header divider.
+    void FileListHook();
+    int CompareRows(const shell::PShellItem& row1, const shell::PShellItem& row2) const;
+    void ListView1ColumnClick(int column);
+    void ClearSortArrows(int column);
+    void SetSortArrow(int column, int direction);
+    // Fills the icon pane with the icons of the selected files, in row order.
+    void ListView1Click();
+    void ListView1KeyUp();
+    void ListView1DblClick();
+    void ListView1Change();
+    // The selected rows of the file list, ascending.
+    std::vector<int> SelectedFileRows() const;
+    // "pixmarrow PATH": lists a folder, or a file's folder with the file
+    // selected and its icons in the pane; a message for a missing path.
+    void OpenPathArgument(const std::string& path);
+
+    // --- Icon pane (src/iconpane) ---------------------------------------------
+    iconpane::IconPaneModel* IconPaneRows = nullptr;
+    void ConnectIconPaneHandlers();
+    // The pane's row count (a refill: the selection goes).
+    void SetIconPaneRowCount(int rows);
+    // Row data: the row's record, caption and image index.
+    std::optional<iconpane::PaneRow> ListView2Data(int row) const;
+    // The selected pane rows, ascending; the first of them or -1.
+    std::vector<int> SelectedPaneRows() const;
+    int FirstSelectedPaneRow() const;
+    void ListView2SelectItem();
+    void ListView2Change();
+    void ListView2ContextPopup();
+    void ListView2KeyDown(int key);
+    void Allesmarkieren1Click();
+    void Markierungumdrehen1Click();
+    void HinterdrundfarbeBitmap1Click();
+    void Eigenschaften3Click();
+
+    // --- Steps of later subsystems (hooks until they exist) ------------------
     void Speichern1Click();
     void SpeichernBitMAp1Click();
     void SpeichernalsJPG1Click();
     void Speichernunter1Click();
     void NeueVersionverfgbar1Click();
-    void Allesmarkieren1Click();
-    void Markierungumdrehen1Click();
-    void Eigenschaften3Click();
-    void HinterdrundfarbeBitmap1Click();
     void Optionen1Click();
     void Info1Click();
 
@@ -220,4 +324,16 @@ private:
     void SetIconPaneHeight(int height);
     settings::ScreenSettings CurrentScreenSettings();
     void ShowDriveList();
+    // Tree helpers (src/shell).
+    QTreeWidgetItem* SelectedNode() const;
+    void SelectNode(QTreeWidgetItem* node);
+    void EmptyIconPane();
+    // File list helpers (src/filelist).
+    filelist::FilterRule CurrentFilterRule() const;
+    void SelectFileRow(int row);
+    bool IconsBeingRead = false;    // ListView1Click is reading icons
+    bool IconRefillPending = false;  // the selection changed meanwhile
+    void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
+    QTreeWidgetItem* FindNode(QTreeWidget* tree, const std::string& text, bool forParsing,
+                              bool ignoreCase);
 };

@@ -38,8 +38,7 @@ LPITEMIDLIST Join(platform::Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDLI
     return reinterpret_cast<LPITEMIDLIST>(block);
 }
 
-bool HasAttribute(const platform::ShellFolder* folder, LPCITEMIDLIST relative,
-                  uint32_t attribute) {
+bool HasAttribute(const platform::ShellFolder* folder, LPCITEMIDLIST relative, uint32_t attribute) {
     if (!folder || !relative) {
         return false;
     }

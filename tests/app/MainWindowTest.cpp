@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
                       {"treewidth", "220"},
                       {"bottomlistviewheight", "150"},
                       {"explorerscanall", "3"},
-                      {"startpath", ""},
+                      {"startpath", "Computer"},  // the first node, selected at start
                       {"viewstyle", "3"}}));
 
     auto form = startShown();

@@ -19,7 +19,9 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-bool IsDrivePrefix(std::string_view text) { return text.empty(); }
+bool IsDrivePrefix(std::string_view text) {
+    return text.empty();
+}
 
 std::string_view FileNameOf(std::string_view path) {
     auto slash = path.rfind(kPathSeparator);

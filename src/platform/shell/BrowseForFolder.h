@@ -31,8 +31,8 @@ private:
 };
 
 struct BROWSEINFOA {
-    void* hwndOwner = nullptr;            // the dialogs belong to the active window
-    LPCITEMIDLIST pidlRoot = nullptr;     // null: the desktop
+    void* hwndOwner = nullptr;              // the dialogs belong to the active window
+    LPCITEMIDLIST pidlRoot = nullptr;       // null: the desktop
     std::string* pszDisplayName = nullptr;  // receives the chosen folder's name
     std::string lpszTitle;
     uint32_t ulFlags = 0;

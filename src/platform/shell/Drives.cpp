@@ -1,9 +1,11 @@
 #include "platform/shell/Drives.h"
 
 #include <algorithm>
-#include <utility>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include "platform/paths/Paths.h"
 
 namespace platform {
 
@@ -12,7 +14,9 @@ namespace {
 constexpr std::string_view kMountsFile = "/proc/self/mounts";
 constexpr std::string_view kVolumeFolders[] = {"/media", "/mnt", "/run/media"};
 
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool IsOctalDigit(char c) {
+    return c >= '0' && c <= '7';
+}
 
 // The mounts table writes space, tab, newline and backslash in paths as "\ooo".
 std::string UnescapeMountPath(std::string_view field) {
@@ -70,7 +74,7 @@ std::vector<std::string> DriveRootsFromMounts(std::string_view mountsText) {
         size_t newline = mountsText.find('\n');
         std::string_view line = mountsText.substr(0, newline);
         mountsText.remove_prefix(newline == std::string_view::npos ? mountsText.size()
-                                                                    : newline + 1);
+                                                                   : newline + 1);
         std::string path = UnescapeMountPath(MountPointField(line));
         while (path.size() > 1 && path.back() == '/') {
             path.pop_back();
@@ -90,6 +94,19 @@ std::vector<std::string> DriveRoots() {
     std::ostringstream text;
     text << file.rdbuf();
     return DriveRootsFromMounts(text.str());
+}
+
+std::string DriveDisplayName(std::string_view root) {
+    if (IsRootPath(root)) {
+        return std::string(kRootDriveName);
+    }
+    return std::string(FileNameOf(root));
+}
+
+bool IsDriveName(std::string_view text) {
+    auto roots = DriveRoots();
+    return std::any_of(roots.begin(), roots.end(),
+                       [&](const std::string& root) { return DriveDisplayName(root) == text; });
 }
 
 DriveRootsProvider SetDriveRootsProvider(DriveRootsProvider provider) {

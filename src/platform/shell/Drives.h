@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// The name the root "/" shows under; other drives show their folder's name.
+inline constexpr std::string_view kRootDriveName = "File System";
+
 // The drive roots named by a mounts table in the format of /proc/self/mounts
 // (device, mount point with octal escapes, type, options, ...). "/" is always
 // the first root; a mount point mounted again is listed once, where it first
@@ -20,6 +23,13 @@ std::vector<std::string> DriveRootsFromMounts(std::string_view mountsText);
 // The drive roots of this system, from /proc/self/mounts (only "/" when that
 // cannot be read).
 std::vector<std::string> DriveRoots();
+
+// The display name of a drive root.
+std::string DriveDisplayName(std::string_view root);
+
+// True when text is the display name of one of the drives: the address bar's
+// drive entries ("C:" in the name elsewhere).
+bool IsDriveName(std::string_view text);
 
 // Lets tests give the drive roots; returns the provider it replaces. An empty
 // provider restores the system's.

@@ -123,10 +123,9 @@ uintptr_t FillInfo(const ShellObject& object, SHFILEINFOA& info, uint32_t flags)
         info.szTypeName = TypeNameOf(object);
     }
     if (flags & SHGFI_ATTRIBUTES) {
-        info.dwAttributes = (object.isFolder ? SFGAO_FOLDER : 0u) |
-                            (object.location.kind == ShellLocation::Kind::FileSystem
-                                 ? SFGAO_FILESYSTEM
-                                 : 0u);
+        info.dwAttributes =
+            (object.isFolder ? SFGAO_FOLDER : 0u) |
+            (object.location.kind == ShellLocation::Kind::FileSystem ? SFGAO_FILESYSTEM : 0u);
     }
     if (flags & SHGFI_SYSICONINDEX) {
         return SystemImageListHandle(small);
@@ -159,8 +158,8 @@ uint32_t FileAttributesOf(std::string_view name, const struct stat& st) {
 }
 
 std::chrono::system_clock::time_point LastWriteTimeOf(const struct stat& st) {
-    auto sinceEpoch = std::chrono::seconds(st.st_mtim.tv_sec) +
-                      std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    auto sinceEpoch =
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
     return std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
 }

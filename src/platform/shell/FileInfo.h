@@ -17,11 +17,11 @@ namespace platform {
 class ShellFolder;
 
 struct SHFILEINFOA {
-    gfx::IconPtr hIcon;          // SHGFI_ICON: the caller's copy of the picture
-    int iIcon = 0;               // SHGFI_SYSICONINDEX (or SHGFI_ICON): system image list index
-    uint32_t dwAttributes = 0;   // SHGFI_ATTRIBUTES: SFGAO bits
-    std::string szDisplayName;   // SHGFI_DISPLAYNAME
-    std::string szTypeName;      // SHGFI_TYPENAME
+    gfx::IconPtr hIcon;         // SHGFI_ICON: the caller's copy of the picture
+    int iIcon = 0;              // SHGFI_SYSICONINDEX (or SHGFI_ICON): system image list index
+    uint32_t dwAttributes = 0;  // SHGFI_ATTRIBUTES: SFGAO bits
+    std::string szDisplayName;  // SHGFI_DISPLAYNAME
+    std::string szTypeName;     // SHGFI_TYPENAME
 };
 
 // Information on the object of an absolute list (flags with SHGFI_PIDL), as

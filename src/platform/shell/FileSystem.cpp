@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-
 #include <memory>
 
 namespace platform {
@@ -15,7 +14,9 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+bool IsDotOrDotDot(std::string_view name) {
+    return name == "." || name == "..";
+}
 
 // Whether the entry is a folder, asking for the status only where the entry's
 // type does not tell (links, and file systems that give no type).
@@ -106,7 +107,9 @@ std::optional<FolderReader::Entry> FolderReader::next() {
     return std::nullopt;
 }
 
-bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+bool IsHiddenName(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
 
 bool IsPathComponent(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos && !IsDotOrDotDot(name);

@@ -1,5 +1,7 @@
 #include "platform/shell/IconImages.h"
 
+#include <QPixmap>
+
 namespace platform {
 
 QImage ImageFromIcon(const gfx::Icon& icon) {
@@ -15,6 +17,10 @@ QImage ImageFromIcon(const gfx::Icon& icon) {
         }
     }
     return image;
+}
+
+QIcon QtIconFromIcon(const gfx::Icon& icon) {
+    return QIcon(QPixmap::fromImage(ImageFromIcon(icon)));
 }
 
 gfx::IconPtr IconFromImage(const QImage& image) {

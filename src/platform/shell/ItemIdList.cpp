@@ -66,7 +66,9 @@ Malloc* SHGetMalloc() {
     return &allocator;
 }
 
-std::span<const uint8_t> IdListBytes(LPCITEMIDLIST list) { return SHGetMalloc()->BytesFrom(list); }
+std::span<const uint8_t> IdListBytes(LPCITEMIDLIST list) {
+    return SHGetMalloc()->BytesFrom(list);
+}
 
 namespace {
 

@@ -83,8 +83,8 @@ inline constexpr size_t kMaxItemNameBytes = 0xFFFF - kItemNameOffset - 1;
 
 struct ItemData {
     ItemKind kind = ItemKind::File;
-    std::string_view name;     // points into the list
-    size_t nameOffset = 0;     // of the name, counted from the start of the list
+    std::string_view name;  // points into the list
+    size_t nameOffset = 0;  // of the name, counted from the start of the list
 };
 
 // One item of a list as read: its offset in the list and its decoded data.

@@ -284,7 +284,9 @@ int CompareItems(const ItemData& a, const ItemData& b) {
     return NaturalCompare(DisplayNameOfItem(a).text, DisplayNameOfItem(b).text);
 }
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
 // The items of path after the drive root that holds it.
 std::optional<std::vector<std::string>> ComponentsAfter(std::string_view root,

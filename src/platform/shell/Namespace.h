@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shell/Drives.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/shell/ShellTypes.h"
 
@@ -26,7 +27,6 @@ namespace platform {
 // The names the namespace gives to its own objects.
 inline constexpr std::string_view kDesktopName = "Desktop";
 inline constexpr std::string_view kComputerName = "Computer";
-inline constexpr std::string_view kRootDriveName = "File System";
 
 // Why a shell call failed: the system's error number and its text.
 struct ShellError {

@@ -7,8 +7,8 @@
 // Needs a QGuiApplication for its pictures (without one they are blank).
 
 #include <QIcon>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <map>
 #include <memory>
 #include <vector>

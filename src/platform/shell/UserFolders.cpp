@@ -10,11 +10,15 @@ namespace platform {
 
 namespace {
 
-std::string PathText(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string PathText(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 
-std::string HomeFolder() { return PathText(QDir::homePath()); }
+std::string HomeFolder() {
+    return PathText(QDir::homePath());
+}
 
 std::optional<std::string> DesktopDirectory() {
     QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

@@ -1,0 +1,185 @@
+// Speed and memory of browsing: listing a large folder through the filter
+// with its sort, the filter that opens every module, the rows' memory, the
+// rows a view asks for while scrolling, and filling the icon pane.
+//
+// The folders are made once in the system's temporary folder and removed at
+// the end.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/ListViewControl.h"
+#include "filelist/FileListModel.h"
+#include "filelist/FolderRows.h"
+#include "filelist/RowOrder.h"
+#include "icons/IconSources.h"
+#include "platform/shell/Namespace.h"
+
+namespace {
+
+constexpr int kLargeFolderFiles = 100000;
+constexpr int kModuleFiles = 1000;
+
+// A folder of the namespace bound from a path, as the tree hands it over.
+struct Bound {
+    explicit Bound(const std::string& path)
+        : pidl(platform::ILCreateFromPathA(path)),
+          folder(platform::SHGetDesktopFolder()->BindToObject(pidl)) {}
+    ~Bound() { shell::FreeIDList(pidl); }
+    platform::LPITEMIDLIST pidl;
+    std::shared_ptr<platform::ShellFolder> folder;
+};
+
+const std::string& LargeFolder() {
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        std::string folder = dir.path().toStdString();
+        for (int i = 0; i < kLargeFolderFiles; ++i) {
+            std::ofstream(folder + "/file" + std::to_string(i) + ".dat");
+        }
+        return folder;
+    }();
+    return path;
+}
+
+const std::string& ModuleFolder() {
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        std::string folder = dir.path().toStdString();
+        const std::string source = std::string(ICON_FIXTURE_DIR) + "/grouped-x86_64.dll";
+        for (int i = 0; i < kModuleFiles; ++i) {
+            std::filesystem::copy_file(source, folder + "/module" + std::to_string(i) + ".dll");
+        }
+        return folder;
+    }();
+    return path;
+}
+
+filelist::FolderItemList ListAndSort(const Bound& bound, const filelist::FilterRule& rule) {
+    filelist::FolderItemList rows =
+        filelist::ListFolderObjects(*bound.folder, bound.pidl, rule, 1);
+    filelist::SortFolderItems(rows, filelist::SortOrder{});
+    return rows;
+}
+
+// Listing with filter 0 and the sort by name, per object; the previous
+// listing's rows are freed inside the loop as a new listing frees them.
+void BM_ListLargeFolder_Filter0(benchmark::State& state) {
+    Bound bound(LargeFolder());
+    filelist::FolderItemList rows;
+    for (auto _ : state) {
+        filelist::ClearFolderItems(rows);
+        rows = ListAndSort(bound, filelist::FilterRule{});
+    }
+    state.counters["objects"] = static_cast<double>(rows.size());
+    state.counters["us_per_object"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(rows.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    filelist::ClearFolderItems(rows);
+}
+
+// Filter 1 over a folder of modules: one icon test per module.
+void BM_ListModules_Filter1(benchmark::State& state) {
+    Bound bound(ModuleFolder());
+    filelist::FilterRule rule;
+    rule.mode = filelist::kFilesWithIcons;
+    rule.testIcons = &icons::IconCollection::TestIcons;
+    size_t listed = 0;
+    for (auto _ : state) {
+        filelist::FolderItemList rows = ListAndSort(bound, rule);
+        listed = rows.size();
+        filelist::ClearFolderItems(rows);
+    }
+    state.counters["modules"] = static_cast<double>(listed);
+}
+
+// The heap the rows of the large folder hold once listed (and sorted).
+void BM_LargeFolderRowsMemory(benchmark::State& state) {
+    Bound bound(LargeFolder());
+    double megabytes = 0;
+    for (auto _ : state) {
+        size_t before = mallinfo2().uordblks;
+        filelist::FolderItemList rows = ListAndSort(bound, filelist::FilterRule{});
+        size_t after = mallinfo2().uordblks;
+        megabytes = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        filelist::ClearFolderItems(rows);
+    }
+    state.counters["MB"] = megabytes;
+}
+
+// A view of 100,000 rows scrolled page by page in each view style: the rows
+// the model is asked for per page shown.
+void BM_ScrollLargeList(benchmark::State& state) {
+    const auto style = static_cast<app::ViewStyle>(state.range(0));
+    std::set<int> asked;
+    filelist::FileListModel::Source source;
+    source.dataHint = [&asked](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            asked.insert(row);
+        }
+    };
+    source.itemData = [](int row, bool details) {
+        filelist::ListItem item;
+        item.caption = "file" + std::to_string(row) + ".dat";
+        if (details) {
+            item.columns = {"1KB", "Data", "", "A"};
+        }
+        return item;
+    };
+    filelist::FileListModel model(source);
+    app::ListViewControl view;
+    for (int column = 0; column < filelist::kColumnCount; ++column) {
+        view.addColumn(QStringLiteral("c%1").arg(column), 80, Qt::AlignLeft);
+    }
+    view.setSourceModel(&model);
+    view.setViewStyle(style);
+    view.resize(600, 400);
+    view.show();
+    model.setItemCount(kLargeFolderFiles);
+    QCoreApplication::processEvents();
+    QAbstractItemView* current = view.currentView();
+    QScrollBar* bar = style == app::ViewStyle::List ? current->horizontalScrollBar()
+                                                      : current->verticalScrollBar();
+    int pages = 0;
+    for (auto _ : state) {
+        bar->setValue(bar->value() + bar->pageStep() > bar->maximum()
+                          ? 0
+                          : bar->value() + bar->pageStep());
+        current->viewport()->repaint();
+        ++pages;
+    }
+    view.hide();
+    state.counters["rows_asked_per_page"] = static_cast<double>(asked.size()) / (pages + 1);
+    state.counters["rows"] = kLargeFolderFiles;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ListLargeFolder_Filter0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListModules_Filter1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeFolderRowsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollLargeList)
+    ->Arg(static_cast<int>(app::ViewStyle::Icon))
+    ->Arg(static_cast<int>(app::ViewStyle::SmallIcon))
+    ->Arg(static_cast<int>(app::ViewStyle::List))
+    ->Arg(static_cast<int>(app::ViewStyle::Report))
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "export/IconSaves.h"
+
+#include <algorithm>
+
+namespace iconexport {
+
+namespace {
+
+const char* ExtensionOf(PictureFormat format) {
+    return format == PictureFormat::Bitmap ? ".bmp" : ".jpg";
+}
+
+// Rows and names pair up in order; the dialog lists one name per row.
+size_t PairCount(const std::vector<PaneRow>& rows, const std::vector<std::string>& names) {
+    return std::min(rows.size(), names.size());
+}
+
+}  // namespace
+
+const gfx::Icon* ListIconOf(const gfx::ImageList& iconList32, int index) {
+    if (index < 0 || index >= iconList32.count()) {
+        return nullptr;
+    }
+    return &iconList32.icon(index);
+}
+
+void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
+                         const std::string& destFolder, const gfx::ImageList& iconList32) {
+    for (size_t k = 0; k < PairCount(rows, names); ++k) {
+        SaveRowAsIconFile(rows[k].file, ListIconOf(iconList32, rows[k].index),
+                          destFolder + names[k] + ".ico", IconSourceFallback::ListIcon);
+    }
+}
+
+void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
+                        const std::string& destFolder, const gfx::ImageList& iconList32,
+                        std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
+                        PictureFormat format) {
+    for (size_t k = 0; k < PairCount(rows, names); ++k) {
+        auto icon = FindRowIcon(rows[k].file, ListIconOf(iconList32, rows[k].index), iconModule,
+                                RowIconUse::MultiSave);
+        if (icon) {
+            SaveIconAsPicture(*icon, background, format,
+                              destFolder + names[k] + ExtensionOf(format));
+        }
+    }
+}
+
+bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
+                         const gfx::ImageList& iconList32) {
+    return SaveRowAsIconFile(row.file, ListIconOf(iconList32, row.index), path,
+                             IconSourceFallback::Nothing);
+}
+
+void SaveRowAsPictureAt(const PaneRow& row, const std::string& path,
+                        const gfx::ImageList& iconList32,
+                        std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
+                        PictureFormat format) {
+    auto icon = FindRowIcon(row.file, ListIconOf(iconList32, row.index), iconModule,
+                            RowIconUse::SingleSave);
+    if (icon) {
+        SaveIconAsPicture(*icon, background, format, path);
+    }
+}
+
+}  // namespace iconexport

@@ -1,0 +1,17 @@
+#pragma once
+
+// The system Save dialog of the single-icon save.
+
+#include <string>
+
+namespace iconexport {
+
+// Shows the Save dialog with the icon, bitmap and JPEG filters in the language
+// of germanTexts, the filter of dialogIndex (0 icon, 1 bitmap, 2 JPEG)
+// preselected with its default extension, the name field preset to
+// defaultName and the question before an existing file is replaced. The chosen
+// path, or an empty text when the user cancelled.
+std::string AskSaveFileName(const std::string& defaultName, const std::string& title,
+                            int germanTexts, int dialogIndex);
+
+}  // namespace iconexport

@@ -1,0 +1,92 @@
+#include "export/SaveTargets.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/paths/Paths.h"
+
+namespace iconexport {
+
+namespace {
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The text cut after count characters; a character is never split, so the
+// name stays valid UTF-8.
+std::string FirstCharacters(const std::string& text, size_t count) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsUtf8Continuation(text[i]) && characters++ == count) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+void CreateFolderQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directory(path, ignored);
+}
+
+}  // namespace
+
+std::string DestFolder(const std::string& folderText) {
+    if (folderText.empty() || platform::IsRootPath(folderText)) {
+        return folderText;
+    }
+    return folderText + platform::kPathSeparator;
+}
+
+void Make_Dir(const std::string& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == platform::kPathSeparator) {
+            CreateFolderQuietly(path.substr(0, i + 1));
+        }
+    }
+    if (!path.empty()) {
+        CreateFolderQuietly(path);
+    }
+}
+
+std::string PrepareDestination(const std::string& folderText) {
+    std::string dest = DestFolder(folderText);
+    std::error_code ignored;
+    if (!dest.empty() && !std::filesystem::is_directory(dest, ignored)) {
+        Make_Dir(dest);
+    }
+    return dest;
+}
+
+std::string SaveAsDefaultName(const std::string& caption) {
+    std::string name = caption;
+    for (char& c : name) {
+        if (c == '.') {
+            c = '_';
+        }
+    }
+    return FirstCharacters(name, kMaxSaveAsNameLength);
+}
+
+int SaveAsKindOfPath(const std::string& path) {
+    std::string upper = platform::UpperAscii(path);
+    if (upper.find(".ICO") != std::string::npos) {
+        return kSaveAsIcon;
+    }
+    if (upper.find(".BMP") != std::string::npos) {
+        return kSaveAsBitmap;
+    }
+    return kSaveAsJpeg;
+}
+
+gfx::ColorRef SaveColorValue(double saveColor) {
+    constexpr double kColorValueLimit = 4294967296.0;  // 2^32
+    if (!(saveColor >= 0.0 && saveColor < kColorValueLimit)) {
+        return gfx::kWhite;
+    }
+    return static_cast<gfx::ColorRef>(std::trunc(saveColor));
+}
+
+}  // namespace iconexport

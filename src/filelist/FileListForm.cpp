@@ -1,0 +1,408 @@
+// The main window's file list: listing the selected tree folder through the
+// filter, the virtual rows and their details, type-ahead, sorting by column
+// with the header arrows, the column widths, and the selection that fills the
+// icon pane.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeWidget>
+#include <filesystem>
+#include <set>
+
+#include "app/MainWindow.h"
+#include "filelist/ColumnWidths.h"
+#include "filelist/FileListModel.h"
+#include "filelist/OpenFile.h"
+#include "filelist/RowOrder.h"
+#include "filelist/ViewEvents.h"
+#include "filelist/Wait.h"
+#include "platform/paths/Paths.h"
+#include "platform/shell/FileSystem.h"
+#include "platform/shell/SystemImageList.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TreeEvents.h"
+
+namespace {
+
+// A widget's painting held back for one bulk change (the items' update lock).
+class UpdateLock {
+public:
+    explicit UpdateLock(QWidget* widget) : widget_(widget), wasEnabled_(widget->updatesEnabled()) {
+        widget_->setUpdatesEnabled(false);
+    }
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    ~UpdateLock() { widget_->setUpdatesEnabled(wasEnabled_); }
+
+private:
+    QWidget* widget_;
+    bool wasEnabled_;
+};
+
+// The hourglass for the lifetime of the object; the cursor before comes back.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The popup closes however the work ends.
+class WaitPopup {
+public:
+    WaitPopup(QWidget* owner, int* cancelRequest) {
+        filelist::ShowWaitPopup(owner, cancelRequest);
+    }
+    WaitPopup(const WaitPopup&) = delete;
+    WaitPopup& operator=(const WaitPopup&) = delete;
+    ~WaitPopup() { filelist::CloseWaitPopup(); }
+};
+
+std::vector<int> SelectedRowsOf(const QItemSelectionModel* selection) {
+    std::set<int> rows;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.insert(row);
+        }
+    }
+    return {rows.begin(), rows.end()};
+}
+
+// The absolute form of a path given on the command line, without "." and
+// ".." steps and without a trailing separator.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return path;
+    }
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == platform::kPathSeparator) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+// --- Construction --------------------------------------------------------------
+
+void TForm1::ConnectFileListHandlers() {
+    filelist::FileListModel::Source source;
+    source.dataHint = [this](int first, int last) { ListView1DataHint(first, last); };
+    source.itemData = [this](int row, bool details) { return ListView1Data(row, details); };
+    source.findItem = [this](const QString& text, int start, bool wrap) {
+        return ListView1DataFind(text.toStdString(), start, wrap);
+    };
+    // Both sizes of the system image list: the large icons take the large
+    // pictures, the other styles the small ones.
+    source.image = [](int index) { return platform::SystemImageList::Instance().Icon(index); };
+    FileListRows = new filelist::FileListModel(std::move(source), this);
+    ListView1->setSourceModel(FileListRows);
+
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(ListView1->iconView()),
+          static_cast<QAbstractItemView*>(ListView1->reportView())}) {
+        auto* events = new filelist::ViewEvents(view);
+        events->keyDown = [this](const QKeyEvent& key) { ListView1KeyDown(key.key()); };
+        events->keyUp = [this](const QKeyEvent&) { ListView1KeyUp(); };
+        events->clicked = [this] { ListView1Click(); };
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+    }
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ListView1Change(); });
+    connect(FileListRows, &QAbstractItemModel::modelReset, this, [this] { ListView1Change(); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ListView1ColumnClick(column); });
+}
+
+// --- Listing -----------------------------------------------------------------
+
+void TForm1::ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST pidl) {
+    platform::ShellError error;
+    std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl, &error);
+    if (!folder) {
+        throw filelist::ShellFailure(error.text.empty() ? "The folder cannot be opened."
+                                                        : error.text);
+    }
+    ListView1->selectionModel()->clearSelection();
+    UpdateLock lock(ListView1);
+    PopulateIDList(folder, pidl);
+    CurrentFolderPidl = pidl;
+}
+
+filelist::FilterRule TForm1::CurrentFilterRule() const {
+    filelist::FilterRule rule;
+    rule.mode = FileFilterMode;
+    rule.moduleExtensions = ModuleExtensions;
+    rule.userExtensions = UserExtensions;
+    rule.testIcons = &icons::IconCollection::TestIcons;
+    return rule;
+}
+
+void TForm1::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
+                            platform::LPITEMIDLIST list) {
+    WaitPopup popup(this, &CancelDownload);
+    WaitCursor hourglass;
+    // The old rows stay when the folder cannot be read.
+    filelist::FolderItemList rows =
+        filelist::ListFolderObjects(*folder, list, CurrentFilterRule(), SmallIconFlag);
+    ClearFolderItems();
+    CurrentFolder = folder;
+    FolderItems = std::move(rows);
+    filelist::SortFolderItems(FolderItems, filelist::SortOrder{SortColumn, SortDescending});
+    FileListRows->setItemCount(static_cast<int>(FolderItems.size()));
+    ListView1->update();
+}
+
+void TForm1::ClearFolderItems() {
+    filelist::ClearFolderItems(FolderItems);
+}
+
+void TForm1::ComboBox1Click() {
+    FileFilterMode = ComboBox1->currentIndex();
+    shell::RunTreeHandler([this] { TreeView1Click(); });
+}
+
+void TForm1::Aktualiisieren1Click() {
+    shell::RunTreeHandler([this] { TreeView1Click(); });
+}
+
+void TForm1::ListView1KeyDown(int key) {
+    if (key == Qt::Key_F5) {
+        shell::RunTreeHandler([this] { TreeView1Click(); });
+    }
+}
+
+// --- The virtual rows ----------------------------------------------------------
+
+void TForm1::ListView1DataHint(int first, int last) {
+    const int count = static_cast<int>(FolderItems.size());
+    if (first < count && last < count) {
+        FillItemDetails(first, last);
+    }
+}
+
+// A row is read again the first time it comes into view: its picture at the
+// size the view shows (a module's or an icon file's own first icon where it
+// has one), its type name and its file data.
+void TForm1::FillItemDetails(int first, int last) {
+    const bool large = ListView1->viewStyle() == app::ViewStyle::Icon;
+    for (int index = std::max(first, 0); index <= last; ++index) {
+        shell::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
+        if (!row.DetailsPending) {
+            continue;
+        }
+        row.IconIndex = shell::GetItemIconIndex(row.AbsoluteIDList, large, false);
+        if (std::optional<int> own = OwnFileIcons.IndexOf(row.ParsingName)) {
+            row.IconIndex = *own;
+        }
+        filelist::ReadTypeName(row, SmallIconFlag);
+        filelist::ReadFileData(row);
+        row.DetailsPending = false;
+    }
+}
+
+filelist::ListItem TForm1::ListView1Data(int index, bool details) {
+    if (index < 0 || static_cast<size_t>(index) >= FolderItems.size()) {
+        return {};
+    }
+    return filelist::RowListItem(*FolderItems[static_cast<size_t>(index)], details);
+}
+
+std::optional<int> TForm1::ListView1DataFind(const std::string& text, int start, bool wrap) {
+    return filelist::FindRowByPrefix(FolderItems, text, start, wrap);
+}
+
+// --- Columns -------------------------------------------------------------------
+
+void TForm1::GetColumnWidth() {
+    if (!Registry) {
+        return;
+    }
+    UpdateLock lock(ListView1);
+    filelist::LoadColumnWidths(*Registry, ListView1->columnCount(), [this](int column, int width) {
+        ListView1->setColumnWidth(column, std::max(width, 0));
+    });
+}
+
+void TForm1::WriteColumnWidth() {
+    if (!Registry) {
+        return;
+    }
+    std::vector<int> widths;
+    for (int column = 0; column < ListView1->columnCount(); ++column) {
+        widths.push_back(ListView1->columnWidth(column));
+    }
+    filelist::SaveColumnWidths(*Registry, widths);
+}
+
+void TForm1::FileListHook() {
+    QHeaderView* header = HeaderWnd != nullptr ? HeaderWnd : ListView1->header();
+    if (header->findChild<filelist::DividerDragWatch*>() == nullptr) {
+        new filelist::DividerDragWatch(header, [this] { WriteColumnWidth(); });
+    }
+}
+
+int TForm1::CompareRows(const shell::PShellItem& row1, const shell::PShellItem& row2) const {
+    return filelist::CompareRows(row1, row2, filelist::SortOrder{SortColumn, SortDescending});
+}
+
+void TForm1::ListView1ColumnClick(int column) {
+    if (column == LastSortColumn) {
+        SortDescending = !SortDescending;
+        SetSortArrow(column, SortDescending ? 1 : 0);
+    } else {
+        // A new column keeps the direction of the previous one.
+        ClearSortArrows(column);
+        LastSortColumn = column;
+        SetSortArrow(column, SortDescending ? 1 : 0);
+    }
+    SortColumn = column;
+    shell::RunTreeHandler([this] { TreeView1Click(); });
+}
+
+// Every other column loses its arrow, and its caption is left-aligned.
+void TForm1::ClearSortArrows(int column) {
+    FileListRows->clearHeaderArrows(column);
+    for (int other = 0; other < ListView1->columnCount(); ++other) {
+        if (other != column) {
+            ListView1->setColumnAlignment(other, Qt::AlignLeft);
+        }
+    }
+}
+
+// The up arrow (Image2) for ascending, the down arrow (Image1) for
+// descending, with the caption left-aligned.
+void TForm1::SetSortArrow(int column, int direction) {
+    FileListRows->setHeaderArrow(column, direction == 0 ? Image2 : Image1);
+    ListView1->setColumnAlignment(column, Qt::AlignLeft);
+}
+
+// --- Selection -------------------------------------------------------------------
+
+std::vector<int> TForm1::SelectedFileRows() const {
+    return SelectedRowsOf(ListView1->selectionModel());
+}
+
+void TForm1::ListView1Click() {
+    // Reading icons lets events run between icons; a click meanwhile must not
+    // start a second reading over the first. The pane is filled again for the
+    // newest selection once the running one ends.
+    if (IconsBeingRead) {
+        IconRefillPending = true;
+        return;
+    }
+    IconsBeingRead = true;
+    do {
+        IconRefillPending = false;
+        WaitPopup popup(this, &CancelDownload);
+        UpdateLock lock(ListView2);
+        // The files are taken before any event can run: a listing meanwhile
+        // replaces the rows.
+        std::vector<std::string> files;
+        for (int index : SelectedFileRows()) {
+            if (static_cast<size_t>(index) >= FolderItems.size()) {
+                continue;
+            }
+            const shell::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
+            if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList)) {
+                files.push_back(row.ParsingName);
+            }
+        }
+        try {
+            SetIconPaneRowCount(0);
+            Icons.clear();
+            for (const std::string& path : files) {
+                CurrentFile = path;
+                WaitCursor hourglass;
+                if (platform::IsFileSystemPath(path)) {
+                    Icons.GetAllIcons(path);
+                }
+            }
+        } catch (const std::exception&) {
+            // The icons read before the error stay in the pane.
+        }
+    } while (IconRefillPending);
+    IconsBeingRead = false;
+}
+
+void TForm1::ListView1KeyUp() {
+    if (ListView1->selectionModel()->hasSelection()) {
+        ListView1Click();
+    }
+}
+
+void TForm1::ListView1DblClick() {
+    std::vector<int> selected = SelectedFileRows();
+    if (selected.empty() || static_cast<size_t>(selected.front()) >= FolderItems.size()) {
+        return;
+    }
+    const shell::PShellItem& row = *FolderItems[static_cast<size_t>(selected.front())];
+    if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList)) {
+        filelist::OpenWithDefaultApplication(row.ParsingName);
+        return;
+    }
+    // The row's folder is a child of the selected node: expanding that node
+    // makes it a node too. The listing that follows replaces the row.
+    const std::string path = row.ParsingName;
+    if (QTreeWidgetItem* node = SelectedNode(); node && !node->isExpanded()) {
+        node->setExpanded(true);
+    }
+    if (QTreeWidgetItem* target = FindNodeByPath(TreeView1, path)) {
+        SelectNode(target);
+        shell::RunTreeHandler([this] { TreeView1Click(); });
+    }
+}
+
+void TForm1::ListView1Change() {
+    const size_t selected = SelectedFileRows().size();
+    const char* text = GermanTexts != 0 ? " Objekt markiert " : " Objects selected ";
+    StatusPanels[0]->setText(QString::number(selected) + QLatin1String(text));
+}
+
+void TForm1::SelectFileRow(int row) {
+    QAbstractItemModel* rows = ListView1->currentView()->model();
+    QModelIndex index = rows->index(row, 0);
+    ListView1->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    ListView1->currentView()->scrollTo(index);
+}
+
+// --- Command line ----------------------------------------------------------------
+
+void TForm1::OpenPathArgument(const std::string& path) {
+    const std::string absolute = AbsolutePath(path);
+    std::optional<struct stat> status = platform::StatFollowing(absolute);
+    const bool isFolder = status && S_ISDIR(status->st_mode);
+    const std::string folder =
+        isFolder ? absolute
+                 : (absolute.rfind(platform::kPathSeparator) == 0
+                        ? std::string(1, platform::kPathSeparator)
+                        : absolute.substr(0, absolute.rfind(platform::kPathSeparator)));
+    if (status) {
+        OpenSearchNode(folder);
+    }
+    if (!status || SelectedFolderParsingName() != folder) {
+        std::string text = GermanTexts != 0 ? "Der Pfad wurde nicht gefunden:\n"
+                                            : "The path was not found:\n";
+        platform::ShowMessageBox(text + path, "Pixmarrow", platform::MessageIcon::Warning);
+        return;
+    }
+    if (isFolder) {
+        return;
+    }
+    for (size_t row = 0; row < FolderItems.size(); ++row) {
+        if (FolderItems[row]->ParsingName == absolute) {
+            SelectFileRow(static_cast<int>(row));
+            ListView1Click();
+            return;
+        }
+    }
+}

@@ -1,0 +1,152 @@
+#include "filelist/FolderRows.h"
+
+#include <QString>
+
+#include "filelist/RowTexts.h"
+#include "platform/shell/FileInfo.h"
+
+namespace filelist {
+
+namespace {
+
+// Empties the rows when a listing fails half-way, so that no item-ID list of
+// a row made so far is lost.
+class RowsGuard {
+public:
+    explicit RowsGuard(FolderItemList& rows) : rows_(rows) {}
+    RowsGuard(const RowsGuard&) = delete;
+    RowsGuard& operator=(const RowsGuard&) = delete;
+    ~RowsGuard() {
+        if (!done_) {
+            ClearFolderItems(rows_);
+        }
+    }
+    void release() { done_ = true; }
+
+private:
+    FolderItemList& rows_;
+    bool done_ = false;
+};
+
+bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative,
+              const std::string& parsingName, const FilterRule& filter) {
+    if (filter.mode == kAllFiles) {
+        return true;
+    }
+    std::string extension = FilterExtension(parsingName);
+    return shell::IsFolderItem(&folder, relative) ||
+           FileMatchesFilter(filter, extension, parsingName);
+}
+
+QString ToQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void ClearFolderItems(FolderItemList& rows) {
+    for (auto& row : rows) {
+        shell::FreeIDList(row->RelativeIDList);
+        shell::FreeIDList(row->AbsoluteIDList);
+        row->RelativeIDList = nullptr;
+        row->AbsoluteIDList = nullptr;
+    }
+    rows.clear();
+}
+
+FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
+                                 const FilterRule& filter, int smallIconFlag) {
+    platform::ShellError error;
+    std::unique_ptr<platform::EnumIDList> enumerator = folder.EnumObjects(kListingContents, &error);
+    if (!enumerator) {
+        throw ShellFailure(error.text.empty() ? "The folder cannot be read." : error.text);
+    }
+    FolderItemList rows;
+    RowsGuard guard(rows);
+    while (LPITEMIDLIST relative = enumerator->Next()) {
+        std::string parsingName = shell::GetItemDisplayName(&folder, relative, true);
+        if (!IsListed(folder, relative, parsingName, filter)) {
+            shell::FreeIDList(relative);
+            continue;
+        }
+        rows.push_back(std::make_unique<shell::PShellItem>());
+        shell::PShellItem& row = *rows.back();
+        row.Folder = &folder;
+        row.RelativeIDList = relative;
+        row.ParentIDList = const_cast<LPITEMIDLIST>(folderList);
+        row.AbsoluteIDList = shell::ConcatIDLists(folderList, relative);
+        platform::SHFILEINFOA info;
+        platform::SHGetFileInfoA(
+            row.AbsoluteIDList, 0, info,
+            platform::SHGFI_SYSICONINDEX | platform::SHGFI_TYPENAME | platform::SHGFI_PIDL |
+                static_cast<uint32_t>(smallIconFlag));
+        row.TypeName = std::move(info.szTypeName);
+        row.IconIndex = info.iIcon;
+        ReadFileData(row);
+        row.ParsingName = std::move(parsingName);
+        row.DisplayName = shell::GetItemDisplayName(&folder, relative, false);
+        row.DetailsPending = true;
+    }
+    guard.release();
+    return rows;
+}
+
+void ReadTypeName(shell::PShellItem& row, int smallIconFlag) {
+    platform::SHFILEINFOA info;
+    platform::SHGetFileInfoA(
+        row.AbsoluteIDList, 0, info,
+        platform::SHGFI_TYPENAME | platform::SHGFI_PIDL | static_cast<uint32_t>(smallIconFlag));
+    row.TypeName = std::move(info.szTypeName);
+}
+
+void ReadFileData(shell::PShellItem& row) {
+    // Objects outside the file system have no file data: they keep the zero
+    // record, which shows as 1KB, no attributes and no date.
+    platform::WIN32_FIND_DATAA data;
+    if (!row.Folder || !platform::SHGetDataFromIDListA(*row.Folder, row.RelativeIDList,
+                                                        platform::SHGDFIL_FINDDATA, data)) {
+        data = platform::WIN32_FIND_DATAA{};
+    }
+    row.SizeKB = SizeInKB(data.nFileSizeLow);
+    row.Attributes = data.dwFileAttributes;
+    row.ModifiedText = ModifiedText(data.ftLastWriteTime);
+}
+
+ListItem RowListItem(const shell::PShellItem& row, bool details) {
+    ListItem item;
+    item.caption = row.DisplayName;
+    item.imageIndex = row.IconIndex;
+    if (details) {
+        bool folder = shell::IsFolderItem(row.Folder, row.RelativeIDList);
+        item.columns = {folder ? std::string() : SizeText(row.SizeKB), row.TypeName,
+                        row.ModifiedText, AttributeText(row.Attributes)};
+    }
+    return item;
+}
+
+std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string& text,
+                                   int start, bool wrap) {
+    const int count = static_cast<int>(rows.size());
+    if (count == 0) {
+        return std::nullopt;
+    }
+    if (start < 0 || start >= count) {
+        start = 0;
+    }
+    const QString wanted = ToQString(text).toUpper();
+    int index = start;
+    for (int looked = 0; looked < count; ++looked) {
+        if (ToQString(rows[index]->DisplayName).toUpper().startsWith(wanted)) {
+            return index;
+        }
+        if (++index == count) {
+            if (!wrap) {
+                return std::nullopt;
+            }
+            index = 0;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace filelist

@@ -1,0 +1,65 @@
+#pragma once
+
+// The rows of the file list: listing a folder through the filter into
+// PShellItem rows, reading a row's details again when it comes into view, the
+// texts a row shows, and the type-ahead search over the rows.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "filelist/FileFilter.h"
+#include "shell/ShellItems.h"
+
+namespace filelist {
+
+using shell::LPCITEMIDLIST;
+using shell::LPITEMIDLIST;
+
+// The rows in display order; row i is list item i.
+using FolderItemList = std::vector<std::unique_ptr<shell::PShellItem>>;
+
+// A folder that cannot be bound or read; what() is the system's text.
+class ShellFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// EnumObjects flags of a listing: folders, other objects and hidden ones.
+inline constexpr uint32_t kListingContents =
+    platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS | platform::SHCONTF_INCLUDEHIDDEN;
+
+// Frees every row's item-ID lists with the shell allocator and empties rows.
+void ClearFolderItems(FolderItemList& rows);
+
+// The objects of folder (absolute list folderList) that pass the filter, one
+// row each, in enumeration order. Throws ShellFailure when the folder cannot
+// be enumerated. smallIconFlag is 1 or 0 (SHGFI_SMALLICON).
+FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
+                                 const FilterRule& filter, int smallIconFlag);
+
+// The type name and the file data of a row, as listing reads them (and as the
+// row reads them again when it first comes into view).
+void ReadTypeName(shell::PShellItem& row, int smallIconFlag);
+void ReadFileData(shell::PShellItem& row);
+
+// The texts and picture of a row as the list shows them.
+struct ListItem {
+    std::string caption;
+    int imageIndex = 0;
+    // Only in the details view: size, type, date, attributes.
+    std::vector<std::string> columns;
+};
+
+// caption and picture of a row; with details also the four column texts.
+ListItem RowListItem(const shell::PShellItem& row, bool details);
+
+// Type-ahead: the first row from start on (wrapping to row 0 when wrap is
+// set) whose display name begins with text regardless of case; each row is
+// looked at once at most. nullopt when none does.
+std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string& text,
+                                   int start, bool wrap);
+
+}  // namespace filelist

@@ -1,0 +1,95 @@
+#include "filelist/RowOrder.h"
+
+#include <QString>
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+#include "filelist/RowTexts.h"
+
+namespace filelist {
+
+namespace {
+
+// What a column compares of a row, worked out once per row for a sort: the
+// upper-case type name or the date read back.
+struct SortKey {
+    std::string upperType;
+    std::optional<int64_t> time;
+};
+
+SortKey MakeSortKey(const shell::PShellItem& row, int column) {
+    SortKey key;
+    if (column == kTypeColumn) {
+        key.upperType = QString::fromStdString(row.TypeName).toUpper().toStdString();
+    } else if (column == kDateColumn) {
+        key.time = ParseModifiedText(row.ModifiedText);
+    }
+    return key;
+}
+
+template <typename T>
+int ThreeWay(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareNames(const shell::PShellItem& a, const shell::PShellItem& b) {
+    if (!a.Folder) {
+        return 0;
+    }
+    // The folder's result code carries the order in its low 16 bits.
+    int code = a.Folder->CompareIDs(0, a.RelativeIDList, b.RelativeIDList);
+    return static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFF));
+}
+
+int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell::PShellItem& b,
+                    const SortKey& keyB, const SortOrder& order) {
+    const int sign = order.descending ? -1 : 1;
+    switch (order.column) {
+        case kNameColumn:
+            return order.descending ? CompareNames(b, a) : CompareNames(a, b);
+        case kSizeColumn:
+            return sign * ThreeWay(a.SizeKB, b.SizeKB);
+        case kTypeColumn:
+            return sign * ThreeWay(keyA.upperType, keyB.upperType);
+        case kDateColumn:
+            if (!keyA.time || !keyB.time) {
+                return 0;
+            }
+            return sign * ThreeWay(*keyA.time, *keyB.time);
+        case kAttributeColumn:
+            return -sign * ThreeWay(a.Attributes, b.Attributes);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+int CompareRows(const shell::PShellItem& a, const shell::PShellItem& b, const SortOrder& order) {
+    return CompareWithKeys(a, MakeSortKey(a, order.column), b, MakeSortKey(b, order.column),
+                           order);
+}
+
+void SortFolderItems(FolderItemList& rows, const SortOrder& order) {
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (const auto& row : rows) {
+        keys.push_back(MakeSortKey(*row, order.column));
+    }
+    std::vector<size_t> positions(rows.size());
+    std::iota(positions.begin(), positions.end(), size_t{0});
+    // A merge sort: unlike an introsort it never leaves the range when the
+    // comparison is inconsistent, as it is for rows without a date.
+    std::stable_sort(positions.begin(), positions.end(), [&](size_t i, size_t j) {
+        return CompareWithKeys(*rows[i], keys[i], *rows[j], keys[j], order) < 0;
+    });
+    FolderItemList sorted;
+    sorted.reserve(rows.size());
+    for (size_t position : positions) {
+        sorted.push_back(std::move(rows[position]));
+    }
+    rows = std::move(sorted);
+}
+
+}  // namespace filelist

@@ -1,0 +1,101 @@
+#include "filelist/RowTexts.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "platform/shell/ShellTypes.h"
+
+namespace filelist {
+
+namespace {
+
+constexpr uint32_t kBytesPerKB = 1000;
+
+QString ShortDateFormat() {
+    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    // "yy" alone becomes "yyyy"; a two-digit year would read back in the 1900s.
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
+QString LongTimeFormat() {
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    // The time zone is not part of the time as the file list shows it.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    return format.replace(zone, QStringLiteral(" ")).trimmed();
+}
+
+const QString& DateFormat() {
+    static const QString format = ShortDateFormat();
+    return format;
+}
+
+const QString& DateTimeFormat() {
+    static const QString format = ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat();
+    return format;
+}
+
+}  // namespace
+
+uint32_t SizeInKB(uint32_t sizeLow) {
+    uint32_t kb = sizeLow / kBytesPerKB;
+    return kb == 0 ? 1 : kb;
+}
+
+std::string SizeText(uint32_t sizeKB) {
+    return std::to_string(sizeKB) + "KB";
+}
+
+std::string AttributeText(uint32_t attributes) {
+    std::string text;
+    if (attributes & platform::FILE_ATTRIBUTE_READONLY) {
+        text += 'R';
+    }
+    if (attributes & platform::FILE_ATTRIBUTE_HIDDEN) {
+        text += 'H';
+    }
+    if (attributes & platform::FILE_ATTRIBUTE_SYSTEM) {
+        text += 'S';
+    }
+    if (attributes & platform::FILE_ATTRIBUTE_ARCHIVE) {
+        text += 'A';
+    }
+    return text;
+}
+
+std::string ModifiedText(std::chrono::system_clock::time_point lastWrite) {
+    if (lastWrite == std::chrono::system_clock::time_point{}) {
+        return {};
+    }
+    auto msecs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite.time_since_epoch()).count();
+    QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    if (!local.isValid()) {
+        return {};
+    }
+    QLocale locale = QLocale::system();
+    if (local.time() == QTime(0, 0)) {
+        return locale.toString(local.date(), DateFormat()).toStdString();
+    }
+    return locale.toString(local, DateTimeFormat()).toStdString();
+}
+
+std::optional<int64_t> ParseModifiedText(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    QLocale locale = QLocale::system();
+    QString value = QString::fromStdString(text);
+    QDateTime time = locale.toDateTime(value, DateTimeFormat());
+    if (!time.isValid()) {
+        QDate date = locale.toDate(value, DateFormat());
+        if (!date.isValid()) {
+            return std::nullopt;
+        }
+        time = date.startOfDay();
+    }
+    return time.toMSecsSinceEpoch();
+}
+
+}  // namespace filelist

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the file list and the icon pane take from their views beyond Qt's
+// signals: the hand cursor over items, key presses and releases, a left click
+// anywhere in the view (also on empty space), and the end of a column divider
+// drag in a header.
+
+#include <QObject>
+#include <functional>
+
+class QAbstractItemView;
+class QHeaderView;
+class QKeyEvent;
+
+namespace filelist {
+
+class ViewEvents final : public QObject {
+    Q_OBJECT
+
+public:
+    // Watches view and its viewport; lives as the view's child. The cursor is
+    // the hand over an item and the default elsewhere.
+    explicit ViewEvents(QAbstractItemView* view);
+
+    // A key went down; the view handles it afterwards as usual.
+    std::function<void(const QKeyEvent&)> keyDown;
+    // A key came up (auto-repeat left out: a held key is released once).
+    std::function<void(const QKeyEvent&)> keyUp;
+    // The left button was released in the viewport; run after the view has
+    // updated its selection.
+    std::function<void()> clicked;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView* view_;
+};
+
+// Calls finished each time the user releases a header divider after dragging
+// it (not while dragging, not when a width is set by the program).
+class DividerDragWatch final : public QObject {
+    Q_OBJECT
+
+public:
+    DividerDragWatch(QHeaderView* header, std::function<void()> finished);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QHeaderView* header_;
+    std::function<void()> finished_;
+    bool pressed_ = false;
+    bool resized_ = false;
+};
+
+}  // namespace filelist

@@ -1,0 +1,121 @@
+#include "filelist/Wait.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+
+TForm11* Form11 = nullptr;
+
+namespace {
+
+constexpr QSize kClientSize(193, 64);
+constexpr QSize kPictureSize(44, 34);
+constexpr int kPanelBorder = 2;
+
+// A folder with a magnifying glass in front of it: the popup's picture.
+QPixmap ScanningPicture() {
+    QPixmap picture(kPictureSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QIcon folder = QIcon::fromTheme(QStringLiteral("folder"),
+                                    QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    painter.drawPixmap(2, 1, folder.pixmap(32, 32));
+    painter.setPen(QPen(QColor(40, 40, 40), 3));
+    painter.drawLine(QPointF(34, 27), QPointF(41, 33));
+    painter.setPen(QPen(QColor(40, 40, 40), 2));
+    painter.setBrush(QColor(200, 225, 255, 200));
+    painter.drawEllipse(QPointF(28, 21), 7, 7);
+    return picture;
+}
+
+}  // namespace
+
+TForm11::TForm11(QWidget* owner, int* cancelRequest)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::WindowDoesNotAcceptFocus),
+      cancelRequest_(cancelRequest) {
+    setObjectName(QStringLiteral("Form11"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(kClientSize);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(kPanelBorder);
+    Panel1->setGeometry(rect());
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(10, 4, 10, 4);
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(kPictureSize);
+    Image1->setPixmap(ScanningPicture());
+    Label1 = new QLabel(QStringLiteral("Scanning . . ."), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    row->addWidget(Image1);
+    row->addWidget(Label1, 1);
+    for (QWidget* part : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Image1),
+                          static_cast<QWidget*>(Label1)}) {
+        part->installEventFilter(this);
+    }
+}
+
+void TForm11::Panel1Click() {
+    if (cancelRequest_ != nullptr) {
+        *cancelRequest_ = 1;
+    }
+    QCoreApplication::processEvents();
+    close();
+}
+
+bool TForm11::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        Panel1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm11::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    Panel1Click();
+}
+
+namespace filelist {
+
+void ShowWaitPopup(QWidget* owner, int* cancelRequest) {
+    // The previous popup may be the one whose click is being handled (a click
+    // lets pending events run): it goes once control is back in the loop.
+    if (Form11 != nullptr) {
+        Form11->hide();
+        Form11->deleteLater();
+    }
+    Form11 = new TForm11(owner, cancelRequest);
+    // The popup goes with its owner; the program-wide reference must not
+    // outlive it.
+    QObject::connect(Form11, &QObject::destroyed, [popup = Form11] {
+        if (Form11 == popup) {
+            Form11 = nullptr;
+        }
+    });
+    if (owner != nullptr) {
+        QRect area = owner->frameGeometry();
+        Form11->move(area.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
+    }
+    Form11->show();
+    QCoreApplication::processEvents();
+}
+
+void CloseWaitPopup() {
+    if (Form11 != nullptr) {
+        Form11->close();
+    }
+}
+
+}  // namespace filelist

@@ -1,0 +1,48 @@
+#pragma once
+
+// TForm11, the "Scanning . . ." popup shown while a folder is listed and while
+// icons are extracted: a borderless window on top of the main window with a
+// raised panel, a label and a picture. A click on it asks the running update
+// download to stop and closes it; the work itself always runs to its end.
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+class TForm11 final : public QWidget {
+    Q_OBJECT
+
+public:
+    // cancelRequest: the flag a click sets (the main window's CancelDownload).
+    TForm11(QWidget* owner, int* cancelRequest);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;  // "Scanning . . ."
+    QLabel* Image1 = nullptr;  // 44 x 34
+
+    // Sets the cancel request, lets pending events run once, closes (hides).
+    void Panel1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int* cancelRequest_;
+};
+
+// The one popup of the program; null until first shown.
+extern TForm11* Form11;
+
+namespace filelist {
+
+// The popup protocol: destroys the previous popup, makes a new one centred on
+// owner, shows it and lets pending events run once, so that it is painted.
+void ShowWaitPopup(QWidget* owner, int* cancelRequest);
+
+// Closes (hides) the popup; it lives until the next use or until its owner
+// goes.
+void CloseWaitPopup();
+
+}  // namespace filelist

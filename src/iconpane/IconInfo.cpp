@@ -1,0 +1,86 @@
+#include "iconpane/IconInfo.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "iconpane/PaneRows.h"
+#include "platform/shell/IconImages.h"
+
+namespace {
+
+constexpr QSize kClientSize(362, 290);
+constexpr QRect kPageControl(16, 16, 329, 233);
+constexpr QRect kPicture(216, 16, 70, 70);
+constexpr QRect kButton(272, 256, 75, 25);
+constexpr int kLabelLeft = 24;
+constexpr int kFirstLabelTop = 96;
+constexpr int kLabelStep = 16;
+constexpr int kLabelWidth = 290;
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TForm10::TForm10(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("Form10"));
+    setFixedSize(kClientSize);
+    setSizeGripEnabled(false);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(kPageControl);
+    TabSheet1 = new QWidget();
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Allgemein"));
+
+    Image1 = new QLabel(TabSheet1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(kPicture);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // In the order of their places from the top: folder, file name, width,
+    // height, colours, number.
+    QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label6, &Label5};
+    const char* names[] = {"Label1", "Label2", "Label3", "Label4", "Label6", "Label5"};
+    for (int i = 0; i < 6; ++i) {
+        auto* label = new QLabel(TabSheet1);
+        label->setObjectName(QLatin1String(names[i]));
+        label->setGeometry(kLabelLeft, kFirstLabelTop + i * kLabelStep, kLabelWidth, kLabelStep);
+        *labels[i] = label;
+    }
+
+    Button1 = new QPushButton(QStringLiteral("&OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(kButton);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* picture,
+                       int germanTexts) {
+    QString decimalPoint = QLocale::system().decimalPoint();
+    iconpane::IconProperties texts =
+        iconpane::PropertiesOf(file, germanTexts, decimalPoint.toStdString());
+    setWindowTitle(FromUtf8(texts.caption));
+    if (!texts.page.empty()) {
+        PageControl1->setTabText(0, FromUtf8(texts.page));
+    }
+    Label1->setText(FromUtf8(texts.location));
+    Label2->setText(FromUtf8(texts.fileName));
+    Label3->setText(FromUtf8(texts.width));
+    Label4->setText(FromUtf8(texts.height));
+    Label5->setText(FromUtf8(texts.number));
+    Label6->setText(FromUtf8(texts.colours));
+    Image1->setPixmap(picture != nullptr
+                          ? QPixmap::fromImage(platform::ImageFromIcon(*picture))
+                          : QPixmap());
+}
+
+void TForm10::Button1Click() {
+    accept();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// TForm10, the icon properties dialog: where an icon of the pane comes from
+// and what it is, with its 32 x 32 picture.
+
+#include <QDialog>
+
+#include "iconpane/FoundFile.h"
+#include "platform/gfx/Gfx.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+class TForm10 final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TForm10(QWidget* owner);
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;  // "Allgemein"
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;  // folder
+    QLabel* Label2 = nullptr;  // file name
+    QLabel* Label3 = nullptr;  // width
+    QLabel* Label4 = nullptr;  // height
+    QLabel* Label5 = nullptr;  // number inside the source
+    QLabel* Label6 = nullptr;  // colours
+    QPushButton* Button1 = nullptr;
+
+    // Fills the captions and labels for the row's record and shows picture
+    // (the row's 32 x 32 image; none when null) at the top left.
+    void ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* picture, int germanTexts);
+
+    void Button1Click();
+};

@@ -1,0 +1,58 @@
+#include "iconpane/IconPaneModel.h"
+
+#include <QPixmap>
+
+#include "platform/shell/IconImages.h"
+
+namespace iconpane {
+
+IconPaneModel::IconPaneModel(const icons::IconCollection& icons, QObject* parent)
+    : QAbstractListModel(parent), icons_(icons) {}
+
+void IconPaneModel::setItemCount(int count) {
+    beginResetModel();
+    count_ = std::max(count, 0);
+    endResetModel();
+}
+
+std::optional<PaneRow> IconPaneModel::rowData(int row) const {
+    if (row < 0 || row >= count_) {
+        return std::nullopt;
+    }
+    return PaneRowOf(icons_.IconEntries, row);
+}
+
+int IconPaneModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count_;
+}
+
+QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    switch (role) {
+        case Qt::DisplayRole: {
+            std::optional<PaneRow> row = rowData(index.row());
+            return row ? QString::fromStdString(row->caption) : QString();
+        }
+        case Qt::DecorationRole: {
+            // Row i shows image i of the pane pictures.
+            const gfx::ImageList& pictures = icons_.ImageList5;
+            if (index.row() >= pictures.count()) {
+                return {};
+            }
+            return QPixmap::fromImage(platform::ImageFromIcon(pictures.icon(index.row())));
+        }
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags IconPaneModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+}  // namespace iconpane

@@ -1,0 +1,37 @@
+#pragma once
+
+// The icon pane as a virtual model: a row count and, per row, what the icon
+// collection holds at that index (the entry line's caption and the 64 x 64
+// pane picture). The model keeps no row data of its own.
+
+#include <QAbstractListModel>
+
+#include "icons/IconSources.h"
+#include "iconpane/PaneRows.h"
+
+namespace iconpane {
+
+class IconPaneModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit IconPaneModel(const icons::IconCollection& icons, QObject* parent = nullptr);
+
+    // The pane's item count; a new count is a refill (a reset, which empties
+    // the selection).
+    void setItemCount(int count);
+    int itemCount() const { return count_; }
+
+    // ListView2Data: the row's record, caption and image index.
+    std::optional<PaneRow> rowData(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const icons::IconCollection& icons_;
+    int count_ = 0;
+};
+
+}  // namespace iconpane

@@ -1,0 +1,104 @@
+#include "iconpane/PaneRows.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/paths/Paths.h"
+
+namespace iconpane {
+
+namespace {
+
+constexpr int kShellExtractionKind = 1;
+constexpr int kSignificantDigits = 15;
+
+std::string Pick(int germanTexts, const char* german, const char* english) {
+    return germanTexts != 0 ? german : english;
+}
+
+// The folder part of a path with its trailing separator.
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind(platform::kPathSeparator);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// "E+19" becomes "E19", "E-05" becomes "E-5".
+std::string PlainExponent(const std::string& text) {
+    auto e = text.find('E');
+    if (e == std::string::npos) {
+        return text;
+    }
+    std::string mantissa = text.substr(0, e);
+    int exponent = std::atoi(text.c_str() + e + 1);
+    return mantissa + "E" + std::to_string(exponent);
+}
+
+}  // namespace
+
+std::optional<PaneRow> PaneRowOf(const std::vector<std::string>& entries, int row) {
+    if (row < 0 || static_cast<size_t>(row) >= entries.size()) {
+        return std::nullopt;
+    }
+    std::optional<TFoundFile> file = ParseFoundFile(entries[static_cast<size_t>(row)]);
+    if (!file) {
+        return std::nullopt;
+    }
+    PaneRow pane;
+    pane.caption = FoundFileCaption(*file);
+    pane.imageIndex = row;
+    pane.file = std::move(*file);
+    return pane;
+}
+
+std::string SelectionCountText(int selected, int germanTexts) {
+    return std::to_string(selected) + Pick(germanTexts, " Icon(s) markiert", " Icon(s) seleted");
+}
+
+PaneMenuItems PaneMenuFor(int selected) {
+    PaneMenuItems items;
+    if (selected <= 0) {
+        return items;
+    }
+    items.showMenu = true;
+    const bool single = selected == 1;
+    items.saveIcon = !single;
+    items.saveBitmap = !single;
+    items.saveJpg = !single;
+    items.saveAs = single;
+    return items;
+}
+
+std::string ColourCountText(int bits, const std::string& decimalPoint) {
+    double count = std::pow(2.0, bits);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", kSignificantDigits, count);
+    std::string text = PlainExponent(buffer);
+    if (auto point = text.find('.'); point != std::string::npos) {
+        text.replace(point, 1, decimalPoint);
+    }
+    return text;
+}
+
+IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
+                            const std::string& decimalPoint) {
+    IconProperties p;
+    p.caption = Pick(germanTexts, "Icon Eigenschaften", "Icon Properties");
+    p.page = germanTexts != 0 ? std::string() : std::string("General");
+    p.location = Pick(germanTexts, "Ort : ", "Location : ") + FolderOf(file.Path);
+    p.fileName =
+        Pick(germanTexts, "Dateiname : ", "Filename : ") + std::string(platform::FileNameOf(file.Path));
+    p.width = Pick(germanTexts, "Breite : ", "Width : ") + std::to_string(file.Width) + " Pixel";
+    p.height = Pick(germanTexts, "Höhe : ", "Height : ") + std::to_string(file.Height) + " Pixel";
+    p.number = Pick(germanTexts, "Interne Nummer : ", "Internal ID : ") + std::to_string(file.Number);
+    // The shell's extraction hands icons over at the depth of the screen, and
+    // the entry carries no real depth for them (its 256 is a marker): they are
+    // shown as what they are on a true-colour screen.
+    std::string colours = file.Kind == kShellExtractionKind
+                              ? Pick(germanTexts, "Echtfarben (32 Bit)", "True color (32 bit)")
+                              : ColourCountText(file.Bits, decimalPoint);
+    p.colours = Pick(germanTexts, "Farben : ", "Colors : ") + colours;
+    return p;
+}
+
+}  // namespace iconpane

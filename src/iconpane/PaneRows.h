@@ -1,0 +1,59 @@
+#pragma once
+
+// What the icon pane shows and offers for its rows: a row's caption and
+// record from its entry line, the selection count text, the context menu for
+// a selection, and the texts of the icon properties. Plain C++.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "iconpane/FoundFile.h"
+
+namespace iconpane {
+
+// Row data of pane row i (ListView2Data): the parsed entry, its caption and
+// its image index (the row's own index). nullopt for a row without a valid
+// entry line.
+struct PaneRow {
+    TFoundFile file;
+    std::string caption;
+    int imageIndex = 0;
+};
+std::optional<PaneRow> PaneRowOf(const std::vector<std::string>& entries, int row);
+
+// "3 Icon(s) markiert" or, in English, "3 Icon(s) seleted".
+std::string SelectionCountText(int selected, int germanTexts);
+
+// Which save items the pane's context menu shows for a selection of this
+// size; no menu at all without a selection.
+struct PaneMenuItems {
+    bool showMenu = false;
+    bool saveIcon = false;    // Speichern1
+    bool saveBitmap = false;  // SpeichernalsBitmap1
+    bool saveJpg = false;     // SpeichernalsJPG1
+    bool saveAs = false;      // Speichernunter1, the single-icon save
+};
+PaneMenuItems PaneMenuFor(int selected);
+
+// The lines of the icon properties dialog for one row.
+struct IconProperties {
+    std::string caption;  // the dialog's
+    std::string page;     // empty: the page keeps "Allgemein"
+    std::string location;
+    std::string fileName;
+    std::string width;
+    std::string height;
+    std::string colours;
+    std::string number;
+};
+
+// decimalPoint: the user's decimal separator, for colour counts that need one.
+IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
+                            const std::string& decimalPoint);
+
+// 2 to the power bits as a general number of at most 15 significant digits:
+// 16777216, 4294967296, 1.84467440737096E19.
+std::string ColourCountText(int bits, const std::string& decimalPoint);
+
+}  // namespace iconpane

@@ -1,0 +1,53 @@
+#include "shell/TreeNode.h"
+
+#include <QLocale>
+#include <utility>
+
+#include "app/MainWindow.h"
+#include "platform/shell/SystemImageList.h"
+
+namespace shell {
+
+namespace {
+
+QString FromText(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TreeNode::TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex)
+    : QTreeWidgetItem(kType), name_(std::move(name)), list_(list), imageIndex_(imageIndex) {
+    QString text = FromText(name_);
+    setText(0, text);
+    sortKey_ = QLocale().toUpper(text).toUtf8();
+    if (imageIndex_ >= 0) {
+        setIcon(0, platform::SystemImageList::Instance().Icon(imageIndex_));
+    }
+}
+
+TreeNode* TreeNode::MakePlaceholder() {
+    return new TreeNode({}, nullptr, -1);
+}
+
+TreeNode::~TreeNode() {
+    TForm1::TreeView1Deletion(this);
+}
+
+platform::LPITEMIDLIST TreeNode::takeList() {
+    return std::exchange(list_, nullptr);
+}
+
+bool TreeNode::operator<(const QTreeWidgetItem& other) const {
+    return TForm1::TreeView1Compare(this, &other) < 0;
+}
+
+TreeNode* AsTreeNode(QTreeWidgetItem* item) {
+    return item && item->type() == TreeNode::kType ? static_cast<TreeNode*>(item) : nullptr;
+}
+
+const TreeNode* AsTreeNode(const QTreeWidgetItem* item) {
+    return item && item->type() == TreeNode::kType ? static_cast<const TreeNode*>(item) : nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,48 @@
+#pragma once
+
+// A node of the folder tree: the object's display name, its absolute item-ID
+// list (owned, freed when the node is deleted) and its image index in the
+// small system image list. A placeholder, the stand-in child of a folder not
+// yet expanded, has no list, the empty text and the image index -1.
+
+#include <QByteArray>
+#include <QTreeWidgetItem>
+#include <string>
+
+#include "platform/shell/ItemIdList.h"
+
+namespace shell {
+
+class TreeNode final : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+    // Takes ownership of list.
+    TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex);
+    static TreeNode* MakePlaceholder();
+    ~TreeNode() override;
+
+    const std::string& name() const { return name_; }
+    platform::LPITEMIDLIST list() const { return list_; }
+    // Gives up the list (for the deletion handler, which frees it).
+    platform::LPITEMIDLIST takeList();
+    int imageIndex() const { return imageIndex_; }
+    bool isPlaceholder() const { return imageIndex_ == -1; }
+
+    // The text upper-cased for the current locale, as UTF-8 bytes.
+    const QByteArray& sortKey() const { return sortKey_; }
+
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    std::string name_;
+    platform::LPITEMIDLIST list_;
+    int imageIndex_;
+    QByteArray sortKey_;
+};
+
+// The node behind an item of the tree, or null for anything else.
+TreeNode* AsTreeNode(QTreeWidgetItem* item);
+const TreeNode* AsTreeNode(const QTreeWidgetItem* item);
+
+}  // namespace shell

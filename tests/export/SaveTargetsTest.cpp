@@ -1,0 +1,157 @@
+// The destination folder, its creation, the single save's name and kind, and
+// the multi-icon saves of icon files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "export/IconSaves.h"
+#include "export/SaveTargets.h"
+#include "export/Writers.h"
+#include "icons/IconFormats.h"
+#include "icons/IconSources.h"
+#include "platform/ui/MessageBox.h"
+#include "support/TestFiles.h"
+
+namespace iconexport {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DestFolder, AppendsTheSeparatorUnlessRootOrEmpty) {
+    struct Case {
+        const char* text;
+        const char* dest;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"/", "/"}, Case{"/tmp/icons", "/tmp/icons/"},
+                          Case{"/tmp/icons/", "/tmp/icons//"}, Case{"ab", "ab/"}}) {
+        EXPECT_EQ(DestFolder(c.text), c.dest) << c.text;
+    }
+}
+
+TEST(Make_Dir, CreatesEveryMissingFolderAndIgnoresExistingOnes) {
+    pixtest::ScratchDir dir;
+    std::string deep = dir.file("a/b/c");
+    Make_Dir(deep);
+    EXPECT_TRUE(fs::is_directory(deep));
+    Make_Dir(deep + "/");  // existing folders and the root: no failure
+    Make_Dir("/");
+    EXPECT_TRUE(fs::is_directory(deep));
+    // A relative path is created below the current directory.
+    fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    Make_Dir("rel/x");
+    fs::current_path(previous);
+    EXPECT_TRUE(fs::is_directory(dir.file("rel/x")));
+}
+
+TEST(PrepareDestination, CreatesAMissingFolder) {
+    pixtest::ScratchDir dir;
+    std::string folder = dir.file("new/icons");
+    EXPECT_EQ(PrepareDestination(folder), folder + "/");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(PrepareDestination(""), "");
+}
+
+TEST(SaveAsDefaultName, ReplacesDotsAndCutsWholeCharacters) {
+    EXPECT_EQ(SaveAsDefaultName("x.y-3(32-8)"), "x_y-3(32-8)");
+    EXPECT_EQ(SaveAsDefaultName(std::string(300, 'a')), std::string(259, 'a'));
+    // "ä" is two bytes: 259 characters are 518 bytes, none cut in half.
+    std::string umlauts;
+    for (int i = 0; i < 300; ++i) {
+        umlauts += "ä";
+    }
+    EXPECT_EQ(SaveAsDefaultName(umlauts), umlauts.substr(0, 518));
+}
+
+TEST(SaveAsKindOfPath, IconBeforeBitmapBeforeJpeg) {
+    struct Case {
+        const char* path;
+        int kind;
+    };
+    for (const Case& c :
+         {Case{"/tmp/a.icons/b.bmp", kSaveAsIcon}, Case{"/tmp/x.Ico", kSaveAsIcon},
+          Case{"/tmp/x.BMP", kSaveAsBitmap}, Case{"/tmp/a.bmpx/y.jpg", kSaveAsBitmap},
+          Case{"/tmp/x.jpg", kSaveAsJpeg}, Case{"/tmp/x", kSaveAsJpeg}}) {
+        EXPECT_EQ(SaveAsKindOfPath(c.path), c.kind) << c.path;
+    }
+}
+
+TEST(SaveColorValue, TruncatesAndRefusesNonColours) {
+    EXPECT_EQ(SaveColorValue(255.9), 255u);
+    EXPECT_EQ(SaveColorValue(16777215.0), gfx::kWhite);
+    EXPECT_EQ(SaveColorValue(-1.0), gfx::kWhite);
+    EXPECT_EQ(SaveColorValue(1e20), gfx::kWhite);
+    EXPECT_EQ(SaveColorValue(std::nan("")), gfx::kWhite);
+}
+
+// The multi-icon save of icon files over the rows of a real icon collection.
+class SaveRowsAsIconFilesTest : public ::testing::Test {
+protected:
+    SaveRowsAsIconFilesTest() {
+        previous_ = platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
+    }
+    ~SaveRowsAsIconFilesTest() override { platform::SetMessageBoxPresenter(previous_); }
+
+    static std::string Fixture(const std::string& name) {
+        return std::string(ICON_FIXTURE_DIR) + "/" + name;
+    }
+
+    PaneRow row(int index) const {
+        return {index, *iconpane::ParseFoundFile(icons.IconEntries.at(static_cast<size_t>(index)))};
+    }
+
+    icons::IconCollection icons;
+    pixtest::ScratchDir dir;
+
+private:
+    platform::MessageBoxPresenter previous_;
+};
+
+TEST_F(SaveRowsAsIconFilesTest, ModuleRowsHoldTheirOneResourceImage) {
+    icons.GetAllIcons(Fixture("images-x86_64.dll"));
+    // Rows 0 (resource 1, 16 x 16, 4 bits) and 2 (resource 3, 48 x 48, 32 bits).
+    SaveRowsAsIconFiles({row(0), row(2)}, {"images-1(16-4)", "abc"}, dir.path() + "/",
+                        icons.IconList32);
+    auto first = icons::ReadIconFileForSave(dir.file("images-1(16-4).ico"));
+    auto second = icons::ReadIconFileForSave(dir.file("abc.ico"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->imageCount(), 1u);
+    ASSERT_EQ(second->imageCount(), 1u);
+    EXPECT_EQ(first->images[0].colours, 4u);
+    EXPECT_EQ(second->images[0].width, 48u);
+    EXPECT_EQ(second->images[0].colours, 32u);
+}
+
+TEST_F(SaveRowsAsIconFilesTest, IconFileRowsSaveTheWholeFileAndShellRowsTheListImage) {
+    icons.GetAllIcons(Fixture("three.ico"));
+    icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // rows 3 and 4; 4 is kind 1
+    ASSERT_EQ(icons.IconCount, 5);
+    ASSERT_EQ(row(4).file.Kind, 1);
+    SaveRowsAsIconFiles({row(1), row(4)}, {"file", "shell"}, dir.path() + "/", icons.IconList32);
+    auto whole = icons::ReadIconFileForSave(dir.file("file.ico"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->imageCount(), 3u);
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("shell.ico")).size(), 766u);
+}
+
+TEST_F(SaveRowsAsIconFilesTest, AFileThatCannotBeCreatedEndsTheSaveAndKeepsEarlierFiles) {
+    icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // row 1 is kind 1
+    icons.GetAllIcons(Fixture("three.ico"));
+    std::string missing = dir.file("missing/shell.ico");
+    try {
+        SaveRowsAsIconFiles({row(0), row(1), row(2)}, {"first", "missing/shell", "third"},
+                            dir.path() + "/", icons.IconList32);
+        FAIL() << "no error raised";
+    } catch (const CreateFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + missing);
+    }
+    EXPECT_FALSE(pixtest::ReadFileBytes(dir.file("first.ico")).empty());
+    EXPECT_FALSE(fs::exists(dir.file("third.ico")));
+    EXPECT_FALSE(fs::exists(dir.file("missing")));
+}
+
+}  // namespace
+}  // namespace iconexport

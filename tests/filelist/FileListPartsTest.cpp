@@ -1,0 +1,93 @@
+// The column widths in the settings and the "Scanning . . ." popup.
+
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "FileListTestSupport.h"
+#include "filelist/ColumnWidths.h"
+#include "filelist/Wait.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+class ColumnWidthsTest : public ::testing::Test {
+protected:
+    std::string file() const { return dir_.filePath(QStringLiteral("registry.reg")).toStdString(); }
+
+    std::vector<std::pair<int, int>> load() {
+        platform::Registry registry(file());
+        std::vector<std::pair<int, int>> set;
+        filelist::LoadColumnWidths(registry, 5,
+                                   [&set](int column, int width) { set.emplace_back(column, width); });
+        EXPECT_FALSE(registry.HasCurrentKey());
+        return set;
+    }
+
+    void store(const std::vector<std::pair<std::string, std::string>>& values) {
+        platform::Registry registry(file());
+        ASSERT_TRUE(registry.OpenKey(settings::kColumnsKey, true));
+        for (const auto& [name, data] : values) {
+            ASSERT_TRUE(registry.WriteString(name, data));
+        }
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ColumnWidthsTest, WidthsSavedAreLoadedAgain) {
+    EXPECT_TRUE(load().empty());
+    {
+        platform::Registry registry(file());
+        filelist::SaveColumnWidths(registry, {210, 81, 82, 83, 84});
+        EXPECT_FALSE(registry.HasCurrentKey());
+    }
+    EXPECT_EQ(load(), (std::vector<std::pair<int, int>>{{0, 210}, {1, 81}, {2, 82}, {3, 83},
+                                                        {4, 84}}));
+}
+
+TEST_F(ColumnWidthsTest, ABadValueEndsTheLoadingThere) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::pair<int, int>> loaded;
+    } cases[] = {
+        {{{"1", "90"}, {"7", "50"}, {"2", "70"}}, {{1, 90}}},
+        {{{"3", "wide"}, {"0", "10"}}, {}},
+        {{{"4", "60"}, {"x", "10"}, {"0", "10"}}, {{4, 60}}},
+        {{{"-1", "60"}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file());
+        store(c.values);
+        EXPECT_EQ(load(), c.loaded);
+    }
+}
+
+TEST(WaitPopup, OnlyOneAtATimeAndAClickAsksToCancel) {
+    QMainWindow owner;
+    owner.resize(600, 400);
+    int cancel = 0;
+    filelist::ShowWaitPopup(&owner, &cancel);
+    QPointer<TForm11> first = Form11;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->Label1->text(), QStringLiteral("Scanning . . ."));
+    EXPECT_EQ(first->size(), QSize(193, 64));
+    EXPECT_EQ(first->Image1->size(), QSize(44, 34));
+
+    filelist::CloseWaitPopup();
+    EXPECT_FALSE(first->isVisible());
+    filelist::ShowWaitPopup(&owner, &cancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(Form11, nullptr);
+    EXPECT_EQ(owner.findChildren<TForm11*>().size(), 1);
+
+    Form11->Panel1Click();
+    EXPECT_EQ(cancel, 1);
+    EXPECT_FALSE(Form11->isVisible());
+}
+
+}  // namespace

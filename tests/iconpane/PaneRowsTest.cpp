@@ -1,0 +1,109 @@
+// The pane's row data, selection text, menu per selection size and the texts
+// of the icon properties.
+
+#include <gtest/gtest.h>
+
+#include "iconpane/PaneRows.h"
+
+namespace iconpane {
+namespace {
+
+TEST(PaneRows, RowDataComesFromTheEntryAtTheRowsIndex) {
+    std::vector<std::string> entries = {"/win/system32/shell32.dll|1|0|4|32|32|0",
+                                        "/d/x/cards.icl|5|1|256|32|32|1", "broken line"};
+    auto first = PaneRowOf(entries, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->caption, "shell32-1(32-4)");
+    EXPECT_EQ(first->imageIndex, 0);
+    EXPECT_EQ(first->file.Path, "/win/system32/shell32.dll");
+    auto second = PaneRowOf(entries, 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->caption, "cards-5(32-256)");
+    EXPECT_EQ(second->imageIndex, 1);
+    EXPECT_FALSE(PaneRowOf(entries, 2));
+    EXPECT_FALSE(PaneRowOf(entries, 3));
+    EXPECT_FALSE(PaneRowOf(entries, -1));
+}
+
+TEST(PaneRows, SelectionCountInBothLanguages) {
+    EXPECT_EQ(SelectionCountText(3, 1), "3 Icon(s) markiert");
+    EXPECT_EQ(SelectionCountText(2, 0), "2 Icon(s) seleted");
+    EXPECT_EQ(SelectionCountText(0, 1), "0 Icon(s) markiert");
+}
+
+TEST(PaneRows, TheMenuFitsTheSelection) {
+    struct Case {
+        int selected;
+        bool menu, icon, bitmap, jpg, saveAs;
+    } cases[] = {
+        {0, false, false, false, false, false},
+        {1, true, false, false, false, true},
+        {2, true, true, true, true, false},
+        {40, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        PaneMenuItems items = PaneMenuFor(c.selected);
+        EXPECT_EQ(items.showMenu, c.menu) << c.selected;
+        EXPECT_EQ(items.saveIcon, c.icon) << c.selected;
+        EXPECT_EQ(items.saveBitmap, c.bitmap) << c.selected;
+        EXPECT_EQ(items.saveJpg, c.jpg) << c.selected;
+        EXPECT_EQ(items.saveAs, c.saveAs) << c.selected;
+    }
+}
+
+TEST(PaneRows, ColourCountsAsGeneralNumbers) {
+    struct Case {
+        int bits;
+        const char* point;
+        const char* text;
+    } cases[] = {
+        {1, ".", "2"},
+        {4, ".", "16"},
+        {8, ".", "256"},
+        {24, ".", "16777216"},
+        {32, ".", "4294967296"},
+        {64, ".", "1.84467440737096E19"},
+        {256, ".", "1.15792089237316E77"},
+        {256, ",", "1,15792089237316E77"},
+        {0, ",", "1"},
+        {-1, ",", "0,5"},
+        {-20, ".", "9.5367431640625E-7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ColourCountText(c.bits, c.point), c.text) << c.bits;
+    }
+}
+
+TEST(PaneRows, PropertiesInGermanAndEnglish) {
+    auto file = ParseFoundFile("/win/system32/shell32.dll|-3|0|32|48|48|9");
+    ASSERT_TRUE(file);
+    IconProperties german = PropertiesOf(*file, 1, ",");
+    EXPECT_EQ(german.caption, "Icon Eigenschaften");
+    EXPECT_EQ(german.page, "");
+    EXPECT_EQ(german.location, "Ort : /win/system32/");
+    EXPECT_EQ(german.fileName, "Dateiname : shell32.dll");
+    EXPECT_EQ(german.width, "Breite : 48 Pixel");
+    EXPECT_EQ(german.height, "Höhe : 48 Pixel");
+    EXPECT_EQ(german.colours, "Farben : 4294967296");
+    EXPECT_EQ(german.number, "Interne Nummer : -3");
+
+    IconProperties english = PropertiesOf(*file, 0, ".");
+    EXPECT_EQ(english.caption, "Icon Properties");
+    EXPECT_EQ(english.page, "General");
+    EXPECT_EQ(english.location, "Location : /win/system32/");
+    EXPECT_EQ(english.fileName, "Filename : shell32.dll");
+    EXPECT_EQ(english.width, "Width : 48 Pixel");
+    EXPECT_EQ(english.height, "Height : 48 Pixel");
+    EXPECT_EQ(english.colours, "Colors : 4294967296");
+    EXPECT_EQ(english.number, "Internal ID : -3");
+}
+
+TEST(PaneRows, IconsOfTheShellsExtractionShowTrueColour) {
+    auto file = ParseFoundFile("/d/x/cards.icl|5|1|256|32|32|7");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(PropertiesOf(*file, 1, ",").colours, "Farben : Echtfarben (32 Bit)");
+    EXPECT_EQ(PropertiesOf(*file, 0, ".").colours, "Colors : True color (32 bit)");
+}
+
+}  // namespace
+}  // namespace iconpane
