@@ -1,5 +1,7 @@
 #include "platform/paths/Paths.h"
 
+#include "base/Text.h"
+
 namespace platform {
 
 bool IsFileSystemPath(std::string_view path) {
@@ -34,18 +36,8 @@ std::string_view FileExtensionOf(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
-std::string UpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
 bool HasExtension(std::string_view path, std::string_view ext) {
-    return UpperAscii(FileExtensionOf(path)) == UpperAscii(ext);
+    return pix::EqualsIgnoringAsciiCase(FileExtensionOf(path), ext);
 }
 
 }  // namespace platform

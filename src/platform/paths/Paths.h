@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Text.h"
+
 namespace platform {
 
 inline constexpr char kPathSeparator = '/';
@@ -32,7 +34,7 @@ std::string_view FileNameOf(std::string_view path);
 std::string_view FileExtensionOf(std::string_view path);
 
 // ASCII upper case, as file extensions are compared.
-std::string UpperAscii(std::string_view text);
+using pix::UpperAscii;
 
 // True when the file name's extension equals ext (with dot), case ignored.
 bool HasExtension(std::string_view path, std::string_view ext);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace platform {
 
 namespace {
@@ -23,13 +25,7 @@ std::string_view ParentPath(std::string_view path) {
 }  // namespace
 
 std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return pix::LowerAscii(name);
 }
 
 const RegValue* RegKey::find(std::string_view name) const {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/Text.h"
 #include "platform/shell/ShellTypes.h"
 
 namespace platform {
@@ -20,7 +21,10 @@ void SetStrRetText(STRRET& name, std::string_view text) {
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // + byte value (0x80..0xFF)
-constexpr char32_t kReplacement = 0xFFFD;
+using pix::AppendUtf8;
+using pix::CombineSurrogates;
+using pix::IsHighSurrogate;
+using pix::IsLowSurrogate;
 
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
@@ -54,31 +58,6 @@ std::pair<char32_t, size_t> DecodeUtf8(std::string_view text, size_t i) {
     return {cp, length};
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 }  // namespace
 
 std::u16string WideFromText(std::string_view text) {
@@ -109,12 +88,12 @@ std::string TextFromWide(std::u16string_view wide) {
     for (size_t i = 0; i < wide.size(); ++i) {
         char16_t c = wide[i];
         if (IsHighSurrogate(c) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
-            AppendUtf8(text, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+            AppendUtf8(text, CombineSurrogates(c, wide[i + 1]));
             ++i;
         } else if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
             text += static_cast<char>(c - kEscapeBase);  // an escaped raw byte
         } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            AppendUtf8(text, kReplacement);
+            AppendUtf8(text, pix::kReplacementCharacter);
         } else {
             AppendUtf8(text, c);
         }

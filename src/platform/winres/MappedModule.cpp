@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace winres::detail {
 
 namespace {
@@ -12,13 +14,6 @@ std::optional<ResourceLocation> Fail(uint32_t* lastError, uint32_t code) {
         *lastError = code;
     }
     return std::nullopt;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ std::optional<ResourceLocation> MappedModule::find(uint16_t type, const Resource
         return Fail(lastError, ERROR_RESOURCE_TYPE_NOT_FOUND);
     }
     for (const ResourceEntry& entry : index->entries) {
-        if (!entry.name.isId && SameNameIgnoringCase(entry.name.name, name.name)) {
+        if (!entry.name.isId && pix::EqualsIgnoringAsciiCase(entry.name.name, name.name)) {
             const std::optional<ResourceLocation>& location = locationOf(entry);
             return location ? location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
         }

@@ -3,36 +3,17 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Text.h"
+
 namespace winres::detail {
 
+using pix::AppendUtf8;
+using pix::CombineSurrogates;
+using pix::IsHighSurrogate;
+using pix::IsLowSurrogate;
+using pix::kReplacementCharacter;
+
 namespace {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool IsHighSurrogate(uint16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(uint16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252; the rest of the code
 // page equals Latin-1.
@@ -52,7 +33,7 @@ std::string Utf16LeToUtf8(const pix::ByteReader& units) {
         if (IsHighSurrogate(unit) && i + 1 < count) {
             const uint16_t next = *units.u16(2 * (i + 1));
             if (IsLowSurrogate(next)) {
-                AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (next - 0xDC00));
+                AppendUtf8(out, CombineSurrogates(unit, next));
                 ++i;
                 continue;
             }
