@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "app/ListViewControl.h"
+#include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FolderRows.h"
 #include "filelist/RowOrder.h"
@@ -64,8 +66,7 @@ const std::string& ModuleFolder() {
 }
 
 filelist::FolderItemList ListAndSort(const Bound& bound, const filelist::FilterRule& rule) {
-    filelist::FolderItemList rows =
-        filelist::ListFolderObjects(*bound.folder, bound.pidl, rule, 1);
+    filelist::FolderItemList rows = filelist::ListFolderObjects(*bound.folder, bound.pidl, rule, 1);
     filelist::SortFolderItems(rows, filelist::SortOrder{});
     return rows;
 }
@@ -147,12 +148,11 @@ void BM_ScrollLargeList(benchmark::State& state) {
     QCoreApplication::processEvents();
     QAbstractItemView* current = view.currentView();
     QScrollBar* bar = style == app::ViewStyle::List ? current->horizontalScrollBar()
-                                                      : current->verticalScrollBar();
+                                                    : current->verticalScrollBar();
     int pages = 0;
     for (auto _ : state) {
-        bar->setValue(bar->value() + bar->pageStep() > bar->maximum()
-                          ? 0
-                          : bar->value() + bar->pageStep());
+        bar->setValue(
+            bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
         current->viewport()->repaint();
         ++pages;
     }
@@ -161,8 +161,48 @@ void BM_ScrollLargeList(benchmark::State& state) {
     state.counters["rows"] = kLargeFolderFiles;
 }
 
+// Selecting a module of 1,800 icons in the window: the pane is filled by the
+// engine with the window's hooks (events run between icons, the pane's rows),
+// the popup and the pane's model; compared with the engine alone.
+void BM_FillPaneFromModule(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string module = dir.path().toStdString() + "/bitmaps.dll";
+    std::filesystem::copy_file(std::string(BENCH_MODULE_DIR) + "/bitmaps.dll", module);
+    TForm1 form;
+    form.show();
+    QCoreApplication::processEvents();
+    form.OpenPathArgument(module);
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    // The fastest run of each: the least disturbed by other work on the machine.
+    double engineSeconds = 1e9;
+    double paneSeconds = 1e9;
+    // The engine alone refills its collection as the pane is refilled: the
+    // previous icons go first.
+    icons::IconCollection alone;
+    alone.GetAllIcons(module);
+    for (auto _ : state) {
+        auto start = Clock::now();
+        alone.clear();
+        alone.GetAllIcons(module);
+        auto middle = Clock::now();
+        form.ListView1Click();
+        QCoreApplication::processEvents();  // the pane's first paint
+        auto end = Clock::now();
+        engineSeconds = std::min(engineSeconds, seconds(middle - start));
+        paneSeconds = std::min(paneSeconds, seconds(end - middle));
+        state.SetIterationTime(seconds(end - middle));
+    }
+    form.hide();
+    state.counters["icons"] = form.Icons.IconCount;
+    state.counters["engine_ms"] = 1000 * engineSeconds;
+    state.counters["pane_ms"] = 1000 * paneSeconds;
+    state.counters["overhead_pct"] = 100 * (paneSeconds - engineSeconds) / engineSeconds;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FillPaneFromModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ListLargeFolder_Filter0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListModules_Filter1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeFolderRowsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -177,6 +217,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The window keeps its settings in a home of its own, not the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

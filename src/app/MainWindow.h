@@ -331,7 +331,11 @@ private:
     // File list helpers (src/filelist).
     filelist::FilterRule CurrentFilterRule() const;
     void SelectFileRow(int row);
-    bool IconsBeingRead = false;    // ListView1Click is reading icons
+    // One size for the items of the icon and list styles: the large icons'
+    // spacing, or wide enough for the widest name (invalid in details).
+    QSize FileListItemSize();
+    int WidestNameWidth = -1;        // of the current rows; -1 until measured
+    bool IconsBeingRead = false;     // ListView1Click is reading icons
     bool IconRefillPending = false;  // the selection changed meanwhile
     void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
     QTreeWidgetItem* FindNode(QTreeWidget* tree, const std::string& text, bool forParsing,

@@ -1,6 +1,7 @@
 // Pixmarrow: shows the icons of Windows files and saves them.
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <exception>
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
         TForm1 form;
         app::CloseOnSignal closeOnSignal(&form);
         form.show();
+        // pixmarrow PATH: a folder is listed, a file's icons are shown.
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1) {
+            form.OpenPathArgument(QFile::encodeName(arguments.at(1)).toStdString());
+        }
         return QApplication::exec();
     } catch (const std::exception& error) {
         platform::ShowMessageBox(error.what(), "Pixmarrow", platform::MessageIcon::Error);

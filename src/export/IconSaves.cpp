@@ -27,7 +27,7 @@ const gfx::Icon* ListIconOf(const gfx::ImageList& iconList32, int index) {
 void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
                          const std::string& destFolder, const gfx::ImageList& iconList32) {
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
-        SaveRowAsIconFile(rows[k].file, ListIconOf(iconList32, rows[k].index),
+        SaveRowAsIconFile(rows[k].file, ListIconOf(iconList32, rows[k].imageIndex),
                           destFolder + names[k] + ".ico", IconSourceFallback::ListIcon);
     }
 }
@@ -37,8 +37,8 @@ void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std:
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format) {
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
-        auto icon = FindRowIcon(rows[k].file, ListIconOf(iconList32, rows[k].index), iconModule,
-                                RowIconUse::MultiSave);
+        auto icon = FindRowIcon(rows[k].file, ListIconOf(iconList32, rows[k].imageIndex),
+                                iconModule, RowIconUse::MultiSave);
         if (icon) {
             SaveIconAsPicture(*icon, background, format,
                               destFolder + names[k] + ExtensionOf(format));
@@ -48,7 +48,7 @@ void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std:
 
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
                          const gfx::ImageList& iconList32) {
-    return SaveRowAsIconFile(row.file, ListIconOf(iconList32, row.index), path,
+    return SaveRowAsIconFile(row.file, ListIconOf(iconList32, row.imageIndex), path,
                              IconSourceFallback::Nothing);
 }
 
@@ -56,7 +56,7 @@ void SaveRowAsPictureAt(const PaneRow& row, const std::string& path,
                         const gfx::ImageList& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format) {
-    auto icon = FindRowIcon(row.file, ListIconOf(iconList32, row.index), iconModule,
+    auto icon = FindRowIcon(row.file, ListIconOf(iconList32, row.imageIndex), iconModule,
                             RowIconUse::SingleSave);
     if (icon) {
         SaveIconAsPicture(*icon, background, format, path);

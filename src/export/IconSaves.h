@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "export/RowSaving.h"
-#include "iconpane/FoundFile.h"
+#include "iconpane/PaneRows.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/winres/Module.h"
 
 namespace iconexport {
 
-// A selected pane row: its index, which is also its image index in the image
-// lists, and its record.
-struct PaneRow {
-    int index = 0;
-    iconpane::TFoundFile file;
-};
+// The rows are the pane's selected rows in pane order; a row's image index
+// finds its pictures in the image lists.
+using iconpane::PaneRow;
 
 // The row's image in the 32 x 32 list, or null when the list has none.
 const gfx::Icon* ListIconOf(const gfx::ImageList& iconList32, int index);

@@ -41,7 +41,6 @@ struct FilterRule {
 // searched for the extension as a substring, so with "EXE;ICO;" the extension
 // "XE" counts too; the empty extension never does. A mode outside 0 to 6
 // passes nothing.
-bool FileMatchesFilter(const FilterRule& rule, std::string_view extension,
-                       const std::string& path);
+bool FileMatchesFilter(const FilterRule& rule, std::string_view extension, const std::string& path);
 
 }  // namespace filelist

@@ -34,12 +34,11 @@ std::optional<int> OwnFileIcons::IndexOf(const std::string& path) {
     if (!st || !S_ISREG(st->st_mode)) {
         return std::nullopt;
     }
-    int64_t modified = static_cast<int64_t>(st->st_mtim.tv_sec) * 1'000'000'000 +
-                       st->st_mtim.tv_nsec;
+    int64_t modified =
+        static_cast<int64_t>(st->st_mtim.tv_sec) * 1'000'000'000 + st->st_mtim.tv_nsec;
     int64_t size = static_cast<int64_t>(st->st_size);
     auto known = known_.find(path);
-    if (known != known_.end() && known->second.modified == modified &&
-        known->second.size == size) {
+    if (known != known_.end() && known->second.modified == modified && known->second.size == size) {
         return known->second.index;
     }
     Stamp stamp{modified, size, std::nullopt};

@@ -5,12 +5,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <set>
 
 #include "app/MainWindow.h"
@@ -27,6 +31,14 @@
 #include "shell/TreeEvents.h"
 
 namespace {
+
+// The names measured for the width of the list's columns, the room for the
+// gap between picture and name and the margins, and the widest column.
+constexpr size_t kMeasuredNames = 64;
+constexpr int kItemPadding = 14;
+constexpr int kItemLineGap = 4;
+constexpr int kWidestListColumn = 400;
+constexpr int kLargeIconSpacing = 96;
 
 // A widget's painting held back for one bulk change (the items' update lock).
 class UpdateLock {
@@ -55,9 +67,7 @@ public:
 // The popup closes however the work ends.
 class WaitPopup {
 public:
-    WaitPopup(QWidget* owner, int* cancelRequest) {
-        filelist::ShowWaitPopup(owner, cancelRequest);
-    }
+    WaitPopup(QWidget* owner, int* cancelRequest) { filelist::ShowWaitPopup(owner, cancelRequest); }
     WaitPopup(const WaitPopup&) = delete;
     WaitPopup& operator=(const WaitPopup&) = delete;
     ~WaitPopup() { filelist::CloseWaitPopup(); }
@@ -102,12 +112,12 @@ void TForm1::ConnectFileListHandlers() {
     // Both sizes of the system image list: the large icons take the large
     // pictures, the other styles the small ones.
     source.image = [](int index) { return platform::SystemImageList::Instance().Icon(index); };
+    source.uniformItemSize = [this] { return FileListItemSize(); };
     FileListRows = new filelist::FileListModel(std::move(source), this);
     ListView1->setSourceModel(FileListRows);
 
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(ListView1->iconView()),
-          static_cast<QAbstractItemView*>(ListView1->reportView())}) {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1->iconView()),
+                                    static_cast<QAbstractItemView*>(ListView1->reportView())}) {
         auto* events = new filelist::ViewEvents(view);
         events->keyDown = [this](const QKeyEvent& key) { ListView1KeyDown(key.key()); };
         events->keyUp = [this](const QKeyEvent&) { ListView1KeyUp(); };
@@ -155,6 +165,7 @@ void TForm1::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder
     ClearFolderItems();
     CurrentFolder = folder;
     FolderItems = std::move(rows);
+    WidestNameWidth = -1;
     filelist::SortFolderItems(FolderItems, filelist::SortOrder{SortColumn, SortDescending});
     FileListRows->setItemCount(static_cast<int>(FolderItems.size()));
     ListView1->update();
@@ -217,6 +228,42 @@ filelist::ListItem TForm1::ListView1Data(int index, bool details) {
 
 std::optional<int> TForm1::ListView1DataFind(const std::string& text, int start, bool wrap) {
     return filelist::FindRowByPrefix(FolderItems, text, start, wrap);
+}
+
+// The widest of the longest names: measuring every name of a large folder
+// would cost more than the listing itself.
+QSize TForm1::FileListItemSize() {
+    const app::ViewStyle style = ListView1->viewStyle();
+    const QFontMetrics metrics = ListView1->iconView()->fontMetrics();
+    if (style == app::ViewStyle::Icon) {
+        // Large icons stand in a grid of one spacing, their names wrapped to
+        // two lines below them.
+        return {kLargeIconSpacing, platform::SystemImageList::kLargeSize + kItemLineGap +
+                                       2 * metrics.lineSpacing() + kItemLineGap};
+    }
+    if (style != app::ViewStyle::List && style != app::ViewStyle::SmallIcon) {
+        return {};
+    }
+    if (WidestNameWidth < 0) {
+        std::vector<size_t> order(FolderItems.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        const size_t measured = std::min(order.size(), kMeasuredNames);
+        auto longer = [this](size_t a, size_t b) {
+            return FolderItems[a]->DisplayName.size() > FolderItems[b]->DisplayName.size();
+        };
+        std::partial_sort(order.begin(), order.begin() + static_cast<ptrdiff_t>(measured),
+                          order.end(), longer);
+        WidestNameWidth = 0;
+        for (size_t i = 0; i < measured; ++i) {
+            const std::string& name = FolderItems[order[i]]->DisplayName;
+            WidestNameWidth =
+                std::max(WidestNameWidth, metrics.horizontalAdvance(QString::fromUtf8(
+                                              name.data(), static_cast<qsizetype>(name.size()))));
+        }
+    }
+    const int icon = platform::SystemImageList::kSmallSize;
+    return {icon + kItemPadding + std::min(WidestNameWidth, kWidestListColumn),
+            std::max(icon, metrics.height()) + kItemLineGap};
 }
 
 // --- Columns -------------------------------------------------------------------
@@ -390,8 +437,8 @@ void TForm1::OpenPathArgument(const std::string& path) {
         OpenSearchNode(folder);
     }
     if (!status || SelectedFolderParsingName() != folder) {
-        std::string text = GermanTexts != 0 ? "Der Pfad wurde nicht gefunden:\n"
-                                            : "The path was not found:\n";
+        std::string text =
+            GermanTexts != 0 ? "Der Pfad wurde nicht gefunden:\n" : "The path was not found:\n";
         platform::ShowMessageBox(text + path, "Pixmarrow", platform::MessageIcon::Warning);
         return;
     }

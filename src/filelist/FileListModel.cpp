@@ -89,7 +89,19 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
                 return source_.image(item(index.row(), false).imageIndex);
             }
             return {};
+        case Qt::SizeHintRole:
+            if (column == kNameColumn && source_.uniformItemSize) {
+                if (QSize size = source_.uniformItemSize(); size.isValid()) {
+                    return size;
+                }
+            }
+            return {};
         case Qt::TextAlignmentRole:
+            // The name is placed by the view style (centred under a large
+            // icon); the other columns as their column is aligned.
+            if (column == kNameColumn) {
+                return {};
+            }
             return QVariant::fromValue((IsRightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) |
                                        Qt::AlignVCenter);
         default:

@@ -29,6 +29,9 @@ public:
         std::function<std::optional<int>(const QString& text, int start, bool wrap)> findItem;
         // The picture of a system image list index.
         std::function<QIcon(int imageIndex)> image;
+        // The size of every item where the view gives all items one size (the
+        // list's columns); an invalid size leaves it to the view.
+        std::function<QSize()> uniformItemSize;
     };
 
     explicit FileListModel(Source source, QObject* parent = nullptr);

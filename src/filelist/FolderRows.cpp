@@ -28,8 +28,8 @@ private:
     bool done_ = false;
 };
 
-bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative,
-              const std::string& parsingName, const FilterRule& filter) {
+bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::string& parsingName,
+              const FilterRule& filter) {
     if (filter.mode == kAllFiles) {
         return true;
     }
@@ -76,10 +76,9 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
         row.ParentIDList = const_cast<LPITEMIDLIST>(folderList);
         row.AbsoluteIDList = shell::ConcatIDLists(folderList, relative);
         platform::SHFILEINFOA info;
-        platform::SHGetFileInfoA(
-            row.AbsoluteIDList, 0, info,
-            platform::SHGFI_SYSICONINDEX | platform::SHGFI_TYPENAME | platform::SHGFI_PIDL |
-                static_cast<uint32_t>(smallIconFlag));
+        platform::SHGetFileInfoA(row.AbsoluteIDList, 0, info,
+                                 platform::SHGFI_SYSICONINDEX | platform::SHGFI_TYPENAME |
+                                     platform::SHGFI_PIDL | static_cast<uint32_t>(smallIconFlag));
         row.TypeName = std::move(info.szTypeName);
         row.IconIndex = info.iIcon;
         ReadFileData(row);
@@ -104,7 +103,7 @@ void ReadFileData(shell::PShellItem& row) {
     // record, which shows as 1KB, no attributes and no date.
     platform::WIN32_FIND_DATAA data;
     if (!row.Folder || !platform::SHGetDataFromIDListA(*row.Folder, row.RelativeIDList,
-                                                        platform::SHGDFIL_FINDDATA, data)) {
+                                                       platform::SHGDFIL_FINDDATA, data)) {
         data = platform::WIN32_FIND_DATAA{};
     }
     row.SizeKB = SizeInKB(data.nFileSizeLow);
@@ -124,8 +123,8 @@ ListItem RowListItem(const shell::PShellItem& row, bool details) {
     return item;
 }
 
-std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string& text,
-                                   int start, bool wrap) {
+std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string& text, int start,
+                                   bool wrap) {
     const int count = static_cast<int>(rows.size());
     if (count == 0) {
         return std::nullopt;

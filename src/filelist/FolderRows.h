@@ -59,7 +59,7 @@ ListItem RowListItem(const shell::PShellItem& row, bool details);
 // Type-ahead: the first row from start on (wrapping to row 0 when wrap is
 // set) whose display name begins with text regardless of case; each row is
 // looked at once at most. nullopt when none does.
-std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string& text,
-                                   int start, bool wrap);
+std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string& text, int start,
+                                   bool wrap);
 
 }  // namespace filelist

@@ -67,8 +67,7 @@ int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell
 }  // namespace
 
 int CompareRows(const shell::PShellItem& a, const shell::PShellItem& b, const SortOrder& order) {
-    return CompareWithKeys(a, MakeSortKey(a, order.column), b, MakeSortKey(b, order.column),
-                           order);
+    return CompareWithKeys(a, MakeSortKey(a, order.column), b, MakeSortKey(b, order.column), order);
 }
 
 void SortFolderItems(FolderItemList& rows, const SortOrder& order) {

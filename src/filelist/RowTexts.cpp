@@ -12,15 +12,22 @@ namespace {
 
 constexpr uint32_t kBytesPerKB = 1000;
 
+// The user's locale as it was at the first listing; asked once, since a
+// large folder formats a date per object.
+const QLocale& UserLocale() {
+    static const QLocale locale = QLocale::system();
+    return locale;
+}
+
 QString ShortDateFormat() {
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString format = UserLocale().dateFormat(QLocale::ShortFormat);
     // "yy" alone becomes "yyyy"; a two-digit year would read back in the 1900s.
     static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
     return format.replace(twoDigitYear, QStringLiteral("yyyy"));
 }
 
 QString LongTimeFormat() {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = UserLocale().timeFormat(QLocale::LongFormat);
     // The time zone is not part of the time as the file list shows it.
     static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     return format.replace(zone, QStringLiteral(" ")).trimmed();
@@ -74,7 +81,7 @@ std::string ModifiedText(std::chrono::system_clock::time_point lastWrite) {
     if (!local.isValid()) {
         return {};
     }
-    QLocale locale = QLocale::system();
+    const QLocale& locale = UserLocale();
     if (local.time() == QTime(0, 0)) {
         return locale.toString(local.date(), DateFormat()).toStdString();
     }
@@ -85,7 +92,7 @@ std::optional<int64_t> ParseModifiedText(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
     }
-    QLocale locale = QLocale::system();
+    const QLocale& locale = UserLocale();
     QString value = QString::fromStdString(text);
     QDateTime time = locale.toDateTime(value, DateTimeFormat());
     if (!time.isValid()) {

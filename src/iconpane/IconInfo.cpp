@@ -76,9 +76,8 @@ void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* pictur
     Label4->setText(FromUtf8(texts.height));
     Label5->setText(FromUtf8(texts.number));
     Label6->setText(FromUtf8(texts.colours));
-    Image1->setPixmap(picture != nullptr
-                          ? QPixmap::fromImage(platform::ImageFromIcon(*picture))
-                          : QPixmap());
+    Image1->setPixmap(picture != nullptr ? QPixmap::fromImage(platform::ImageFromIcon(*picture))
+                                         : QPixmap());
 }
 
 void TForm10::Button1Click() {

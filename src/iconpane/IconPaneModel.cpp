@@ -1,10 +1,19 @@
 #include "iconpane/IconPaneModel.h"
 
+#include <QFontMetrics>
 #include <QPixmap>
 
 #include "platform/shell/IconImages.h"
 
 namespace iconpane {
+
+namespace {
+
+// Room around a caption and around a whole tile, in pixels.
+constexpr int kCaptionMargin = 3;
+constexpr int kTileMargin = 2;
+
+}  // namespace
 
 IconPaneModel::IconPaneModel(const icons::IconCollection& icons, QObject* parent)
     : QAbstractListModel(parent), icons_(icons) {}
@@ -13,6 +22,19 @@ void IconPaneModel::setItemCount(int count) {
     beginResetModel();
     count_ = std::max(count, 0);
     endResetModel();
+}
+
+void IconPaneModel::setCaptionFont(const QFont& font) {
+    captionFont_ = font;
+}
+
+QSize IconPaneModel::tileSize(int row) const {
+    const QFontMetrics metrics(captionFont_);
+    std::optional<PaneRow> data = rowData(row);
+    const int text = data ? metrics.horizontalAdvance(QString::fromStdString(data->caption)) : 0;
+    const int side = icons_.ImageList5.width();
+    return {std::max(side, text + 2 * kCaptionMargin) + 2 * kTileMargin,
+            side + kCaptionMargin + metrics.height() + 2 * kTileMargin};
 }
 
 std::optional<PaneRow> IconPaneModel::rowData(int row) const {
@@ -35,6 +57,8 @@ QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
             std::optional<PaneRow> row = rowData(index.row());
             return row ? QString::fromStdString(row->caption) : QString();
         }
+        case Qt::SizeHintRole:
+            return tileSize(index.row());
         case Qt::DecorationRole: {
             // Row i shows image i of the pane pictures.
             const gfx::ImageList& pictures = icons_.ImageList5;

@@ -5,9 +5,10 @@
 // pane picture). The model keeps no row data of its own.
 
 #include <QAbstractListModel>
+#include <QFont>
 
-#include "icons/IconSources.h"
 #include "iconpane/PaneRows.h"
+#include "icons/IconSources.h"
 
 namespace iconpane {
 
@@ -22,6 +23,10 @@ public:
     void setItemCount(int count);
     int itemCount() const { return count_; }
 
+    // The pane's caption font: the size of a tile follows its caption in it,
+    // so that the view lays out the rows without drawing their pictures.
+    void setCaptionFont(const QFont& font);
+
     // ListView2Data: the row's record, caption and image index.
     std::optional<PaneRow> rowData(int row) const;
 
@@ -30,8 +35,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    QSize tileSize(int row) const;
+
     const icons::IconCollection& icons_;
     int count_ = 0;
+    QFont captionFont_;
 };
 
 }  // namespace iconpane

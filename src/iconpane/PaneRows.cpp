@@ -86,11 +86,12 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
     p.caption = Pick(germanTexts, "Icon Eigenschaften", "Icon Properties");
     p.page = germanTexts != 0 ? std::string() : std::string("General");
     p.location = Pick(germanTexts, "Ort : ", "Location : ") + FolderOf(file.Path);
-    p.fileName =
-        Pick(germanTexts, "Dateiname : ", "Filename : ") + std::string(platform::FileNameOf(file.Path));
+    p.fileName = Pick(germanTexts, "Dateiname : ", "Filename : ") +
+                 std::string(platform::FileNameOf(file.Path));
     p.width = Pick(germanTexts, "Breite : ", "Width : ") + std::to_string(file.Width) + " Pixel";
     p.height = Pick(germanTexts, "Höhe : ", "Height : ") + std::to_string(file.Height) + " Pixel";
-    p.number = Pick(germanTexts, "Interne Nummer : ", "Internal ID : ") + std::to_string(file.Number);
+    p.number =
+        Pick(germanTexts, "Interne Nummer : ", "Internal ID : ") + std::to_string(file.Number);
     // The shell's extraction hands icons over at the depth of the screen, and
     // the entry carries no real depth for them (its 256 is a marker): they are
     // shown as what they are on a true-colour screen.

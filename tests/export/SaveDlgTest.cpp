@@ -221,9 +221,7 @@ protected:
     static std::string Fixture(const std::string& name) {
         return std::string(ICON_FIXTURE_DIR) + "/" + name;
     }
-    PaneRow row(int index) const {
-        return {index, *iconpane::ParseFoundFile(icons.IconEntries.at(static_cast<size_t>(index)))};
-    }
+    PaneRow row(int index) const { return *iconpane::PaneRowOf(icons.IconEntries, index); }
     void save(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
               gfx::ColorRef background, PictureFormat format) {
         SaveRowsAsPictures(rows, names, dir.path() + "/", icons.IconList32, icons.IconModule,

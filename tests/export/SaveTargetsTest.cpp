@@ -98,9 +98,7 @@ protected:
         return std::string(ICON_FIXTURE_DIR) + "/" + name;
     }
 
-    PaneRow row(int index) const {
-        return {index, *iconpane::ParseFoundFile(icons.IconEntries.at(static_cast<size_t>(index)))};
-    }
+    PaneRow row(int index) const { return *iconpane::PaneRowOf(icons.IconEntries, index); }
 
     icons::IconCollection icons;
     pixtest::ScratchDir dir;

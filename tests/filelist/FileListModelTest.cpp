@@ -34,8 +34,8 @@ struct CountingSource {
         s.itemData = [this](int row, bool details) {
             ++itemCalls;
             ListItem item;
-            item.caption = row < static_cast<int>(names.size()) ? names[row]
-                                                                : "file" + std::to_string(row);
+            item.caption =
+                row < static_cast<int>(names.size()) ? names[row] : "file" + std::to_string(row);
             if (details) {
                 item.columns = {"1KB", "Type", "", "A"};
             }

@@ -1,5 +1,6 @@
 // The column widths in the settings and the "Scanning . . ." popup.
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -20,8 +21,8 @@ protected:
     std::vector<std::pair<int, int>> load() {
         platform::Registry registry(file());
         std::vector<std::pair<int, int>> set;
-        filelist::LoadColumnWidths(registry, 5,
-                                   [&set](int column, int width) { set.emplace_back(column, width); });
+        filelist::LoadColumnWidths(
+            registry, 5, [&set](int column, int width) { set.emplace_back(column, width); });
         EXPECT_FALSE(registry.HasCurrentKey());
         return set;
     }
@@ -44,8 +45,8 @@ TEST_F(ColumnWidthsTest, WidthsSavedAreLoadedAgain) {
         filelist::SaveColumnWidths(registry, {210, 81, 82, 83, 84});
         EXPECT_FALSE(registry.HasCurrentKey());
     }
-    EXPECT_EQ(load(), (std::vector<std::pair<int, int>>{{0, 210}, {1, 81}, {2, 82}, {3, 83},
-                                                        {4, 84}}));
+    EXPECT_EQ(load(),
+              (std::vector<std::pair<int, int>>{{0, 210}, {1, 81}, {2, 82}, {3, 83}, {4, 84}}));
 }
 
 TEST_F(ColumnWidthsTest, ABadValueEndsTheLoadingThere) {

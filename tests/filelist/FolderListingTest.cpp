@@ -31,10 +31,9 @@ TEST(FilterExtension, TakesUpToThreeCharactersAfterTheLastPoint) {
         const char* name;
         const char* extension;
     } cases[] = {
-        {"/d/a.ico", "ICO"},       {"/d/b.ICO", "ICO"},     {"/d/c.icons", "ICO"},
-        {"/d/d.ic", "IC"},         {"/d/x.tar.gz", "GZ"},   {"/d/noext", ""},
-        {"/d.dir/noext", ""},      {"/d/file.", ""},        {"/d/.hidden", "HID"},
-        {"/d/bild.jpég", "JPÉ"},
+        {"/d/a.ico", "ICO"},   {"/d/b.ICO", "ICO"},     {"/d/c.icons", "ICO"}, {"/d/d.ic", "IC"},
+        {"/d/x.tar.gz", "GZ"}, {"/d/noext", ""},        {"/d.dir/noext", ""},  {"/d/file.", ""},
+        {"/d/.hidden", "HID"}, {"/d/bild.jpég", "JPÉ"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(filelist::FilterExtension(c.name), c.extension) << c.name;
@@ -47,10 +46,10 @@ TEST(FileMatchesFilter, FollowsTheRuleOfEachFilter) {
         const char* extension;
         bool listed;
     } cases[] = {
-        {0, "", true},     {0, "TXT", true},   {2, "ICO", true},  {2, "IC", false},
-        {3, "DLL", true},  {3, "EXE", false},  {4, "EXE", true},  {4, "DLL", false},
-        {5, "ICL", true},  {5, "ICO", false},  {6, "BMP", true},  {6, "XE", true},
-        {6, "CO", true},   {6, "", false},     {6, "TXT", false}, {7, "ICO", false},
+        {0, "", true},      {0, "TXT", true},  {2, "ICO", true},  {2, "IC", false},
+        {3, "DLL", true},   {3, "EXE", false}, {4, "EXE", true},  {4, "DLL", false},
+        {5, "ICL", true},   {5, "ICO", false}, {6, "BMP", true},  {6, "XE", true},
+        {6, "CO", true},    {6, "", false},    {6, "TXT", false}, {7, "ICO", false},
         {-1, "ICO", false}, {1, "ICO", true},  {1, "TXT", false},
     };
     for (const Case& c : cases) {
@@ -113,7 +112,8 @@ TEST_F(FilterListingTest, ListsWhatEachFilterLetThrough) {
         std::string_view userExtensions;
         Names names;
     } cases[] = {
-        {0, user,
+        {0,
+         user,
          {"a.ico", "b.ICO", "c.icons", "d.ic", "x.bmp", "x.cur", "x.xe", "noext", "readme.txt",
           "pic.icl", "sub", "setup.exe", "lib.dll", "plain.dll"}},
         {1, user, {"a.ico", "b.ICO", "c.icons", "sub", "setup.exe", "lib.dll"}},
@@ -122,7 +122,8 @@ TEST_F(FilterListingTest, ListsWhatEachFilterLetThrough) {
         {4, user, {"sub", "setup.exe"}},
         {5, user, {"sub", "pic.icl"}},
         // IC and XE occur in the list as parts of ICO, ICL and EXE.
-        {6, user,
+        {6,
+         user,
          {"a.ico", "b.ICO", "c.icons", "d.ic", "x.bmp", "x.cur", "x.xe", "pic.icl", "sub",
           "setup.exe", "lib.dll", "plain.dll"}},
         {6, "", {"sub"}},
@@ -201,8 +202,8 @@ TEST(RowTexts, SizesAreInUnitsOfThousandBytesAndNeverZero) {
         uint64_t bytes;
         const char* text;
     } cases[] = {
-        {0, "1KB"},       {999, "1KB"},    {1500, "1KB"},
-        {2500, "2KB"},    {20000, "20KB"}, {5'000'000'000ull, "705032KB"},  // low 32 bits
+        {0, "1KB"},    {999, "1KB"},    {1500, "1KB"},
+        {2500, "2KB"}, {20000, "20KB"}, {5'000'000'000ull, "705032KB"},  // low 32 bits
     };
     for (const Case& c : cases) {
         EXPECT_EQ(filelist::SizeText(filelist::SizeInKB(static_cast<uint32_t>(c.bytes))), c.text)
@@ -283,10 +284,9 @@ TEST(TypeAhead, FindsTheFirstRowBeginningWithTheTextFromTheStartRow) {
         bool wrap;
         std::optional<int> found;
     } cases[] = {
-        {"no", 0, false, 1},   {"NO", 2, false, 3},           {"nOtE", 4, true, 1},
-        {"no", 4, false, {}},  {"no", 4, true, 1},            {"notes", 0, true, 3},
-        {"x", 0, true, {}},    {"", 2, false, 2},             {"a", 0, false, 0},
-        {"no", 9, false, 1},   // a start past the end begins at row 0
+        {"no", 0, false, 1}, {"NO", 2, false, 3},   {"nOtE", 4, true, 1}, {"no", 4, false, {}},
+        {"no", 4, true, 1},  {"notes", 0, true, 3}, {"x", 0, true, {}},   {"", 2, false, 2},
+        {"a", 0, false, 0},  {"no", 9, false, 1},  // a start past the end begins at row 0
     };
     for (const Case& c : cases) {
         EXPECT_EQ(filelist::FindRowByPrefix(rows.items, c.text, c.start, c.wrap), c.found)

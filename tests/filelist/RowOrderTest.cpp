@@ -124,8 +124,8 @@ TEST_F(RowOrderTest, RowsWithoutADateEqualEveryRowAndTheSortStillEnds) {
         folder_.file(f.name);
     }
     bound_ = std::make_unique<filelisttest::BoundFolder>(folder_.path());
-    rows_.items = filelist::ListFolderObjects(bound_->folder(), bound_->pidl(),
-                                              filelist::FilterRule{}, 1);
+    rows_.items =
+        filelist::ListFolderObjects(bound_->folder(), bound_->pidl(), filelist::FilterRule{}, 1);
     for (auto& row : rows_.items) {
         int i = std::stoi(row->DisplayName.substr(1));
         row->ModifiedText = i % 3 == 0 ? std::string() : dateText(1 + i % 28);

@@ -1,0 +1,153 @@
+// The save commands of the icon pane: the save dialog with its icon, bitmap and
+// JPEG saves, and the single "save as" through the system Save dialog.
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/MainWindow.h"
+#include "export/IconSaves.h"
+#include "export/SaveDlg.h"
+#include "export/SaveFileDialog.h"
+#include "export/SaveTargets.h"
+
+namespace {
+
+constexpr settings::TextPair kSaveAsTitle = {"Speichern unter", "Save as ..."};
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    std::string current = std::filesystem::current_path(error).string();
+    return error ? std::string() : current;
+}
+
+}  // namespace
+
+void TForm1::Speichern1Click() {
+    OpenSaveDialog(iconexport::kSaveModeIcon);
+}
+
+void TForm1::SpeichernBitMAp1Click() {
+    OpenSaveDialog(iconexport::kSaveModeBitmap);
+}
+
+void TForm1::SpeichernalsJPG1Click() {
+    OpenSaveDialog(iconexport::kSaveModeJpeg);
+}
+
+std::vector<iconexport::PaneRow> TForm1::SelectedPaneRowData() const {
+    std::vector<iconexport::PaneRow> rows;
+    for (int row : SelectedPaneRows()) {
+        if (std::optional<iconpane::PaneRow> data = ListView2Data(row)) {
+            rows.push_back(std::move(*data));
+        }
+    }
+    return rows;
+}
+
+void TForm1::OpenSaveDialog(int saveMode) {
+    std::vector<iconexport::PaneRow> rows = SelectedPaneRowData();
+    if (rows.empty()) {
+        return;
+    }
+    const std::string current = CurrentDirectory();
+    SaveMode = saveMode;
+    iconexport::TForm2 form(this);
+    form.SetSmallImages(&Icons.IconList16);
+    for (const iconexport::PaneRow& row : rows) {
+        form.AddRow(row.caption, row.imageIndex);
+    }
+    form.ApplyTexts(GermanTexts, SaveMode);
+    form.SetFolderText(SaveDir.empty() ? current : SaveDir);
+    form.runSave = [this, &form] { RunDialogSave(form); };
+    form.folderConfirmed = [this](const std::string& folder) {
+        SaveDir = folder;
+        SaveTempDir(folder);
+    };
+    form.browseDirectory = [this] {
+        std::string folder;
+        BrowseDirectory(folder);
+        return folder;
+    };
+    form.exec();
+}
+
+void TForm1::RunDialogSave(const iconexport::TForm2& dialog) {
+    switch (SaveMode) {
+        case iconexport::kSaveModeIcon:
+            SaveIcons(dialog);
+            break;
+        case iconexport::kSaveModeBitmap:
+            SaveIconsAsBMP(dialog);
+            break;
+        case iconexport::kSaveModeJpeg:
+            SaveIconsAsJPG(dialog);
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm1::SaveIcons(const iconexport::TForm2& dialog) {
+    const std::string dest = iconexport::PrepareDestination(dialog.FolderText());
+    iconexport::SaveRowsAsIconFiles(SelectedPaneRowData(), dialog.RowCaptions(), dest,
+                                    Icons.IconList32);
+}
+
+void TForm1::SaveIconsAsBMP(const iconexport::TForm2& dialog) {
+    const std::string dest = iconexport::PrepareDestination(dialog.FolderText());
+    iconexport::SaveRowsAsPictures(SelectedPaneRowData(), dialog.RowCaptions(), dest,
+                                   Icons.IconList32, Icons.IconModule,
+                                   iconexport::SaveColorValue(SaveColor),
+                                   iconexport::PictureFormat::Bitmap);
+}
+
+void TForm1::SaveIconsAsJPG(const iconexport::TForm2& dialog) {
+    const std::string dest = iconexport::PrepareDestination(dialog.FolderText());
+    iconexport::SaveRowsAsPictures(SelectedPaneRowData(), dialog.RowCaptions(), dest,
+                                   Icons.IconList32, Icons.IconModule,
+                                   iconexport::SaveColorValue(SaveColor),
+                                   iconexport::PictureFormat::Jpeg);
+}
+
+void TForm1::Speichernunter1Click() {
+    std::optional<iconpane::PaneRow> row = ListView2Data(FirstSelectedPaneRow());
+    if (!row) {
+        return;
+    }
+    const std::string title(settings::PickText(GermanTexts, kSaveAsTitle));
+    const std::string path = iconexport::AskSaveFileName(
+        iconexport::SaveAsDefaultName(row->caption), title, GermanTexts, DialogIndex);
+    if (path.empty()) {
+        return;
+    }
+    try {
+        SaveScanIconAs(path);
+    } catch (const std::exception& error) {
+        iconexport::ShowSaveError(error);
+    }
+}
+
+void TForm1::SaveScanIconAs(const std::string& path) {
+    SaveAsKind = DialogIndex = iconexport::SaveAsKindOfPath(path);
+    std::optional<iconpane::PaneRow> row = ListView2Data(FirstSelectedPaneRow());
+    if (!row) {
+        return;
+    }
+    if (SaveAsKind != iconexport::kSaveAsIcon) {
+        SaveAsIconsAsBMP(path);
+        return;
+    }
+    iconexport::SaveRowAsIconFileAt(*row, path, Icons.IconList32);
+}
+
+void TForm1::SaveAsIconsAsBMP(const std::string& path) {
+    std::optional<iconpane::PaneRow> row = ListView2Data(FirstSelectedPaneRow());
+    if (!row ||
+        (SaveAsKind != iconexport::kSaveAsBitmap && SaveAsKind != iconexport::kSaveAsJpeg)) {
+        return;
+    }
+    const auto format = SaveAsKind == iconexport::kSaveAsBitmap ? iconexport::PictureFormat::Bitmap
+                                                                : iconexport::PictureFormat::Jpeg;
+    iconexport::SaveRowAsPictureAt(*row, path, Icons.IconList32, Icons.IconModule,
+                                   iconexport::SaveColorValue(SaveColor), format);
+}

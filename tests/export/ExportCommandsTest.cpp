@@ -1,0 +1,227 @@
+// The save commands of the main window, offscreen: icons selected in the pane
+// saved through the save dialog and through the single "save as", with the
+// dialogs answered by the test.
+
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "export/SaveDlg.h"
+#include "icons/IconFormats.h"
+#include "iconpane/IconPaneModel.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using iconexport::TForm2;
+
+std::string Fixture(const std::string& name) {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name;
+}
+
+class ExportCommandsTest : public apptest::FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        platform::SetDialogService(&dialogs);
+        platform::RouteMessageBoxesToDialogs();
+        folder = fs::current_path() / "out";
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetMessageBoxPresenter({});
+        platform::SetDialogService(nullptr);
+        FreshHomeTest::TearDown();
+    }
+
+    // The window with the icons of the files in the pane and the rows selected.
+    TForm1& startWithIcons(std::initializer_list<std::string> files, std::initializer_list<int> rows) {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        for (const std::string& file : files) {
+            form_->Icons.GetAllIcons(file);
+        }
+        QItemSelectionModel* selection = form_->ListView2->selectionModel();
+        for (int row : rows) {
+            selection->select(form_->IconPaneRows->index(row), QItemSelectionModel::Select);
+        }
+        return *form_;
+    }
+
+    // Runs command; inside it, action gets the save dialog it opened (null
+    // when none opened). A dialog still open afterwards is cancelled.
+    static void withSaveDialog(const std::function<void()>& command,
+                               const std::function<void(TForm2*)>& action) {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            acted = true;
+            auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+            action(dialog);
+            if (dialog != nullptr && dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        command();
+        if (!acted) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::string storedTempSaveDir() const {
+        platform::Registry reader(registryFile());
+        if (!reader.OpenKeyReadOnly("Software\\Pixmarrow") || !reader.ValueExists("TempSaveDir")) {
+            return "<none>";
+        }
+        return reader.ReadString("TempSaveDir");
+    }
+
+    std::string out(const std::string& name) const { return (folder / name).string(); }
+
+    platform::ScriptedDialogService dialogs;
+    fs::path folder;
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(ExportCommandsTest, TwoModuleIconsOneRenamedGoIntoANewFolderThatIsRemembered) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    const std::string typed = out("new/icons");
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       EXPECT_EQ(dialog->windowTitle(), "Speichern als Icon");
+                       EXPECT_EQ(dialog->FolderText(), fs::current_path().string());
+                       EXPECT_EQ(dialog->RowCaptions(),
+                                 (std::vector<std::string>{"images-x86_64-1(16-4)",
+                                                           "images-x86_64-3(48-32)"}));
+                       dialog->SetFolderText(typed);
+                       dialog->ListView1->topLevelItem(0)->setText(0, "abc");
+                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                       EXPECT_FALSE(dialog->isVisible());
+                   });
+    auto first = icons::ReadIconFileForSave(out("new/icons/abc.ico"));
+    auto second = icons::ReadIconFileForSave(out("new/icons/images-x86_64-3(48-32).ico"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->images.at(0).colours, 4u);
+    EXPECT_EQ(second->images.at(0).width, 48u);
+    EXPECT_EQ(second->images.at(0).colours, 32u);
+    EXPECT_EQ(form.SaveMode, iconexport::kSaveModeIcon);
+    EXPECT_EQ(form.SaveDir, typed);
+    EXPECT_EQ(storedTempSaveDir(), typed);
+}
+
+TEST_F(ExportCommandsTest, PicturesThroughTheDialogShowTheBackgroundColour) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {1, 2});
+    form.SaveColor = 255.0;  // red
+    form.SaveDir = folder.string();
+    fs::create_directories(folder);
+    const std::vector<std::pair<std::function<void()>, const char*>> commands = {
+        {[&] { form.SpeichernBitMAp1Click(); }, "Speichern als Bitmap"},
+        {[&] { form.SpeichernalsJPG1Click(); }, "Speichern als JPG"}};
+    for (const auto& [command, caption] : commands) {
+        withSaveDialog(command, [&, caption = caption](TForm2* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), caption);
+            EXPECT_EQ(dialog->FolderText(), folder.string());
+            dialog->ListView1->topLevelItem(1)->setText(0, "logo");
+            dialog->Button1Click();
+        });
+    }
+    QImage bmp(QString::fromStdString(out("logo.bmp")));
+    QImage jpg(QString::fromStdString(out("logo.jpg")));
+    ASSERT_EQ(bmp.size(), QSize(48, 48));
+    ASSERT_EQ(jpg.size(), QSize(48, 48));
+    EXPECT_EQ(bmp.pixel(0, 0), 0xFFFF0000u);  // the transparent frame
+    EXPECT_GT(qRed(jpg.pixel(0, 0)), 230);
+    EXPECT_LT(qGreen(jpg.pixel(0, 0)), 30);
+    EXPECT_LT(qBlue(jpg.pixel(0, 0)), 30);
+    EXPECT_EQ(QImage(QString::fromStdString(out("images-x86_64-2(32-8).bmp"))).size(),
+              QSize(32, 32));
+}
+
+TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesStay) {
+    // lastbad: row 0 a resource image, row 1 an icon of the shell's extraction.
+    TForm1& form = startWithIcons({Fixture("lastbad-x86_64.dll")}, {0, 1});
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       dialog->SetFolderText(folder.string());
+                       dialog->ListView1->topLevelItem(1)->setText(0, "missing/shell");
+                       dialog->Button1Click();
+                       EXPECT_TRUE(dialog->isVisible());
+                       EXPECT_EQ(dialog->RowCaptions()[1], "missing/shell");
+                   });
+    ASSERT_EQ(dialogs.messageRequests.size(), 1u);
+    EXPECT_EQ(dialogs.messageRequests[0].text,
+              "Cannot create file " + folder.string() + "/missing/shell.ico");
+    EXPECT_TRUE(fs::exists(out("lastbad-x86_64-1(16-4).ico")));
+    EXPECT_EQ(storedTempSaveDir(), "<none>");
+    EXPECT_TRUE(form.SaveDir.empty());
+}
+
+TEST_F(ExportCommandsTest, SaveAsProposesTheCaptionWithoutDotsAndWritesWhatTheNameSays) {
+    pixtest::ScratchDir sources;
+    fs::copy_file(Fixture("three.ico"), sources.file("x.y.ico"));
+    TForm1& form = startWithIcons({sources.file("x.y.ico")}, {1});
+    fs::create_directories(out("a.icons"));
+    dialogs.saveAnswers = {{out("a.icons/b.bmp"), 2}, {out("p.bmp"), 2}, {out("p.jpg"), 3}};
+    form.DialogIndex = 1;
+    form.Speichernunter1Click();
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, "x_y-1(32-8)");
+    EXPECT_EQ(dialogs.saveRequests[0].title, "Speichern unter");
+    EXPECT_EQ(dialogs.saveRequests[0].filterIndex, 2);
+    // ".ICO" in the folder's name makes it an icon save: the whole icon file.
+    auto saved = icons::ReadIconFileForSave(out("a.icons/b.bmp"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->imageCount(), 3u);
+    EXPECT_EQ(form.DialogIndex, 0);
+    EXPECT_EQ(form.SaveAsKind, 0);
+
+    form.Speichernunter1Click();
+    EXPECT_EQ(QImage(QString::fromStdString(out("p.bmp")), "BMP").size(), QSize(32, 32));
+    EXPECT_EQ(form.SaveAsKind, 1);
+    form.Speichernunter1Click();
+    EXPECT_EQ(QImage(QString::fromStdString(out("p.jpg")), "JPG").size(), QSize(32, 32));
+    EXPECT_EQ(form.DialogIndex, 2);
+    EXPECT_EQ(form.SaveAsKind, 2);
+}
+
+TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {});
+    form.DialogIndex = 1;
+    form.SaveAsKind = 1;
+    for (auto command : {&TForm1::Speichern1Click, &TForm1::SpeichernBitMAp1Click,
+                         &TForm1::SpeichernalsJPG1Click}) {
+        withSaveDialog([&] { (form.*command)(); },
+                       [](TForm2* dialog) { EXPECT_EQ(dialog, nullptr); });
+    }
+    form.Speichernunter1Click();
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+
+    form.ListView2->selectionModel()->select(form.IconPaneRows->index(0),
+                                             QItemSelectionModel::Select);
+    form.GermanTexts = 0;
+    form.Speichernunter1Click();  // cancelled
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].title, "Save as ...");
+    EXPECT_EQ(form.DialogIndex, 1);
+    EXPECT_EQ(form.SaveAsKind, 1);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The icon pane in the main window, offscreen: the selection count, the
+// context menu per selection size, select all and invert, the background
+// colour, F5 and the icon properties dialog in German and English.
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "iconpane/IconInfo.h"
+#include "iconpane/IconPaneModel.h"
+#include "platform/ui/ScriptedDialogService.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name;
+}
+
+class IconPaneWindowTest : public apptest::FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        platform::SetDialogService(&dialogs_);
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetDialogService(nullptr);
+        FreshHomeTest::TearDown();
+    }
+
+    // The window with the icons of grouped-x86_64.dll and three.ico in the pane.
+    TForm1& startWithIcons() {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        form_->Icons.GetAllIcons(Fixture("grouped-x86_64.dll"));
+        form_->Icons.GetAllIcons(Fixture("three.ico"));
+        EXPECT_EQ(form_->IconPaneRows->rowCount(), form_->Icons.IconCount);
+        return *form_;
+    }
+
+    void selectPane(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = form_->ListView2->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            selection->select(form_->IconPaneRows->index(row), QItemSelectionModel::Select);
+        }
+    }
+
+    QString paneStatus() const { return form_->StatusPanels[2]->text(); }
+
+    // Runs command and returns the properties dialog it showed (its texts),
+    // closing it; empty when none was shown.
+    std::vector<QString> propertiesShownBy(const std::function<void()>& command) {
+        std::vector<QString> texts;
+        QTimer::singleShot(0, [&texts] {
+            if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+                texts = {dialog->windowTitle(),  dialog->PageControl1->tabText(0),
+                         dialog->Label1->text(), dialog->Label2->text(),
+                         dialog->Label3->text(), dialog->Label4->text(),
+                         dialog->Label6->text(), dialog->Label5->text()};
+                dialog->Button1Click();
+            }
+        });
+        command();
+        QCoreApplication::processEvents();
+        return texts;
+    }
+
+    platform::ScriptedDialogService dialogs_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
+    TForm1& form = startWithIcons();
+    selectPane({0, 2, 4});
+    EXPECT_EQ(paneStatus(), QStringLiteral("3 Icon(s) markiert"));
+    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(form.FirstSelectedPaneRow(), 0);
+    // (Hidden actions always read as disabled: the menu shows them first.)
+    form.ListView2ContextPopup();
+    EXPECT_TRUE(form.Speichern1->isEnabled());
+    EXPECT_TRUE(form.SpeichernalsBitmap1->isEnabled());
+    form.PopupMenu2->hide();
+    selectPane({});
+    EXPECT_EQ(paneStatus(), QStringLiteral("0 Icon(s) markiert"));
+    EXPECT_FALSE(form.Speichern1->isEnabled());
+    EXPECT_FALSE(form.SpeichernalsBitmap1->isEnabled());
+    EXPECT_TRUE(form.SpeichernalsJPG1->isEnabled());
+    EXPECT_EQ(form.FirstSelectedPaneRow(), -1);
+}
+
+TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
+    TForm1& form = startWithIcons();
+    form.ListView2ContextPopup();
+    EXPECT_FALSE(form.PopupMenu2->isVisible());
+
+    selectPane({1});
+    form.ListView2ContextPopup();
+    EXPECT_TRUE(form.PopupMenu2->isVisible());
+    EXPECT_TRUE(form.Speichernunter1->isVisible());
+    EXPECT_FALSE(form.Speichern1->isVisible());
+    EXPECT_FALSE(form.SpeichernalsBitmap1->isVisible());
+    EXPECT_FALSE(form.SpeichernalsJPG1->isVisible());
+    form.PopupMenu2->hide();
+
+    selectPane({1, 3});
+    form.ListView2ContextPopup();
+    EXPECT_FALSE(form.Speichernunter1->isVisible());
+    EXPECT_TRUE(form.Speichern1->isVisible());
+    EXPECT_TRUE(form.SpeichernalsBitmap1->isVisible());
+    EXPECT_TRUE(form.SpeichernalsJPG1->isVisible());
+    form.PopupMenu2->hide();
+}
+
+TEST_F(IconPaneWindowTest, SelectAllAndInvertTwice) {
+    TForm1& form = startWithIcons();
+    const int count = form.Icons.IconCount;
+    form.ListView1->currentView()->setFocus();
+    form.Allesmarkieren1Click();
+    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
+    EXPECT_EQ(QApplication::focusWidget(), form.ListView2);
+
+    selectPane({0, 3});
+    form.ListView1->currentView()->setFocus();
+    form.Markierungumdrehen1Click();
+    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count - 2);
+    EXPECT_EQ(paneStatus(), QString::number(count - 2) + QStringLiteral(" Icon(s) markiert"));
+    form.Markierungumdrehen1Click();
+    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 3}));
+    EXPECT_NE(QApplication::focusWidget(), form.ListView2);
+
+    // The same commands from the tool bar's menu.
+    form.Allesmarkieren3->trigger();
+    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
+
+    // An empty pane: nothing to select, no menu.
+    form.SetIconPaneRowCount(0);
+    form.Allesmarkieren1Click();
+    form.Markierungumdrehen1Click();
+    EXPECT_TRUE(form.SelectedPaneRows().empty());
+}
+
+TEST_F(IconPaneWindowTest, TheBackgroundColourThroughTheColourDialog) {
+    TForm1& form = startWithIcons();
+    form.SaveColor = 255.7;
+    dialogs_.colorAnswers = {std::nullopt, 0x00FF00};
+    form.HinterdrundfarbeBitmap1Click();
+    EXPECT_EQ(form.SaveColor, 255.7);
+    form.HinterdrundfarbeBitmap1Click();
+    EXPECT_EQ(form.SaveColor, 65280.0);
+    EXPECT_EQ(dialogs_.colorRequests, (std::vector<platform::ColorRef>{255, 255}));
+}
+
+TEST_F(IconPaneWindowTest, F5InThePaneListsTheFolderAgainAndEmptiesIt) {
+    TForm1& form = startWithIcons();
+    ASSERT_GT(form.IconPaneRows->rowCount(), 0);
+    QTest::keyClick(form.ListView2, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(form.IconPaneRows->rowCount(), 0);
+}
+
+TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
+    TForm1& form = startWithIcons();
+    EXPECT_TRUE(propertiesShownBy([&] { form.Eigenschaften3Click(); }).empty());
+
+    const int first = form.Icons.IconCount - 1;  // the last image of three.ico
+    selectPane({first});
+    auto texts = propertiesShownBy([&] { form.Eigenschaften3Click(); });
+    const std::string folder = std::string(ICON_FIXTURE_DIR) + "/";
+    EXPECT_EQ(
+        texts,
+        (std::vector<QString>{
+            QStringLiteral("Icon Eigenschaften"), QStringLiteral("Allgemein"),
+            QString::fromStdString("Ort : " + folder), QStringLiteral("Dateiname : three.ico"),
+            QStringLiteral("Breite : 48 Pixel"), QStringLiteral("Höhe : 48 Pixel"),
+            QStringLiteral("Farben : 4294967296"), QStringLiteral("Interne Nummer : 2")}));
+}
+
+TEST_F(IconPaneWindowTest, PropertiesInEnglishShowTheLowestSelectedRow) {
+    writeLanguageFile("0");
+    TForm1& form = startWithIcons();
+    selectPane({2, 1});
+    auto data = form.ListView2Data(1);
+    ASSERT_TRUE(data);
+    auto texts = propertiesShownBy([&] { form.Eigenschaften3Click(); });
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(texts[0], QStringLiteral("Icon Properties"));
+    EXPECT_EQ(texts[1], QStringLiteral("General"));
+    EXPECT_EQ(texts[3], QStringLiteral("Filename : grouped-x86_64.dll"));
+    EXPECT_EQ(texts[7], QStringLiteral("Internal ID : ") + QString::number(data->file.Number));
+
+    selectPane({0, 1});
+    EXPECT_EQ(paneStatus(), QStringLiteral("2 Icon(s) seleted"));
+}
+
+}  // namespace
