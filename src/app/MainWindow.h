@@ -52,6 +52,9 @@ class ShellFolder;
 namespace filelist {
 class FileListModel;
 }
+namespace iconexport {
+class TForm2;
+}
 namespace iconpane {
 class IconPaneModel;
 }
@@ -295,11 +298,24 @@ public:
     void HinterdrundfarbeBitmap1Click();
     void Eigenschaften3Click();
 
-    // --- Steps of later subsystems (hooks until they exist) ------------------
+    // --- Saving icons (src/export) -------------------------------------------
+    // The save dialog for the selected pane rows as icon files, bitmaps or
+    // JPEG pictures (SaveMode 1, 2, 3).
     void Speichern1Click();
     void SpeichernBitMAp1Click();
     void SpeichernalsJPG1Click();
+    // The saves of the dialog's Save button, one file per selected row into
+    // the dialog's folder under the dialog's names.
+    void SaveIcons(const iconexport::TForm2& dialog);
+    void SaveIconsAsBMP(const iconexport::TForm2& dialog);
+    void SaveIconsAsJPG(const iconexport::TForm2& dialog);
+    // The single "save as" of the first selected row through the Save dialog;
+    // the chosen name decides between icon, bitmap and JPEG.
     void Speichernunter1Click();
+    void SaveScanIconAs(const std::string& path);
+    void SaveAsIconsAsBMP(const std::string& path);
+
+    // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();
     void Optionen1Click();
     void Info1Click();
@@ -340,4 +356,9 @@ private:
     void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
     QTreeWidgetItem* FindNode(QTreeWidget* tree, const std::string& text, bool forParsing,
                               bool ignoreCase);
+    // Export helpers (src/export): the save dialog of a mode, the save its
+    // Save button runs, the data of the selected pane rows in pane order.
+    void OpenSaveDialog(int saveMode);
+    void RunDialogSave(const iconexport::TForm2& dialog);
+    std::vector<iconpane::PaneRow> SelectedPaneRowData() const;
 };

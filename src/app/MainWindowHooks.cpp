@@ -4,11 +4,7 @@
 
 #include "app/MainWindow.h"
 
-// Export, update, options and information commands.
-void TForm1::Speichern1Click() {}
-void TForm1::SpeichernBitMAp1Click() {}
-void TForm1::SpeichernalsJPG1Click() {}
-void TForm1::Speichernunter1Click() {}
+// Update, options and information commands.
 void TForm1::NeueVersionverfgbar1Click() {}
 void TForm1::Optionen1Click() {}
 void TForm1::Info1Click() {}

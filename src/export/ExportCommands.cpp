@@ -9,6 +9,7 @@
 #include "export/SaveDlg.h"
 #include "export/SaveFileDialog.h"
 #include "export/SaveTargets.h"
+#include "settings/Localisation.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void TForm1::SpeichernalsJPG1Click() {
     OpenSaveDialog(iconexport::kSaveModeJpeg);
 }
 
-std::vector<iconexport::PaneRow> TForm1::SelectedPaneRowData() const {
+std::vector<iconpane::PaneRow> TForm1::SelectedPaneRowData() const {
     std::vector<iconexport::PaneRow> rows;
     for (int row : SelectedPaneRows()) {
         if (std::optional<iconpane::PaneRow> data = ListView2Data(row)) {
@@ -95,18 +96,16 @@ void TForm1::SaveIcons(const iconexport::TForm2& dialog) {
 
 void TForm1::SaveIconsAsBMP(const iconexport::TForm2& dialog) {
     const std::string dest = iconexport::PrepareDestination(dialog.FolderText());
-    iconexport::SaveRowsAsPictures(SelectedPaneRowData(), dialog.RowCaptions(), dest,
-                                   Icons.IconList32, Icons.IconModule,
-                                   iconexport::SaveColorValue(SaveColor),
-                                   iconexport::PictureFormat::Bitmap);
+    iconexport::SaveRowsAsPictures(
+        SelectedPaneRowData(), dialog.RowCaptions(), dest, Icons.IconList32, Icons.IconModule,
+        iconexport::SaveColorValue(SaveColor), iconexport::PictureFormat::Bitmap);
 }
 
 void TForm1::SaveIconsAsJPG(const iconexport::TForm2& dialog) {
     const std::string dest = iconexport::PrepareDestination(dialog.FolderText());
-    iconexport::SaveRowsAsPictures(SelectedPaneRowData(), dialog.RowCaptions(), dest,
-                                   Icons.IconList32, Icons.IconModule,
-                                   iconexport::SaveColorValue(SaveColor),
-                                   iconexport::PictureFormat::Jpeg);
+    iconexport::SaveRowsAsPictures(
+        SelectedPaneRowData(), dialog.RowCaptions(), dest, Icons.IconList32, Icons.IconModule,
+        iconexport::SaveColorValue(SaveColor), iconexport::PictureFormat::Jpeg);
 }
 
 void TForm1::Speichernunter1Click() {

@@ -58,9 +58,9 @@ TEST(DialogServiceTest, WithoutAServiceDialogsAnswerCancelled) {
 
 TEST(DialogServiceTest, SaveFiltersMatchExtensionsInAnyCase) {
     EXPECT_EQ(QtNameFilter({"Icon-Dateien (*.ico)", "*.ICO"}),
-              QStringLiteral("Icon-Dateien (*.ico) (*.[iI][cC][oO])"));
+              QStringLiteral("Icon-Dateien (*.ico) (*.ico *.ICO)"));
     EXPECT_EQ(QtNameFilter({"Bilder", "*.bmp;*.JPG"}),
-              QStringLiteral("Bilder (*.[bB][mM][pP] *.[jJ][pP][gG])"));
+              QStringLiteral("Bilder (*.bmp *.BMP *.jpg *.JPG)"));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "export/SaveDlg.h"
-#include "icons/IconFormats.h"
 #include "iconpane/IconPaneModel.h"
+#include "icons/IconFormats.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/TestFiles.h"
 
@@ -46,7 +46,8 @@ protected:
     }
 
     // The window with the icons of the files in the pane and the rows selected.
-    TForm1& startWithIcons(std::initializer_list<std::string> files, std::initializer_list<int> rows) {
+    TForm1& startWithIcons(std::initializer_list<std::string> files,
+                           std::initializer_list<int> rows) {
         form_ = std::make_unique<TForm1>();
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));

@@ -68,16 +68,28 @@ MessageAnswer AnswerOf(int button) {
 
 // "*.ICO" -> "*.[iI][cC][oO]": the dialog's own matching follows the file
 // system's case rules, which on this system tell "ICO" from "ico".
-QString CaseInsensitivePattern(const QString& pattern) {
-    QString out;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper()) {
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        } else {
-            out += c;
-        }
+// A pattern in lower and in upper case, so that "*.ICO" also finds a.ico on a
+// case-sensitive file system. (Bracket classes such as "*.[iI][cC][oO]" would
+// match as well, but the dialog writes a filter's first pattern into the name
+// field when the user switches filters.)
+QStringList BothCases(const QString& pattern) {
+    QStringList both{pattern.toLower()};
+    if (pattern.toUpper() != both.front()) {
+        both << pattern.toUpper();
     }
-    return out;
+    return both;
+}
+
+// The extension of a filter's first pattern ("*.BMP" gives "bmp"), or empty.
+QString ExtensionOfFilter(const QString& nameFilter) {
+    QStringList patterns = nameFilter.section(QLatin1Char('('), -1)
+                               .section(QLatin1Char(')'), 0, 0)
+                               .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (patterns.isEmpty() || !patterns.front().startsWith(QStringLiteral("*."))) {
+        return {};
+    }
+    QString extension = patterns.front().mid(2);
+    return extension.contains(QLatin1Char('*')) ? QString() : extension;
 }
 
 QWidget* DialogOwner() {
@@ -90,7 +102,7 @@ QString QtNameFilter(const FileFilter& filter) {
     QStringList patterns;
     for (const QString& pattern :
          FromUtf8(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        patterns << CaseInsensitivePattern(pattern.trimmed());
+        patterns << BothCases(pattern.trimmed());
     }
     return FromUtf8(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
            QLatin1Char(')');
@@ -106,8 +118,8 @@ SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
     QFileDialog dialog(DialogOwner(), FromUtf8(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The filters show their descriptions only; the patterns behind them are
-    // the case-blind ones.
+    // The filters show their descriptions only; the patterns behind them take
+    // both cases.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
     for (const FileFilter& filter : request.filters) {
@@ -118,6 +130,15 @@ SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     }
     dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
+    // A name typed without an extension takes the extension of the filter the
+    // user chose, as the system's Save dialog does.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         QString extension = ExtensionOfFilter(filter);
+                         if (!extension.isEmpty()) {
+                             dialog.setDefaultSuffix(extension);
+                         }
+                     });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.initialFolder.empty()) {
         dialog.setDirectory(FromUtf8(request.initialFolder));
