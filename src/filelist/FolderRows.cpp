@@ -4,6 +4,7 @@
 
 #include "filelist/RowTexts.h"
 #include "platform/shell/FileInfo.h"
+#include "platform/shell/FileTypes.h"
 
 namespace filelist {
 
@@ -61,6 +62,8 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
     if (!enumerator) {
         throw ShellFailure(error.text.empty() ? "The folder cannot be read." : error.text);
     }
+    // Types installed since the last listing show in this one.
+    platform::FileTypes().Forget();
     FolderItemList rows;
     RowsGuard guard(rows);
     while (LPITEMIDLIST relative = enumerator->Next()) {

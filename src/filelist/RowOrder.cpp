@@ -12,15 +12,18 @@ namespace filelist {
 namespace {
 
 // What a column compares of a row, worked out once per row for a sort: the
-// upper-case type name or the date read back.
+// folder's order of the name, the upper-case type name or the date read back.
 struct SortKey {
+    std::optional<platform::IDListSortKey> name;
     std::string upperType;
     std::optional<int64_t> time;
 };
 
 SortKey MakeSortKey(const shell::PShellItem& row, int column) {
     SortKey key;
-    if (column == kTypeColumn) {
+    if (column == kNameColumn) {
+        key.name.emplace(row.RelativeIDList);
+    } else if (column == kTypeColumn) {
         key.upperType = QString::fromStdString(row.TypeName).toUpper().toStdString();
     } else if (column == kDateColumn) {
         key.time = ParseModifiedText(row.ModifiedText);
@@ -33,13 +36,26 @@ int ThreeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// The folder's result code carries the order in its low 16 bits.
+int OrderOfResult(int code) {
+    return static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFF));
+}
+
+// The folder's order of the two rows' lists (CompareIDs); a row without a
+// folder has no order.
 int CompareNames(const shell::PShellItem& a, const shell::PShellItem& b) {
     if (!a.Folder) {
         return 0;
     }
-    // The folder's result code carries the order in its low 16 bits.
-    int code = a.Folder->CompareIDs(0, a.RelativeIDList, b.RelativeIDList);
-    return static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFF));
+    return OrderOfResult(a.Folder->CompareIDs(0, a.RelativeIDList, b.RelativeIDList));
+}
+
+// The same from the rows' keys, without a collation per comparison.
+int CompareNames(const shell::PShellItem& a, const SortKey& keyA, const SortKey& keyB) {
+    if (!a.Folder) {
+        return 0;
+    }
+    return OrderOfResult(platform::CompareIDListKeys(*keyA.name, *keyB.name));
 }
 
 int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell::PShellItem& b,
@@ -47,7 +63,7 @@ int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell
     const int sign = order.descending ? -1 : 1;
     switch (order.column) {
         case kNameColumn:
-            return order.descending ? CompareNames(b, a) : CompareNames(a, b);
+            return order.descending ? CompareNames(b, keyB, keyA) : CompareNames(a, keyA, keyB);
         case kSizeColumn:
             return sign * ThreeWay(a.SizeKB, b.SizeKB);
         case kTypeColumn:
@@ -67,6 +83,10 @@ int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell
 }  // namespace
 
 int CompareRows(const shell::PShellItem& a, const shell::PShellItem& b, const SortOrder& order) {
+    if (order.column == kNameColumn) {
+        // One comparison: the folder's own costs less than making two keys.
+        return order.descending ? CompareNames(b, a) : CompareNames(a, b);
+    }
     return CompareWithKeys(a, MakeSortKey(a, order.column), b, MakeSortKey(b, order.column), order);
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <optional>
 
 #include "platform/shell/ShellTypes.h"
 
@@ -71,12 +72,37 @@ std::string AttributeText(uint32_t attributes) {
     return text;
 }
 
-std::string ModifiedText(std::chrono::system_clock::time_point lastWrite) {
-    if (lastWrite == std::chrono::system_clock::time_point{}) {
-        return {};
+namespace {
+
+std::string FormatModifiedText(int64_t msecs);
+
+// The text of the last second formatted: files of a folder were often written
+// in the same second (unpacked, copied), and formatting a date is slow. Only
+// when the format shows no fractions of a second.
+std::string CachedModifiedText(int64_t msecs) {
+    static const bool showsFractions = DateTimeFormat().contains(QLatin1Char('z'));
+    if (showsFractions) {
+        return FormatModifiedText(msecs);
     }
-    auto msecs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite.time_since_epoch()).count();
+    // A time of exactly midnight shows the date alone; a fraction of a second
+    // after it does not, so whole seconds are told apart.
+    struct LastText {
+        std::optional<int64_t> second;
+        bool whole = false;
+        std::string text;
+    };
+    thread_local LastText last;
+    const int64_t second = msecs >= 0 ? msecs / 1000 : -((999 - msecs) / 1000);
+    const bool whole = msecs % 1000 == 0;
+    if (last.second != second || last.whole != whole) {
+        last.text = FormatModifiedText(msecs);
+        last.second = second;
+        last.whole = whole;
+    }
+    return last.text;
+}
+
+std::string FormatModifiedText(int64_t msecs) {
     QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
     if (!local.isValid()) {
         return {};
@@ -86,6 +112,17 @@ std::string ModifiedText(std::chrono::system_clock::time_point lastWrite) {
         return locale.toString(local.date(), DateFormat()).toStdString();
     }
     return locale.toString(local, DateTimeFormat()).toStdString();
+}
+
+}  // namespace
+
+std::string ModifiedText(std::chrono::system_clock::time_point lastWrite) {
+    if (lastWrite == std::chrono::system_clock::time_point{}) {
+        return {};
+    }
+    auto msecs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite.time_since_epoch()).count();
+    return CachedModifiedText(msecs);
 }
 
 std::optional<int64_t> ParseModifiedText(const std::string& text) {

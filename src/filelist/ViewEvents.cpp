@@ -56,8 +56,8 @@ bool ViewEvents::eventFilter(QObject* watched, QEvent* event) {
 }
 
 DividerDragWatch::DividerDragWatch(QHeaderView* header, std::function<void()> finished)
-    : QObject(header), header_(header), finished_(std::move(finished)) {
-    header->viewport()->installEventFilter(this);
+    : QObject(header), viewport_(header->viewport()), finished_(std::move(finished)) {
+    viewport_->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this] {
         if (pressed_) {
             resized_ = true;
@@ -66,7 +66,7 @@ DividerDragWatch::DividerDragWatch(QHeaderView* header, std::function<void()> fi
 }
 
 bool DividerDragWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == header_->viewport()) {
+    if (watched == viewport_) {
         if (event->type() == QEvent::MouseButtonPress) {
             pressed_ = true;
             resized_ = false;

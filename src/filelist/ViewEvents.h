@@ -49,7 +49,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QHeaderView* header_;
+    // The header's viewport, kept from the start: the filter still sees the
+    // viewport's last events while the header is being destroyed, when asking
+    // the header for its viewport is no longer allowed.
+    QWidget* viewport_;
     std::function<void()> finished_;
     bool pressed_ = false;
     bool resized_ = false;

@@ -1,12 +1,12 @@
 #include "platform/shell/FileInfo.h"
 
-#include <QFile>
 #include <QMimeDatabase>
 #include <algorithm>
 
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
 #include "platform/shell/FileSystem.h"
+#include "platform/shell/FileTypes.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/UserFolders.h"
 
@@ -14,46 +14,11 @@ namespace platform {
 
 namespace {
 
-// Windows module kinds that shared-mime-info knows only as unknown data.
-struct ModuleType {
-    std::string_view extension;
-    std::string_view typeName;
-    const char* iconName;
-};
-
-constexpr ModuleType kModuleTypes[] = {
-    {".dll", "Windows library", "application-x-sharedlib"},
-    {".ocx", "Windows ActiveX control", "application-x-sharedlib"},
-    {".cpl", "Windows control panel item", "application-x-sharedlib"},
-    {".drv", "Windows driver", "application-x-sharedlib"},
-    {".sys", "Windows system driver", "application-x-sharedlib"},
-    {".scr", "Windows screen saver", "application-x-executable"},
-    {".bpl", "Borland package library", "application-x-sharedlib"},
-    {".dpl", "Delphi package library", "application-x-sharedlib"},
-    {".icl", "Windows icon library", "image-x-generic"},
-};
-
 constexpr std::string_view kSystemFolderTypeName = "System Folder";
-
-const ModuleType* ModuleTypeOf(std::string_view fileName) {
-    for (const ModuleType& type : kModuleTypes) {
-        if (HasExtension(fileName, type.extension)) {
-            return &type;
-        }
-    }
-    return nullptr;
-}
 
 QMimeDatabase& MimeDatabase() {
     static QMimeDatabase database;
     return database;
-}
-
-QMimeType MimeTypeOfFile(std::string_view fileName) {
-    QByteArray name(fileName.data(), static_cast<qsizetype>(fileName.size()));
-    // By name only: reading every file's content would make listing a large
-    // folder slow, and the type names of this desktop go by extension too.
-    return MimeDatabase().mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension);
 }
 
 std::string MimeComment(const char* mimeName) {
@@ -107,9 +72,34 @@ std::string TypeNameOf(const ShellObject& object) {
     return TypeNameOfFile(FileNameOf(object.location.path));
 }
 
+bool IsFileSystemFile(const ShellObject& object) {
+    return !object.isFolder && object.location.kind == ShellLocation::Kind::FileSystem;
+}
+
+int IconIndexOf(FileType& type) {
+    if (type.iconIndex < 0) {
+        type.iconIndex = SystemImageList::Instance().IndexOf(type.icon);
+    }
+    return type.iconIndex;
+}
+
+// A file's icon index and type name come from one look-up of its type.
+void FillFileTypeInfo(const ShellObject& object, SHFILEINFOA& info, uint32_t flags) {
+    FileType& type = FileTypes().TypeOf(FileNameOf(object.location.path));
+    if (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
+        info.iIcon = IconIndexOf(type);
+    }
+    if (flags & SHGFI_TYPENAME) {
+        info.szTypeName = type.typeName;
+    }
+}
+
 uintptr_t FillInfo(const ShellObject& object, SHFILEINFOA& info, uint32_t flags) {
     bool small = (flags & SHGFI_SMALLICON) != 0;
-    if (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
+    const bool file = IsFileSystemFile(object);
+    if (file && (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_TYPENAME))) {
+        FillFileTypeInfo(object, info, flags);
+    } else if (flags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
         bool open = (flags & SHGFI_OPENICON) != 0;
         info.iIcon = SystemImageList::Instance().IndexOf(IconSpecOf(object, open));
     }
@@ -119,7 +109,7 @@ uintptr_t FillInfo(const ShellObject& object, SHFILEINFOA& info, uint32_t flags)
     if (flags & SHGFI_DISPLAYNAME) {
         info.szDisplayName = object.displayName;
     }
-    if (flags & SHGFI_TYPENAME) {
+    if (!file && (flags & SHGFI_TYPENAME)) {
         info.szTypeName = TypeNameOf(object);
     }
     if (flags & SHGFI_ATTRIBUTES) {
@@ -230,18 +220,11 @@ bool SHGetDataFromIDListA(const ShellFolder& folder, LPCITEMIDLIST pidl, int for
 }
 
 std::string TypeNameOfFile(std::string_view fileName) {
-    if (const ModuleType* type = ModuleTypeOf(fileName)) {
-        return std::string(type->typeName);
-    }
-    return MimeTypeOfFile(fileName).comment().toStdString();
+    return FileTypes().TypeOf(fileName).typeName;
 }
 
 IconSpec IconSpecOfFile(std::string_view fileName) {
-    if (const ModuleType* type = ModuleTypeOf(fileName)) {
-        return {{QString::fromLatin1(type->iconName)}, QStyle::SP_FileIcon};
-    }
-    QMimeType mime = MimeTypeOfFile(fileName);
-    return {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon};
+    return FileTypes().TypeOf(fileName).icon;
 }
 
 }  // namespace platform

@@ -254,7 +254,7 @@ uint32_t AttributesOf(const Resolved& object, uint32_t wanted) {
 // Natural order without regard to case, as the desktop's file managers sort.
 // The C locale's collator compares code points and ignores the numeric mode,
 // so a program started without a locale sorts with the neutral English rules.
-int NaturalCompare(std::string_view a, std::string_view b) {
+const QCollator& NameCollator() {
     thread_local QCollator collator = [] {
         QLocale locale;
         if (locale.language() == QLocale::C) {
@@ -265,27 +265,43 @@ int NaturalCompare(std::string_view a, std::string_view b) {
         made.setCaseSensitivity(Qt::CaseInsensitive);
         return made;
     }();
-    int order = collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
-                                 QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+    return collator;
+}
+
+QString NameText(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Names equal but for case ("a" and "A" may both exist here) still need one
+// order: their bytes give it.
+int NaturalCompare(std::string_view a, std::string_view b) {
+    int order = NameCollator().compare(NameText(a), NameText(b));
     if (order != 0) {
         return order;
     }
-    // Names equal but for case ("a" and "A" may both exist here) still need
-    // one order.
     return a.compare(b);
 }
 
-int CompareItems(const ItemData& a, const ItemData& b) {
-    bool folderA = IsFolderKind(a.kind);
-    bool folderB = IsFolderKind(b.kind);
+int CompareFolderFirst(bool folderA, bool folderB) {
     if (folderA != folderB) {
         return folderA ? -1 : 1;
+    }
+    return 0;
+}
+
+int CompareItems(const ItemData& a, const ItemData& b) {
+    if (int order = CompareFolderFirst(IsFolderKind(a.kind), IsFolderKind(b.kind))) {
+        return order;
     }
     return NaturalCompare(DisplayNameOfItem(a).text, DisplayNameOfItem(b).text);
 }
 
 int Sign(int value) {
     return (value > 0) - (value < 0);
+}
+
+int SizeOrder(size_t a, size_t b) {
+    return Sign(static_cast<int>(a) - static_cast<int>(b));
 }
 
 // The items of path after the drive root that holds it.
@@ -404,7 +420,43 @@ int ShellFolder::CompareIDs(int /*column*/, LPCITEMIDLIST a, LPCITEMIDLIST b) co
             return Sign(order);
         }
     }
-    return Sign(static_cast<int>(itemsA->size()) - static_cast<int>(itemsB->size()));
+    return SizeOrder(itemsA->size(), itemsB->size());
+}
+
+IDListSortKey::IDListSortKey(LPCITEMIDLIST pidl) {
+    auto items = ReadItems(pidl);
+    if (!items) {
+        return;
+    }
+    valid_ = true;
+    items_.reserve(items->size());
+    for (const ItemRef& item : *items) {
+        std::string_view name = DisplayNameOfItem(item.data).text;
+        items_.push_back({IsFolderKind(item.data.kind), NameCollator().sortKey(NameText(name)),
+                          std::string(name)});
+    }
+}
+
+int CompareIDListKeys(const IDListSortKey& a, const IDListSortKey& b) {
+    if (!a.valid_ || !b.valid_) {
+        return Sign(static_cast<int>(a.valid_) - static_cast<int>(b.valid_));
+    }
+    size_t common = std::min(a.items_.size(), b.items_.size());
+    for (size_t i = 0; i < common; ++i) {
+        const IDListSortKey::Item& itemA = a.items_[i];
+        const IDListSortKey::Item& itemB = b.items_[i];
+        int order = CompareFolderFirst(itemA.folder, itemB.folder);
+        if (order == 0) {
+            order = itemA.collation.compare(itemB.collation);
+        }
+        if (order == 0) {
+            order = itemA.name.compare(itemB.name);
+        }
+        if (order != 0) {
+            return Sign(order);
+        }
+    }
+    return SizeOrder(a.items_.size(), b.items_.size());
 }
 
 std::shared_ptr<ShellFolder> SHGetDesktopFolder() {

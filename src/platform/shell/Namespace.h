@@ -12,11 +12,13 @@
 // folders; nothing here follows a folder's contents on its own, so a link loop
 // can only be walked one level per request.
 
+#include <QCollatorSortKey>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/shell/Drives.h"
 #include "platform/shell/ItemIdList.h"
@@ -92,6 +94,28 @@ public:
 private:
     ShellLocation location_;
 };
+
+// CompareIDs' order of one list, worked out once so that sorting many lists
+// costs no collation per comparison. Keys are independent of the folder, as
+// the order is.
+class IDListSortKey {
+public:
+    explicit IDListSortKey(LPCITEMIDLIST pidl);
+
+    // Negative, 0 or positive exactly as CompareIDs(0, a, b) of the two lists.
+    friend int CompareIDListKeys(const IDListSortKey& a, const IDListSortKey& b);
+
+private:
+    struct Item {
+        bool folder;
+        QCollatorSortKey collation;
+        std::string name;  // equal collations fall back to the bytes
+    };
+    bool valid_ = false;  // false for a damaged list
+    std::vector<Item> items_;
+};
+
+int CompareIDListKeys(const IDListSortKey& a, const IDListSortKey& b);
 
 // The desktop folder.
 std::shared_ptr<ShellFolder> SHGetDesktopFolder();

@@ -1,0 +1,119 @@
+// File types kept per name ending: the cached answers equal the MIME
+// database's own for names that whole-name patterns decide, and the cache
+// stays bounded. The sort keys of item-ID lists give CompareIDs' order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/shell/FileInfo.h"
+#include "platform/shell/FileTypes.h"
+#include "platform/shell/Namespace.h"
+
+namespace {
+
+using namespace platform;
+
+void ExpectSameType(const FileType& cached, std::string_view name) {
+    FileType direct = LookUpFileType(name);
+    EXPECT_EQ(cached.typeName, direct.typeName) << name;
+    EXPECT_EQ(cached.icon.themeNames.join(u',').toStdString(),
+              direct.icon.themeNames.join(u',').toStdString())
+        << name;
+}
+
+// Each name is asked after names with the same ending, so that an answer kept
+// for the ending would show where the whole name decides otherwise.
+TEST(FileTypeCacheTest, AnswersAsTheDatabaseWhateverWasAskedBefore) {
+    if (!NamePatterns().usable()) {
+        GTEST_SKIP() << "no compiled MIME database: every name is looked up by itself";
+    }
+    const char* names[] = {
+        "file1.dat", "winmail.dat", "WINMAIL.DAT", "y.gz",        "x.tar.gz",    "a.b.TAR.GZ",
+        "foo",       "Makefile",    "makefile",    "Makefile.am", "notes",       "README",
+        "notes.txt", "README.txt",  "core",        "page.1",      "photo.JPG",   "photo.jpg",
+        ".hidden",   "lib.so",      "lib.so.1",    "draft~",      "grüße.txt",   "GRÜSSE.TXT",
+        "setup.exe", "shell32.dll", "x.DLL",       "icons.icl",   "a.unknownxyz"};
+    FileTypeCache cache;
+    for (const char* name : names) {
+        ExpectSameType(cache.TypeOf(name), name);
+    }
+    for (const char* name : names) {
+        ExpectSameType(cache.TypeOf(name), name);  // again, now from the cache
+    }
+    EXPECT_GT(cache.size(), 0u);
+}
+
+TEST(FileTypeCacheTest, StaysWithinItsCapacity) {
+    FileTypeCache cache(2);
+    const char* names[] = {"a.txt", "b.png", "c.jpg", "d.gif", "e.txt", "f.html"};
+    for (const char* name : names) {
+        ExpectSameType(cache.TypeOf(name), name);
+        EXPECT_LE(cache.size(), 2u);
+    }
+    cache.Forget();
+    EXPECT_EQ(cache.size(), 0u);
+    ExpectSameType(cache.TypeOf("g.png"), "g.png");
+}
+
+TEST(FileTypeCacheTest, SameEndingInOtherFoldersGivesTheSameTypeAndIcon) {
+    SHFILEINFOA first;
+    SHFILEINFOA second;
+    const uint32_t flags = SHGFI_USEFILEATTRIBUTES | SHGFI_TYPENAME | SHGFI_SYSICONINDEX;
+    ASSERT_NE(SHGetFileInfoA("/one/notes.txt", 0, first, flags), 0u);
+    ASSERT_NE(SHGetFileInfoA("/two/other/readme.TXT", 0, second, flags), 0u);
+    EXPECT_EQ(first.szTypeName, second.szTypeName);
+    EXPECT_EQ(first.iIcon, second.iIcon);
+    EXPECT_EQ(first.szTypeName, LookUpFileType("notes.txt").typeName);
+    // The module kinds keep the program's own names through the cache.
+    EXPECT_EQ(TypeNameOfFile("/a/b/SHELL32.DLL"), "Windows library");
+}
+
+struct OwnedList {
+    explicit OwnedList(LPITEMIDLIST l) : list(l) {}
+    OwnedList(const OwnedList&) = delete;
+    ~OwnedList() { SHGetMalloc()->Free(list); }
+    LPITEMIDLIST list;
+};
+
+LPITEMIDLIST ListOf(std::vector<std::pair<ItemKind, std::string>> steps) {
+    std::vector<std::vector<uint8_t>> items;
+    for (const auto& [kind, name] : steps) {
+        items.push_back(EncodeItem(kind, name));
+    }
+    return CreateIdList(items);
+}
+
+// Every pair of lists compares through keys exactly as CompareIDs does:
+// folders first, natural order without case, case as the last word, longer
+// lists after their starts, damaged lists first.
+TEST(IDListSortKeyTest, OrdersEveryPairAsCompareIDs) {
+    using K = ItemKind;
+    std::vector<std::unique_ptr<OwnedList>> lists;
+    auto add = [&](LPITEMIDLIST list) { lists.push_back(std::make_unique<OwnedList>(list)); };
+    for (const char* name : {"a2", "a10", "A10", "b", "B", "é", "e", "file.txt", ""}) {
+        add(ListOf({{K::File, name}}));
+        add(ListOf({{K::Folder, name}}));
+    }
+    add(ListOf({{K::Folder, "a2"}, {K::File, "x"}}));
+    add(ListOf({{K::Computer, ""}}));
+    add(ListOf({{K::Computer, ""}, {K::Drive, "/"}}));
+    add(ListOf({}));
+    uint8_t damaged[] = {0x01, 0x00};  // a count below the item header
+    auto* block = static_cast<uint8_t*>(SHGetMalloc()->Alloc(sizeof damaged));
+    std::copy(std::begin(damaged), std::end(damaged), block);
+    add(reinterpret_cast<LPITEMIDLIST>(block));
+
+    ShellFolder folder(ShellLocation{});
+    for (const auto& a : lists) {
+        IDListSortKey keyA(a->list);
+        for (const auto& b : lists) {
+            EXPECT_EQ(CompareIDListKeys(keyA, IDListSortKey(b->list)),
+                      folder.CompareIDs(0, a->list, b->list));
+        }
+    }
+}
+
+}  // namespace
