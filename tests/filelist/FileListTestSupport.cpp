@@ -2,37 +2,10 @@
 
 #include <unistd.h>
 
-#include <QApplication>
 #include <filesystem>
 #include <fstream>
 
 namespace filelisttest {
-
-namespace {
-
-// One QApplication for the whole test program (offscreen): the namespace's
-// pictures, the models and the views need it.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "filelist-test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-}  // namespace
 
 BoundFolder::BoundFolder(const std::string& path) : pidl_(platform::ILCreateFromPathA(path)) {
     EXPECT_NE(pidl_, nullptr) << path;

@@ -43,15 +43,15 @@ bool ThemeExistsIn(const QStringList& folders, const QString& theme) {
     return false;
 }
 
-QIcon ThemeOrStandardIcon(const IconSpec& spec) {
+QIcon ThemeOrStandardIcon(const IconSpec& iconSpec) {
     UseDesktopIconTheme();
-    for (const QString& name : spec.themeNames) {
+    for (const QString& name : iconSpec.themeNames) {
         if (QIcon::hasThemeIcon(name)) {
             return QIcon::fromTheme(name);
         }
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return app->style()->standardIcon(spec.standard);
+        return app->style()->standardIcon(iconSpec.standard);
     }
     return {};
 }
@@ -76,9 +76,9 @@ QImage Render(const QIcon& icon, int size) {
     return canvas;
 }
 
-QString KeyOf(const IconSpec& spec) {
-    return spec.themeNames.join(QLatin1Char(',')) + QLatin1Char('|') +
-           QString::number(static_cast<int>(spec.standard));
+QString KeyOf(const IconSpec& iconSpec) {
+    return iconSpec.themeNames.join(QLatin1Char(',')) + QLatin1Char('|') +
+           QString::number(static_cast<int>(iconSpec.standard));
 }
 
 }  // namespace
@@ -115,12 +115,12 @@ SystemImageList::SystemImageList() {
              QStyle::SP_FileIcon});
 }
 
-int SystemImageList::IndexOf(const IconSpec& spec) {
-    QString key = KeyOf(spec);
+int SystemImageList::IndexOf(const IconSpec& iconSpec) {
+    QString key = KeyOf(iconSpec);
     if (auto it = indexOfSpec_.find(key); it != indexOfSpec_.end()) {
         return it->second;
     }
-    QIcon icon = ThemeOrStandardIcon(spec);
+    QIcon icon = ThemeOrStandardIcon(iconSpec);
     auto small = IconFromImage(Render(icon, kSmallSize));
     auto large = IconFromImage(Render(icon, kLargeSize));
     int index = AddPictures(*small, *large);

@@ -36,7 +36,7 @@ public:
     int Count() const { return small_.count(); }
 
     // The index of the picture, made on first use.
-    int IndexOf(const IconSpec& spec);
+    int IndexOf(const IconSpec& iconSpec);
 
     // Adds an icon of its own (a module's or an icon file's first icon) at
     // both sizes and returns its index.
