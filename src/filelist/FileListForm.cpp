@@ -18,6 +18,7 @@
 #include <set>
 
 #include "app/MainWindow.h"
+#include "app/UpdateLock.h"
 #include "filelist/ColumnWidths.h"
 #include "filelist/FileListModel.h"
 #include "filelist/OpenFile.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using app::UpdateLock;
+
 // The names measured for the width of the list's columns, the room for the
 // gap between picture and name and the margins, and the widest column.
 constexpr size_t kMeasuredNames = 64;
@@ -39,21 +42,6 @@ constexpr int kItemPadding = 14;
 constexpr int kItemLineGap = 4;
 constexpr int kWidestListColumn = 400;
 constexpr int kLargeIconSpacing = 96;
-
-// A widget's painting held back for one bulk change (the items' update lock).
-class UpdateLock {
-public:
-    explicit UpdateLock(QWidget* widget) : widget_(widget), wasEnabled_(widget->updatesEnabled()) {
-        widget_->setUpdatesEnabled(false);
-    }
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
-    ~UpdateLock() { widget_->setUpdatesEnabled(wasEnabled_); }
-
-private:
-    QWidget* widget_;
-    bool wasEnabled_;
-};
 
 // The hourglass for the lifetime of the object; the cursor before comes back.
 class WaitCursor {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/MainWindow.h"
+#include "app/UpdateLock.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/IconImages.h"
 #include "platform/shell/Namespace.h"
@@ -18,6 +19,8 @@
 #include "shell/TreeNode.h"
 
 namespace {
+
+using app::UpdateLock;
 
 using platform::LPCITEMIDLIST;
 using platform::LPITEMIDLIST;
@@ -65,21 +68,6 @@ bool IsPlaceholder(const QTreeWidgetItem* item) {
 bool NamesTheDesktop(LPCITEMIDLIST list) {
     return shell::GetIDListSize(list) == 2;
 }
-
-// The tree's items locked for one bulk change, so that it repaints once.
-class UpdateLock {
-public:
-    explicit UpdateLock(QWidget* widget) : widget_(widget), wasEnabled_(widget->updatesEnabled()) {
-        widget_->setUpdatesEnabled(false);
-    }
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
-    ~UpdateLock() { widget_->setUpdatesEnabled(wasEnabled_); }
-
-private:
-    QWidget* widget_;
-    bool wasEnabled_;
-};
 
 }  // namespace
 
