@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "filelist/FileListModel.h"
+#include "iconpane/IconPaneModel.h"
 #include "platform/shell/Drives.h"
 #include "settings/Localisation.h"
 
@@ -85,6 +87,12 @@ void TForm1::ShowDriveList() {
 // The rows' item-ID lists go back to the shell allocator.
 TForm1::~TForm1() {
     ClearFolderItems();
+    // The models ask this window for their rows; they go first, while the
+    // window is still whole, and not with the children after its own parts.
+    delete FileListRows;
+    FileListRows = nullptr;
+    delete IconPaneRows;
+    IconPaneRows = nullptr;
 }
 
 void TForm1::ConnectHandlers() {
