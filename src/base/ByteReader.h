@@ -49,14 +49,6 @@ public:
                (static_cast<uint32_t>(data_[offset + 3]) << 24);
     }
 
-    std::optional<int16_t> i16(size_t offset) const {
-        auto v = u16(offset);
-        if (!v) {
-            return std::nullopt;
-        }
-        return static_cast<int16_t>(*v);
-    }
-
     std::optional<int32_t> i32(size_t offset) const {
         auto v = u32(offset);
         if (!v) {

@@ -17,6 +17,7 @@
 #include "platform/shell/Namespace.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "shell/ShellItems.h"
+#include "support/Privileges.h"
 
 namespace {
 
@@ -42,10 +43,6 @@ struct OwnedList {
     ~OwnedList() { shell::FreeIDList(list); }
     operator LPITEMIDLIST() const { return list; }
 };
-
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
-}
 
 class NamespaceTest : public ::testing::Test {
 protected:
@@ -189,9 +186,8 @@ TEST_F(NamespaceTest, HasSubfolderLooksForOneFolder) {
 }
 
 TEST_F(NamespaceTest, UnreadableFolderHasNoChildrenAndBindingTellsWhy) {
-    if (RunningAsRoot()) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
+    pixtest::FileAccessChecked checked;
+    ASSERT_TRUE(checked.active());
     std::string locked = fixture_.folder("locked");
     fixture_.folder("locked/inner");
     ::chmod(locked.c_str(), 0);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace winrestest {
 
 std::string WriteTestFile(const std::vector<uint8_t>& bytes, const std::string& tag) {
@@ -14,9 +12,9 @@ std::string WriteTestFile(const std::vector<uint8_t>& bytes, const std::string& 
             c = '_';
         }
     }
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    if (!pixtest::WriteFileBytes(name, bytes)) {
+        ADD_FAILURE() << "cannot write the test file " << name;
+    }
     return name;
 }
 

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/MappedFile.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+TEST(MappedFile, MapsARegularFileWhole) {
+    pixtest::ScratchDir dir;
+    const std::vector<uint8_t> bytes = {'M', 'Z', 0, 1, 2};
+    auto file = pix::MappedFile::open(dir.write("a.dll", bytes));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(file->bytes().begin(), file->bytes().end()), bytes);
+}
+
+TEST(MappedFile, AnEmptyFileIsAnEmptyView) {
+    pixtest::ScratchDir dir;
+    auto file = pix::MappedFile::open(dir.write("empty", {}));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->size(), 0u);
+}
+
+// A pipe would block the reader or never end; a folder has no bytes to map.
+TEST(MappedFile, RefusesWhatIsNotARegularFile) {
+    pixtest::ScratchDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(pix::MappedFile::open(fifo).has_value());
+    EXPECT_FALSE(pix::MappedFile::open(dir.path()).has_value());
+    EXPECT_FALSE(pix::MappedFile::open(dir.file("missing")).has_value());
+}
+
+TEST(ReadSmallFile, ReadsUpToItsLimitAndRefusesMore) {
+    pixtest::ScratchDir dir;
+    const std::string path = dir.write("text", std::vector<uint8_t>{'a', 'b', 'c'});
+    EXPECT_EQ(pix::ReadSmallFile(path, 3), "abc");
+    EXPECT_FALSE(pix::ReadSmallFile(path, 2).has_value());
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(pix::ReadSmallFile(fifo, 100).has_value());
+}
+
+}  // namespace
