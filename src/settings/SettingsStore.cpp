@@ -89,19 +89,19 @@ bool FileOptionsExist(Registry& registry) {
     return exists;
 }
 
+// Each key with its values is one save: a first run cut short cannot leave a
+// FileOptions key with only some of the types, which would keep the defaults
+// from being written at the next start.
 void SetDefaults(Registry& registry) {
-    if (registry.OpenKey(kFileOptionsKey, true)) {
-        for (size_t i = 0; i < kDefaultFileTypes.size(); ++i) {
-            registry.WriteString(std::to_string(i), kDefaultFileTypes[i]);
-        }
-        registry.CloseKey();
+    std::vector<platform::RegValue> fileTypes;
+    for (size_t i = 0; i < kDefaultFileTypes.size(); ++i) {
+        fileTypes.push_back({std::to_string(i), std::string(kDefaultFileTypes[i])});
     }
-    if (registry.OpenKey(kRootKey, true)) {
-        registry.WriteString("BigIcon", "1");
-        registry.WriteString("scandir", "c:\\Temp");
-        registry.WriteString("explorerscanall", "6");
-        registry.CloseKey();
-    }
+    registry.WriteValues(kFileOptionsKey, fileTypes);
+    registry.CloseKey();
+    registry.WriteValues(kRootKey,
+                         {{"BigIcon", "1"}, {"scandir", "c:\\Temp"}, {"explorerscanall", "6"}});
+    registry.CloseKey();
 }
 
 void GetScanList(Registry& registry, SettingsFields& fields) {

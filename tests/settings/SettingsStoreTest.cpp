@@ -167,9 +167,14 @@ TEST_F(SettingsStoreTest, ScreenSettingsAreWrittenInTheirOrderAndReadBack) {
 }
 
 // A close's values are one save: the file is replaced once, also when the key
-// is new and when it is already there.
+// is new and when it is already there. The first run's defaults are one save
+// per key.
 TEST_F(SettingsStoreTest, ScreenSettingsAreSavedInOneWrite) {
-    SetDefaults(registry_);
+    {
+        pixtest::WriteWatch writes(folder_.path(), "registry.reg");
+        SetDefaults(registry_);
+        EXPECT_EQ(writes.count(), 2);
+    }
     ScreenSettings screen{1, 0.0, 5, 6, 500, 700, 200, 120, 2, "/tmp", 2};
     for (const char* round : {"new key", "existing key"}) {
         pixtest::WriteWatch writes(folder_.path(), "registry.reg");
