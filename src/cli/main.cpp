@@ -330,7 +330,8 @@ private:
         }
     }
 
-    // The icon file of the row's input, read once for all its rows.
+    // The icon file of the row's input, read once for all its rows (as a
+    // reading for saving: the images are made into icons one at a time).
     const icons::IconSet* iconFileOf(const iconpane::TFoundFile& found) {
         if (!iconFile_ || iconFile_->fileName != found.Path) {
             iconFile_ = icons::ReadIconFileForSave(found.Path);
@@ -374,8 +375,16 @@ private:
                 }
                 return true;
             }
-            auto icon = iconexport::FindRowIcon(found, listIcon, collection_.IconModule,
-                                                iconexport::RowIconUse::MultiSave);
+            gfx::IconPtr icon;
+            const icons::IconSet* file = IsIconFileRow(found) ? iconFileOf(found) : nullptr;
+            if (file != nullptr && found.Number >= 0 &&
+                static_cast<size_t>(found.Number) < file->images.size()) {
+                // The image out of the file read once for all its rows.
+                icon = icons::MakeIconFromImage(&file->images[static_cast<size_t>(found.Number)]);
+            } else {
+                icon = iconexport::FindRowIcon(found, listIcon, collection_.IconModule,
+                                               iconexport::RowIconUse::MultiSave);
+            }
             if (!icon) {
                 Complain(found.Path, "icon " + std::to_string(found.Number) + " cannot be drawn");
                 return false;
