@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "filelist/FileListModel.h"
@@ -32,6 +33,13 @@ constexpr int kCloseButtonOffset = 24;
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Thrown out of the icon reading's event hook once the window is closed: the
+// reading ends between two icons and keeps what it has.
+class ReadingStopped final : public std::runtime_error {
+public:
+    ReadingStopped() : std::runtime_error("the window was closed") {}
+};
 
 std::string CurrentDirectory() {
     std::error_code error;
@@ -53,8 +61,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     GetDesktopFolder();
     AttachSystemImageLists();
     // The engine's icon collection lets the window paint between icons and
-    // tells the pane its row count.
-    Icons.processPendingEvents = [] { QCoreApplication::processEvents(); };
+    // tells the pane its row count. A close meanwhile ends the reading: the
+    // program must not go on reading a long selection for a window that is
+    // gone.
+    Icons.processPendingEvents = [this] {
+        QCoreApplication::processEvents();
+        if (WindowClosed) {
+            throw ReadingStopped();
+        }
+    };
     Icons.setPaneRowCount = [this](int rows) { SetIconPaneRowCount(rows); };
     FillTreeAtDesktop();
     SelectFirstTreeNode();
@@ -388,6 +403,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
+    WindowClosed = true;
     event->accept();
 }
 

@@ -189,6 +189,10 @@ public:
     void GetTempDir();
     void SaveTempDir(const std::string& folder);
     void FormClose();
+    // True once the window has been closed (and the settings saved): long work
+    // that lets events run stops at its next step, and the program entry does
+    // not start the main loop any more.
+    bool WindowClosed = false;
 
     // --- Window -------------------------------------------------------------
     void FormResize();
@@ -347,6 +351,7 @@ private:
     // File list helpers (src/filelist).
     filelist::FilterRule CurrentFilterRule() const;
     void SelectFileRow(int row);
+    void ReportFilesBeyondLimits(const std::vector<std::string>& paths);
     // One size for the items of the icon and list styles: the large icons'
     // spacing, or wide enough for the widest name (invalid in details).
     QSize FileListItemSize();

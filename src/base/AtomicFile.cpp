@@ -81,6 +81,10 @@ bool AtomicFile::write(std::string_view text) {
     return write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+bool AtomicFile::setPermissions(unsigned mode) {
+    return fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
 bool AtomicFile::commit() {
     if (fd_ < 0 || failed_ || ::fsync(fd_) != 0) {
         discard();

@@ -27,6 +27,10 @@ public:
     bool write(std::span<const uint8_t> bytes);
     bool write(std::string_view text);
 
+    // Gives the new file these permission bits instead of the usual ones (0666
+    // less the umask), for replacing a file whose mode is to be kept.
+    bool setPermissions(unsigned mode);
+
     // Flushes, syncs and renames over the target; false on any failure, in which
     // case the target is untouched and the temporary file is gone.
     bool commit();

@@ -1,9 +1,16 @@
 // pixmarrow-extract: lists and saves the icons of Windows modules, icon files
 // and icon libraries, with the same engine and save routines as the window.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,7 +19,9 @@
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "iconpane/FoundFile.h"
+#include "icons/IconFormats.h"
 #include "icons/IconSources.h"
+#include "platform/paths/Paths.h"
 
 #ifndef PIXMARROW_VERSION
 #define PIXMARROW_VERSION "0"
@@ -42,7 +51,9 @@ const char* const kUsage =
     "Lists or saves every icon image of Windows programs and libraries (PE32,\n"
     "PE32+, 16-bit NE), icon files and icon libraries.\n"
     "\n"
-    "  --list        print one line per icon: its entry, a tab, its caption\n"
+    "  --list        print one line per icon: its entry, a tab, its caption;\n"
+    "                control characters in them are escaped (\\n, \\t, \\r,\n"
+    "                \\xHH) and a backslash is doubled, so each icon is one line\n"
     "  -o DIR        write the icons into DIR (created when missing; default .)\n"
     "  -f FORMAT     ico (default), bmp or jpg\n"
     "  -b RRGGBB     background of bmp and jpg pictures (default ffffff)\n"
@@ -50,8 +61,46 @@ const char* const kUsage =
     "  --help        show this text\n"
     "  --version     show the version\n"
     "\n"
+    "Each image of an icon file is saved as its own one-image icon file. Icon\n"
+    "files larger than 64 MB are refused. When two files give the same output\n"
+    "name, the later one is saved with a suffix (_2, _3, ...) and this is\n"
+    "reported.\n"
+    "\n"
     "Exit status: 0 when every file gave at least one icon, 1 when a file gave\n"
     "none or could not be saved, 2 for a usage error.\n";
+
+// The text with control characters escaped and backslashes doubled, so that
+// a name holding a line break cannot forge a line of output.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    static const char kHex[] = "0123456789abcdef";
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "pixmarrow-extract: %s\n", message.c_str());
@@ -165,20 +214,58 @@ const char* ExtensionOf(Format format) {
 }
 
 void Complain(const std::string& file, const std::string& reason) {
-    std::fprintf(stderr, "pixmarrow-extract: %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "pixmarrow-extract: %s: %s\n", Escaped(file).c_str(), reason.c_str());
 }
 
-// The reason a file cannot be read at all, or empty when it can.
-std::string UnreadableReason(const std::string& path) {
-    std::error_code error;
-    auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
-        return "no such file";
+std::string ReasonOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "no such file";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        default:
+            return std::strerror(error);
     }
-    if (!std::filesystem::is_regular_file(status)) {
+}
+
+// The reason a file cannot be read at all, or empty when it can. It is
+// opened once, without blocking, so that a file or a folder on the way that
+// may not be read is told apart from one that is missing.
+std::string UnreadableReason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return ReasonOf(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
         return "not a regular file";
     }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return ReasonOf(errno);
+    }
+    ::close(fd);
+    if (icons::IconFileBeyondLimits(path)) {
+        return std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
+               ", beyond this program's limits";
+    }
     return {};
+}
+
+bool IsIconFileRow(const iconpane::TFoundFile& found) {
+    return found.Kind == 0 && platform::HasExtension(found.Path, ".ico");
+}
+
+// A set holding a copy of one image of an icon file, to be written alone.
+icons::IconSet OneImageSet(const icons::IconSet& file, size_t index) {
+    icons::IconSet one;
+    one.fileName = file.fileName;
+    icons::IconImage& image = one.images.emplace_back();
+    image.bits = file.images[index].bits;
+    image.byteCount = static_cast<uint32_t>(image.bits.size());
+    icons::AdjustImagePointers(&image);
+    return one;
 }
 
 class Extractor {
@@ -199,10 +286,12 @@ public:
             Complain(argument, "no icons found");
             return false;
         }
+        iconFile_.reset();
         bool ok = true;
         for (int row = first; row < collection_.IconCount; ++row) {
             ok = handleRow(row) && ok;
         }
+        iconFile_.reset();
         return ok;
     }
 
@@ -215,16 +304,55 @@ private:
         }
         std::string caption = iconpane::FoundFileCaption(*found);
         if (options_.list) {
-            std::printf("%s\t%s\n", entry.c_str(), caption.c_str());
+            std::printf("%s\t%s\n", Escaped(entry).c_str(), Escaped(caption).c_str());
             return true;
         }
         return save(*found, row, caption);
     }
 
+    // The output path for a caption. A name another input of this run already
+    // gave gets a suffix, so that neither icon is lost, and it is reported.
+    std::string claimTarget(const std::string& caption, const std::string& input) {
+        const std::string extension = ExtensionOf(options_.format);
+        const std::filesystem::path folder(options_.outputDir);
+        std::string target = (folder / (caption + extension)).string();
+        auto [earlier, fresh] = claimed_.emplace(target, input);
+        if (fresh) {
+            return target;
+        }
+        for (int n = 2;; ++n) {
+            std::string other = (folder / (caption + "_" + std::to_string(n) + extension)).string();
+            if (claimed_.emplace(other, input).second) {
+                Complain(input, "gives the name " + Escaped(target) + " as " +
+                                    Escaped(earlier->second) + " does; saved as " + Escaped(other));
+                return other;
+            }
+        }
+    }
+
+    // The icon file of the row's input, read once for all its rows (as a
+    // reading for saving: the images are made into icons one at a time).
+    const icons::IconSet* iconFileOf(const iconpane::TFoundFile& found) {
+        if (!iconFile_ || iconFile_->fileName != found.Path) {
+            iconFile_ = icons::ReadIconFileForSave(found.Path);
+        }
+        return iconFile_.get();
+    }
+
+    // An image of an icon file as a one-image icon file of its own; false when
+    // the file or the image cannot be read again.
+    std::optional<bool> saveIconFileImage(const iconpane::TFoundFile& found,
+                                          const std::string& target) {
+        const icons::IconSet* file = iconFileOf(found);
+        if (file == nullptr || found.Number < 0 ||
+            static_cast<size_t>(found.Number) >= file->images.size()) {
+            return std::nullopt;
+        }
+        return icons::WriteIconFile(OneImageSet(*file, static_cast<size_t>(found.Number)), target);
+    }
+
     bool save(const iconpane::TFoundFile& found, int row, const std::string& caption) {
-        std::string target =
-            (std::filesystem::path(options_.outputDir) / (caption + ExtensionOf(options_.format)))
-                .string();
+        std::string target = claimTarget(caption, found.Path);
         std::error_code error;
         if (!options_.force && std::filesystem::exists(target, error)) {
             Complain(target, "exists, kept (--force replaces it)");
@@ -233,15 +361,30 @@ private:
         const gfx::Icon* listIcon = &collection_.IconList32.icon(row);
         try {
             if (options_.format == Format::Ico) {
-                if (!iconexport::SaveRowAsIconFile(found, listIcon, target,
-                                                   iconexport::IconSourceFallback::ListIcon)) {
+                std::optional<bool> written;
+                if (IsIconFileRow(found)) {
+                    written = saveIconFileImage(found, target);
+                }
+                if (!written) {
+                    written = iconexport::SaveRowAsIconFile(
+                        found, listIcon, target, iconexport::IconSourceFallback::ListIcon);
+                }
+                if (!*written) {
                     Complain(target, "could not be written");
                     return false;
                 }
                 return true;
             }
-            auto icon = iconexport::FindRowIcon(found, listIcon, collection_.IconModule,
-                                                iconexport::RowIconUse::MultiSave);
+            gfx::IconPtr icon;
+            const icons::IconSet* file = IsIconFileRow(found) ? iconFileOf(found) : nullptr;
+            if (file != nullptr && found.Number >= 0 &&
+                static_cast<size_t>(found.Number) < file->images.size()) {
+                // The image out of the file read once for all its rows.
+                icon = icons::MakeIconFromImage(&file->images[static_cast<size_t>(found.Number)]);
+            } else {
+                icon = iconexport::FindRowIcon(found, listIcon, collection_.IconModule,
+                                               iconexport::RowIconUse::MultiSave);
+            }
             if (!icon) {
                 Complain(found.Path, "icon " + std::to_string(found.Number) + " cannot be drawn");
                 return false;
@@ -251,13 +394,16 @@ private:
             iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
             return true;
         } catch (const iconexport::CreateFileError& e) {
-            std::fprintf(stderr, "pixmarrow-extract: %s\n", e.what());
+            std::fprintf(stderr, "pixmarrow-extract: %s\n", Escaped(e.what()).c_str());
             return false;
         }
     }
 
     const Options& options_;
     icons::IconCollection collection_;
+    std::unique_ptr<icons::IconSet> iconFile_;
+    // Output paths of this run and the input that gave each.
+    std::map<std::string, std::string> claimed_;
 };
 
 bool PrepareOutputFolder(const std::string& dir) {

@@ -25,6 +25,7 @@
 #include "filelist/RowOrder.h"
 #include "filelist/ViewEvents.h"
 #include "filelist/Wait.h"
+#include "icons/IconFormats.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
 #include "platform/shell/SystemImageList.h"
@@ -334,8 +335,10 @@ void TForm1::ListView1Click() {
         return;
     }
     IconsBeingRead = true;
+    std::vector<std::string> beyondLimits;
     do {
         IconRefillPending = false;
+        beyondLimits.clear();
         WaitPopup popup(this, &CancelDownload);
         UpdateLock lock(ListView2);
         // The files are taken before any event can run: a listing meanwhile
@@ -354,17 +357,41 @@ void TForm1::ListView1Click() {
             SetIconPaneRowCount(0);
             Icons.clear();
             for (const std::string& path : files) {
+                if (WindowClosed) {
+                    break;
+                }
                 CurrentFile = path;
                 WaitCursor hourglass;
                 if (platform::IsFileSystemPath(path)) {
+                    if (icons::IconFileBeyondLimits(path)) {
+                        beyondLimits.push_back(path);
+                    }
                     Icons.GetAllIcons(path);
                 }
             }
         } catch (const std::exception&) {
             // The icons read before the error stay in the pane.
         }
-    } while (IconRefillPending);
+    } while (IconRefillPending && !WindowClosed);
     IconsBeingRead = false;
+    if (!beyondLimits.empty() && !WindowClosed) {
+        ReportFilesBeyondLimits(beyondLimits);
+    }
+}
+
+// One message for the icon files of a selection that are too large to read,
+// so that an empty pane has its reason.
+void TForm1::ReportFilesBeyondLimits(const std::vector<std::string>& paths) {
+    std::string text = GermanTexts != 0
+                           ? std::string("Icon-Dateien über ") + gfx::kMaxIconFileSizeText +
+                                 " liegen jenseits der Grenzen dieses Programms und werden "
+                                 "nicht gelesen:"
+                           : std::string("Icon files larger than ") + gfx::kMaxIconFileSizeText +
+                                 " are beyond this program's limits and are not read:";
+    for (const std::string& path : paths) {
+        text += "\n" + path;
+    }
+    platform::ShowMessageBox(text, "Pixmarrow", platform::MessageIcon::Warning);
 }
 
 void TForm1::ListView1KeyUp() {

@@ -1,9 +1,14 @@
 #include "icons/IconFormats.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
 
 #include "base/AtomicFile.h"
 #include "base/MappedFile.h"
+#include "platform/paths/Paths.h"
 #include "platform/ui/MessageBox.h"
 
 namespace icons {
@@ -68,7 +73,7 @@ enum class IconMaking { WithIcons, WithoutIcons };
 
 std::unique_ptr<IconSet> ReadIconSet(const std::string& path, IconMaking making) {
     auto file = pix::MappedFile::open(path);
-    if (!file) {
+    if (!file || file->size() > gfx::kMaxIconFileSize) {
         return nullptr;
     }
     pix::ByteReader reader(file->bytes());
@@ -172,6 +177,24 @@ std::unique_ptr<IconSet> ReadIconFile(const std::string& path) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+bool IconFileBeyondLimits(const std::string& path) {
+    if (!platform::HasExtension(path, ".ico")) {
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    char magic[2] = {};
+    bool large = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 static_cast<uint64_t>(info.st_size) > gfx::kMaxIconFileSize;
+    // Modules are read as modules whatever their name says.
+    bool module = large && ::read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    ::close(fd);
+    return large && !module;
 }
 
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path) {

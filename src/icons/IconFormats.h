@@ -61,6 +61,11 @@ int ReadIconHeader(const pix::ByteReader& file);
 // or not an icon file; shows nothing.
 std::unique_ptr<IconSet> ReadIconFile(const std::string& path);
 
+// True for a file that is read as an icon file (its name ends in .ico and it
+// is no module) and is larger than gfx::kMaxIconFileSize: such a file is
+// refused as beyond this program's limits, and callers say so.
+bool IconFileBeyondLimits(const std::string& path);
+
 // The same without icons, for saving; shows "Not enough Memory" when memory
 // runs out.
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path);

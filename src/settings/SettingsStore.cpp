@@ -89,19 +89,19 @@ bool FileOptionsExist(Registry& registry) {
     return exists;
 }
 
+// Each key with its values is one save: a first run cut short cannot leave a
+// FileOptions key with only some of the types, which would keep the defaults
+// from being written at the next start.
 void SetDefaults(Registry& registry) {
-    if (registry.OpenKey(kFileOptionsKey, true)) {
-        for (size_t i = 0; i < kDefaultFileTypes.size(); ++i) {
-            registry.WriteString(std::to_string(i), kDefaultFileTypes[i]);
-        }
-        registry.CloseKey();
+    std::vector<platform::RegValue> fileTypes;
+    for (size_t i = 0; i < kDefaultFileTypes.size(); ++i) {
+        fileTypes.push_back({std::to_string(i), std::string(kDefaultFileTypes[i])});
     }
-    if (registry.OpenKey(kRootKey, true)) {
-        registry.WriteString("BigIcon", "1");
-        registry.WriteString("scandir", "c:\\Temp");
-        registry.WriteString("explorerscanall", "6");
-        registry.CloseKey();
-    }
+    registry.WriteValues(kFileOptionsKey, fileTypes);
+    registry.CloseKey();
+    registry.WriteValues(kRootKey,
+                         {{"BigIcon", "1"}, {"scandir", "c:\\Temp"}, {"explorerscanall", "6"}});
+    registry.CloseKey();
 }
 
 void GetScanList(Registry& registry, SettingsFields& fields) {
@@ -226,20 +226,23 @@ std::optional<StoredScreenSettings> ReadScreenSettings(Registry& registry) {
 }
 
 void WriteScreenSettings(Registry& registry, const ScreenSettings& screen) {
-    if (!registry.OpenKey(kScreenSettingsKey, true)) {
-        return;
-    }
-    registry.WriteString("DialogInd", IntToStr(screen.DialogIndex));
-    registry.WriteString("savecolor", FloatToStr(screen.SaveColor));
-    registry.WriteString("left", IntToStr(screen.Left));
-    registry.WriteString("top", IntToStr(screen.Top));
-    registry.WriteString("height", IntToStr(screen.Height));
-    registry.WriteString("width", IntToStr(screen.Width));
-    registry.WriteString("treewidth", IntToStr(screen.TreeWidth));
-    registry.WriteString("bottomlistviewheight", IntToStr(screen.IconPaneHeight));
-    registry.WriteString("explorerscanall", IntToStr(screen.FilterIndex));
-    registry.WriteString("startpath", screen.StartPath);
-    registry.WriteString("viewstyle", IntToStr(screen.ViewStyle));
+    // One save for all of them: a close that is cut short leaves the old
+    // settings or the new ones, never a mixture, and a large settings file is
+    // written once rather than once per value.
+    registry.WriteValues(kScreenSettingsKey,
+                         {
+                             {"DialogInd", IntToStr(screen.DialogIndex)},
+                             {"savecolor", FloatToStr(screen.SaveColor)},
+                             {"left", IntToStr(screen.Left)},
+                             {"top", IntToStr(screen.Top)},
+                             {"height", IntToStr(screen.Height)},
+                             {"width", IntToStr(screen.Width)},
+                             {"treewidth", IntToStr(screen.TreeWidth)},
+                             {"bottomlistviewheight", IntToStr(screen.IconPaneHeight)},
+                             {"explorerscanall", IntToStr(screen.FilterIndex)},
+                             {"startpath", screen.StartPath},
+                             {"viewstyle", IntToStr(screen.ViewStyle)},
+                         });
     registry.CloseKey();
 }
 

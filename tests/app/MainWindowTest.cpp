@@ -12,11 +12,14 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/AppTestSupport.h"
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
+#include "platform/ui/QtDialogService.h"
+#include "platform/ui/ScriptedDialogService.h"
 
 namespace {
 
@@ -381,6 +384,60 @@ TEST_F(MainWindowTest, TerminationClosesTheWindowAndSavesTheSettings) {
     Values screen = valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings");
     ASSERT_EQ(screen.size(), 11u);
     EXPECT_EQ(screen[2], (std::pair<std::string, std::string>{"left", "70"}));
+}
+
+// A signal while the window is still being built closes it as soon as it is
+// there.
+TEST_F(MainWindowTest, TerminationBeforeTheWindowExistsClosesItOnceItIs) {
+    app::CloseOnSignal closeOnSignal;
+    ::raise(SIGTERM);
+    QElapsedTimer timer;
+    timer.start();
+    while (!closeOnSignal.signalled() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(closeOnSignal.signalled());
+    auto form = std::make_unique<TForm1>();
+    form->move(61, 62);
+    closeOnSignal.setWindow(form.get());
+    EXPECT_TRUE(form->WindowClosed);
+    Values screen = valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings");
+    ASSERT_EQ(screen.size(), 11u);
+    EXPECT_EQ(screen[2], (std::pair<std::string, std::string>{"left", "61"}));
+}
+
+// A message box waits for its answer in a loop of its own: the signal
+// dismisses it, closes the window and saves the settings, and later boxes no
+// longer wait for anyone.
+TEST_F(MainWindowTest, TerminationWithAMessageBoxOpenClosesBoxAndWindow) {
+    platform::QtDialogService dialogs;
+    platform::ScopedDialogService scoped(dialogs);
+    platform::RouteMessageBoxesToDialogs();
+    auto form = startShown();
+    form->move(71, 72);
+    {
+        app::CloseOnSignal closeOnSignal(form.get());
+        bool boxSeen = false;
+        QTimer::singleShot(100, [&] {
+            boxSeen = QApplication::activeModalWidget() != nullptr;
+            ::raise(SIGTERM);
+        });
+        platform::ShowMessageBox("waiting", "Pixmarrow");  // returns once dismissed
+        EXPECT_TRUE(boxSeen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(form->WindowClosed);
+        Values screen = valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings");
+        ASSERT_EQ(screen.size(), 11u);
+        EXPECT_EQ(screen[2], (std::pair<std::string, std::string>{"left", "71"}));
+
+        ::testing::internal::CaptureStderr();
+        platform::ShowMessageBox("after the end", "Pixmarrow");
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("after the end"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(&platform::Dialogs(), &dialogs);
+    platform::SetMessageBoxPresenter({});
 }
 
 TEST_F(MainWindowTest, CloseMenuItemSavesTheSettings) {

@@ -1,12 +1,18 @@
 // The command-line extractor, run as a program.
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/TestFiles.h"
 
@@ -42,6 +48,81 @@ Outcome Extract(const std::string& arguments) {
 
 std::string Quoted(const std::string& path) {
     return "'" + path + "'";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(FILE* file) {
+    std::string text;
+    std::rewind(file);
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        text.append(buffer.data(), n);
+    }
+    return text;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs the extractor with these arguments (no shell between), its output and
+// messages caught. asNobody: run as the unprivileged user "nobody" when the
+// tests run as root, which can read every file.
+RunResult RunExtractor(const std::vector<std::string>& arguments, bool asNobody = false) {
+    RunResult result;
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::fileno(out), 1);
+        ::dup2(::fileno(err), 2);
+        if (asNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(EXTRACTOR)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(EXTRACTOR, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+uint16_t U16At(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// An icon file's header and one directory entry, made to look as large as
+// size by a hole: refused by size alone, it takes no room on the disk.
+std::string WriteSparseIconFile(const std::string& path, off_t size) {
+    std::vector<uint8_t> head = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    head.resize(22, 0);
+    pixtest::WriteFileBytes(path, head);
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
 }
 
 TEST(Extractor, ListsEntriesAndCaptionsAcrossFiles) {
@@ -106,6 +187,120 @@ TEST(Extractor, KeepsExistingFilesUnlessForced) {
     EXPECT_EQ(pixtest::ReadFileBytes(existing), mine);
     EXPECT_EQ(Extract("--force " + args).status, 0);
     EXPECT_NE(pixtest::ReadFileBytes(existing), mine);
+}
+
+// An icon file gives one file per image, each holding just that image; the
+// whole file is not copied once per image.
+TEST(Extractor, EachImageOfAnIconFileIsSavedAlone) {
+    pixtest::ScratchDir dir;
+    const std::string source = std::string(ICON_FIXTURE_DIR) + "/three.ico";
+    const std::vector<uint8_t> file = pixtest::ReadFileBytes(source);
+    ASSERT_EQ(U16At(file, 4), 3);
+    RunResult run = RunExtractor({"-o", dir.path(), source});
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t written = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> image =
+            pixtest::ReadFileBytes(dir.path() + "/" +
+                                   (i == 0   ? "three-0(16-4).ico"
+                                    : i == 1 ? "three-1(32-8).ico"
+                                             : "three-2(48-32).ico"));
+        ASSERT_GE(image.size(), 22u) << i;
+        EXPECT_EQ(U16At(image, 4), 1) << i;
+        // The image's block, as long as the source's directory says.
+        EXPECT_EQ(image.size() - 22, file[6 + 16 * i + 8] | (file[6 + 16 * i + 9] << 8)) << i;
+        written += image.size();
+    }
+    EXPECT_EQ(written, file.size() - 6 - 3 * 16 + 3 * 22);
+}
+
+// Icon files beyond the size limit are refused by name and reason, in both
+// the list and the save, and nothing is written for them.
+TEST(Extractor, IconFilesLargerThanTheLimitAreRefused) {
+    pixtest::ScratchDir dir;
+    const std::string huge = WriteSparseIconFile(dir.file("huge.ico"), off_t{65} << 20);
+    const std::string fits = WriteSparseIconFile(dir.file("fits.ico"), off_t{1} << 20);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--list", huge}, {"-o", dir.file("out"), huge}}) {
+        RunResult run = RunExtractor(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(huge + ": icon file larger than 64 MB"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+    // A file below the limit is read; this one holds no readable image.
+    RunResult below = RunExtractor({"--list", fits});
+    EXPECT_EQ(below.err.find("64 MB"), std::string::npos) << below.err;
+}
+
+// Two inputs of the same name: both are kept, the later with a suffix, and
+// the collision is reported.
+TEST(Extractor, InputsGivingTheSameNameAreBothKept) {
+    pixtest::ScratchDir dir;
+    std::filesystem::create_directories(dir.file("a"));
+    std::filesystem::create_directories(dir.file("b"));
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file("a/x.dll"));
+    std::filesystem::copy_file(FixtureModule("images"), dir.file("b/x.dll"));
+    const std::string out = dir.file("out");
+    RunResult run = RunExtractor({"-o", out, dir.file("a/x.dll"), dir.file("b/x.dll")});
+    EXPECT_EQ(run.status, 0);
+    const auto first = pixtest::ReadFileBytes(out + "/x-1(16-4).ico");
+    const auto second = pixtest::ReadFileBytes(out + "/x-1(16-4)_2.ico");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(std::filesystem::exists(out + "/x-0(32-256).ico"));  // a/x.dll only
+    EXPECT_TRUE(std::filesystem::exists(out + "/x-2(32-8).ico"));    // b/x.dll only
+    EXPECT_NE(run.err.find(dir.file("b/x.dll") + ": gives the name " + out + "/x-1(16-4).ico"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("saved as " + out + "/x-1(16-4)_2.ico"), std::string::npos);
+
+    // A second run keeps what the first wrote, under the same names.
+    RunResult again = RunExtractor({"-o", out, dir.file("a/x.dll"), dir.file("b/x.dll")});
+    EXPECT_EQ(pixtest::ReadFileBytes(out + "/x-1(16-4)_2.ico"), second);
+    EXPECT_FALSE(std::filesystem::exists(out + "/x-1(16-4)_3.ico"));
+}
+
+// A name holding a line break, a tab or a backslash cannot forge lines.
+TEST(Extractor, ListEscapesControlCharactersInPaths) {
+    pixtest::ScratchDir dir;
+    const std::string name = "evil\nforged\tx\\y";
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file(name + ".dll"));
+    RunResult run = RunExtractor({"--list", dir.file(name + ".dll")});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const std::string escaped = "evil\\nforged\\tx\\\\y";
+    EXPECT_EQ(lines[0], dir.path() + "/" + escaped + ".dll|1|0|4|16|16|0\t" + escaped + "-1(16-4)");
+}
+
+// A file or a folder that may not be read says so. Root reads everything, so
+// under root the extractor runs as "nobody".
+TEST(Extractor, UnreadableFilesAndFoldersArePermissionDenied) {
+    pixtest::ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    std::filesystem::create_directories(dir.file("closed"));
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file("open.dll"));
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file("locked.dll"));
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file("closed/inside.dll"));
+    ::chmod(dir.file("open.dll").c_str(), 0644);
+    ::chmod(dir.file("locked.dll").c_str(), 0);
+    ::chmod(dir.file("closed").c_str(), 0);
+
+    RunResult control = RunExtractor({"--list", dir.file("open.dll")}, true);
+    if (control.status != 0) {
+        ::chmod(dir.file("closed").c_str(), 0755);
+        GTEST_SKIP() << "the test folder cannot be reached as an unprivileged user: "
+                     << control.err;
+    }
+    for (const std::string& path : {dir.file("locked.dll"), dir.file("closed/inside.dll")}) {
+        RunResult run = RunExtractor({"--list", path}, true);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "pixmarrow-extract: " + path + ": permission denied\n");
+    }
+    RunResult missing = RunExtractor({"--list", dir.file("gone.dll")}, true);
+    EXPECT_NE(missing.err.find("no such file"), std::string::npos);
+    ::chmod(dir.file("closed").c_str(), 0755);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // pane, type-ahead, double clicks, F5, "pixmarrow PATH" and the status text.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -343,6 +344,67 @@ TEST_F(FileListWindowTest, APathOnTheCommandLine) {
     form.OpenPathArgument(home_ + "/missing");
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find(home_ + "/missing"), std::string::npos);
+}
+
+// Closing the window while a long selection is read ends the reading at the
+// next icon; the settings are saved as at any close.
+TEST_F(FileListWindowTest, ClosingTheWindowStopsAReadingBetweenIcons) {
+    Names many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back("copy" + std::to_string(i) + ".exe");
+        fs::copy_file(Fixture("grouped-x86_64.dll"), folder_ + "/" + many.back());
+    }
+    TForm1& form = startInFolder();
+    form.move(33, 44);
+    const auto letEventsRun = form.Icons.processPendingEvents;
+    int calls = 0;
+    form.Icons.processPendingEvents = [&] {
+        if (++calls == 5) {
+            form.close();
+        }
+        letEventsRun();
+    };
+    select(many);
+    form.ListView1Click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(calls, 5);
+    EXPECT_LT(form.Icons.IconCount, 5);
+    EXPECT_EQ(form.IconPaneRows->rowCount(), form.Icons.IconCount);
+    platform::Registry reader(registryFile());
+    ASSERT_TRUE(reader.OpenKeyReadOnly(settings::kScreenSettingsKey));
+    EXPECT_EQ(reader.ReadString("left"), "33");
+}
+
+// A name that is not UTF-8 is a valid name on this system: the command line
+// opens it as the list shows it.
+TEST_F(FileListWindowTest, APathThatIsNotUtf8OpensFromTheCommandLine) {
+    const std::string folder = folder_ + "/caf\xe9 \xff";
+    fs::create_directories(folder);
+    fs::copy_file(Fixture("grouped-x86_64.dll"), folder + "/\xe4pp.exe");
+    TForm1& form = start();
+    form.OpenPathArgument(folder + "/\xe4pp.exe");
+    EXPECT_TRUE(dialogs_.messageRequests.empty());
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder);
+    EXPECT_EQ(form.SelectedFileRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
+    EXPECT_GT(form.Icons.IconCount, 0);
+}
+
+// Icon files beyond the size limit are not read, and the pane's emptiness
+// gets its reason.
+TEST_F(FileListWindowTest, IconFilesBeyondTheLimitAreRefusedWithTheirReason) {
+    const std::string huge = folder_ + "/huge.ico";
+    std::vector<uint8_t> head = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    head.resize(22, 0);
+    std::ofstream(huge, std::ios::binary)
+        .write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{65} << 20), 0);
+    TForm1& form = startInFolder();
+    select({"huge.ico", "three.ico"});
+    form.ListView1Click();
+    EXPECT_EQ(paneFiles(), (Names{"three.ico"}));
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    EXPECT_NE(dialogs_.messageRequests[0].text.find("64 MB"), std::string::npos);
+    EXPECT_NE(dialogs_.messageRequests[0].text.find(huge), std::string::npos);
 }
 
 TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {

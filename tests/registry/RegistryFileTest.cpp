@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,101 @@ TEST_F(RegistryFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_directory(file()));
     EXPECT_TRUE(FilesStartingWith(file().parent_path(), "registry.reg.broken-").empty());
+}
+
+// A FIFO where the settings belong must not hold the start-up in open(): it is
+// unreadable, reported, never replaced, and the program goes on with defaults.
+TEST_F(RegistryFileTest, AFifoAtTheSettingsPathIsUnreadableAndDoesNotBlock) {
+    fs::create_directories(file().parent_path());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    fs::create_directories(fs::path(folder_.path()) / "elsewhere");
+    fs::path fifoBehindLink = fs::path(folder_.path()) / "elsewhere" / "fifo";
+    ASSERT_EQ(::mkfifo(fifoBehindLink.c_str(), 0600), 0);
+    fs::path link = fs::path(folder_.path()) / "linked.reg";
+    fs::create_symlink(fifoBehindLink, link);
+
+    for (const fs::path& settings : {file(), link}) {
+        // In a child, so that a blocking open fails the test instead of hanging it.
+        pid_t child = Spawn([&] {
+            ::testing::internal::CaptureStderr();
+            Registry reg(settings.string());
+            bool opened = reg.OpenKey("Software\\Pixmarrow", false) ||
+                          reg.OpenKey("Software\\Pixmarrow", true);
+            std::string message = ::testing::internal::GetCapturedStderr();
+            return !opened && message.find("not a regular file") != std::string::npos;
+        });
+        int status = -1;
+        for (int waited = 0; waited < 100; ++waited) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (::waitpid(child, nullptr, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            WaitFor(child);
+            FAIL() << settings << ": opening the settings blocked";
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << settings;
+    }
+    EXPECT_TRUE(fs::is_fifo(file()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_fifo(fifoBehindLink));
+}
+
+// A settings file kept elsewhere behind a link stays the file in use, and a
+// save keeps the permission bits the user gave it.
+TEST_F(RegistryFileTest, SavesGoThroughLinksAndKeepTheFilesMode) {
+    struct Case {
+        const char* name;
+        bool linked;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"plain 0600", false, 0600},         {"plain 0444", false, 0444},
+        {"linked 0640", true, 0640},         {"linked 0444", true, 0444},
+        {"link to a missing file", true, 0}, {"link to a link", true, 0604},
+    };
+    const fs::path root = folder_.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "pixmarrow");
+        fs::remove_all(root / "kept");
+        fs::create_directories(root / "pixmarrow");
+        fs::create_directories(root / "kept");
+        const fs::path real = c.linked ? root / "kept" / "settings.reg" : file();
+        if (c.mode != 0) {
+            Registry first(real.string());
+            ASSERT_TRUE(first.OpenKey("Software\\Pixmarrow", true));
+            ASSERT_TRUE(first.WriteString("before", "1"));
+            ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+        }
+        if (c.linked) {
+            // Relative, as links made by hand often are.
+            fs::path target = "../kept/settings.reg";
+            if (std::string(c.name) == "link to a link") {
+                fs::create_symlink("settings.reg", root / "kept" / "middle.reg");
+                target = "../kept/middle.reg";
+            }
+            fs::create_symlink(target, file());
+        }
+
+        Registry reg(file().string());
+        ASSERT_TRUE(reg.OpenKey("Software\\Pixmarrow", true));
+        ASSERT_TRUE(reg.WriteString("after", "2"));
+
+        EXPECT_EQ(fs::is_symlink(file()), c.linked);
+        Registry again(real.string());
+        ASSERT_TRUE(again.OpenKeyReadOnly("Software\\Pixmarrow"));
+        EXPECT_EQ(again.ReadString("after"), "2");
+        EXPECT_EQ(again.ReadString("before"), c.mode != 0 ? "1" : "");
+        struct stat info {};
+        ASSERT_EQ(::stat(real.c_str(), &info), 0);
+        if (c.mode != 0) {
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        }
+        EXPECT_TRUE(FilesStartingWith(real.parent_path(), ".settings.reg.").empty());
+    }
 }
 
 }  // namespace

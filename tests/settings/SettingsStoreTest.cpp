@@ -166,6 +166,27 @@ TEST_F(SettingsStoreTest, ScreenSettingsAreWrittenInTheirOrderAndReadBack) {
     EXPECT_EQ(stored->ViewStyle, 3);
 }
 
+// A close's values are one save: the file is replaced once, also when the key
+// is new and when it is already there. The first run's defaults are one save
+// per key.
+TEST_F(SettingsStoreTest, ScreenSettingsAreSavedInOneWrite) {
+    {
+        pixtest::WriteWatch writes(folder_.path(), "registry.reg");
+        SetDefaults(registry_);
+        EXPECT_EQ(writes.count(), 2);
+    }
+    ScreenSettings screen{1, 0.0, 5, 6, 500, 700, 200, 120, 2, "/tmp", 2};
+    for (const char* round : {"new key", "existing key"}) {
+        pixtest::WriteWatch writes(folder_.path(), "registry.reg");
+        WriteScreenSettings(registry_, screen);
+        EXPECT_EQ(writes.count(), 1) << round;
+        EXPECT_EQ(valuesOf(kScreenSettingsKey).size(), 11u) << round;
+        screen.Left = 50;
+    }
+    EXPECT_EQ(valuesOf(kScreenSettingsKey)[2], (std::pair<std::string, std::string>{"left", "50"}));
+    EXPECT_FALSE(registry_.HasCurrentKey());
+}
+
 TEST_F(SettingsStoreTest, ABadScreenValueSkipsOnlyItself) {
     write(kScreenSettingsKey, {{"explorerscanall", "9"},
                                {"savecolor", "white"},

@@ -1,6 +1,8 @@
 #include "support/TestFiles.h"
 
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,38 @@ std::string ScratchDir::write(const std::string& name, std::span<const uint8_t> 
         throw std::runtime_error("cannot write " + target);
     }
     return target;
+}
+
+WriteWatch::WriteWatch(const std::string& folder, const std::string& name) : name_(name) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+WriteWatch::~WriteWatch() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int WriteWatch::count() {
+    if (fd_ < 0) {
+        return -1;
+    }
+    alignas(inotify_event) char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && name_ == event->name) {
+                ++count_;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return count_;
 }
 
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {

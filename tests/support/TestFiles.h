@@ -29,6 +29,24 @@ private:
     std::string path_;
 };
 
+// Counts how often a file in a folder is written: each rename onto its name
+// and each close of it after writing, from the moment the watch is made.
+class WriteWatch {
+public:
+    WriteWatch(const std::string& folder, const std::string& name);
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+    ~WriteWatch();
+
+    // The writes seen so far; -1 when the folder could not be watched.
+    int count();
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    int count_ = 0;
+};
+
 // Writes bytes to path, replacing the file; false on failure.
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 

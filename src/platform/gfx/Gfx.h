@@ -29,6 +29,12 @@ inline Argb ArgbFromColorRef(ColorRef c) {
 // refused so that no image block can make us allocate without bound.
 inline constexpr int kMaxImageDimension = 1024;
 
+// Icon files (.ico) larger than this are not read at all, as beyond this
+// program's limits: real ones stay far below it, and every image of a larger
+// one would cost time and memory out of all proportion.
+inline constexpr uint64_t kMaxIconFileSize = uint64_t{64} << 20;
+inline constexpr const char* kMaxIconFileSizeText = "64 MB";
+
 // The leading fields of a BITMAPINFOHEADER, as stored at the start of an icon
 // image block.
 struct DibHeader {

@@ -125,7 +125,8 @@ IconPtr IconOfIcoFile(const pix::MappedFile& file) {
 
 std::optional<pix::MappedFile> OpenIcoFile(const std::string& path) {
     auto file = pix::MappedFile::open(path);
-    if (!file || !DirectoryCount(pix::ByteReader(file->bytes()))) {
+    if (!file || file->size() > kMaxIconFileSize ||
+        !DirectoryCount(pix::ByteReader(file->bytes()))) {
         return std::nullopt;
     }
     return file;

@@ -134,6 +134,36 @@ bool Registry::WriteString(std::string_view name, std::string_view value) {
     });
 }
 
+bool Registry::WriteValues(std::string_view key, const std::vector<RegValue>& values) {
+    std::optional<std::string> path = ResolvePath(key);
+    if (!path || root_ == HKEY_LOCAL_MACHINE) {
+        return false;
+    }
+    for (const RegValue& value : values) {
+        if (HoldsNul(value.name) || HoldsNul(value.data) ||
+            value.name.size() > kMaxValueNameLength) {
+            return false;
+        }
+    }
+    bool saved = Update([&](RegTree& tree) {
+        RegKey* written = tree.createKey(*path);
+        if (written == nullptr) {
+            return false;
+        }
+        for (const RegValue& value : values) {
+            written->set(value.name, value.data);
+        }
+        return true;
+    });
+    if (!saved) {
+        return false;
+    }
+    currentPath_ = std::move(*path);
+    open_ = true;
+    readOnly_ = false;
+    return true;
+}
+
 bool Registry::DeleteValue(std::string_view name) {
     if (!open_ || readOnly_) {
         return false;

@@ -65,6 +65,11 @@ public:
     // than the registry allows, and when the file could not be saved.
     bool WriteString(std::string_view name, std::string_view value);
     bool DeleteValue(std::string_view name);
+    // Opens key for writing (created when missing) and writes every value into
+    // it in order, all in one save: readers and a crash see all of them or none.
+    // False, with nothing written, where OpenKey or WriteString would fail for
+    // any of them. The key stays open afterwards.
+    bool WriteValues(std::string_view key, const std::vector<RegValue>& values);
     // Value names in the order they were first written.
     std::vector<std::string> GetValueNames() const;
     bool HasSubKeys() const;

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "base/AtomicFile.h"
 #include "platform/registry/RegText.h"
@@ -26,13 +28,16 @@ struct FileRead {
     std::string bytes;
     bool tooLarge = false;
     int error = 0;
+    bool notRegular = false;  // a folder, FIFO, device or socket
 };
 
 // Reads at most kMaxRegTextSize + 1 bytes, so that a huge file is noticed
-// without being loaded.
+// without being loaded. The file is opened without blocking: a FIFO put where
+// the settings belong would otherwise hold the start-up in open() until some
+// other process writes to it. Only a regular file (or a link to one) is read.
 FileRead ReadSettingsFile(const std::string& path) {
     FileRead result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         result.error = errno;
         result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
@@ -41,6 +46,7 @@ FileRead ReadSettingsFile(const std::string& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        result.notRegular = true;
         ::close(fd);
         return result;
     }
@@ -102,6 +108,58 @@ bool Exists(const std::string& path) {
 
 void ReportError(const char* what, const std::string& path, int error) {
     std::fprintf(stderr, "pixmarrow: %s %s: %s\n", what, path.c_str(), std::strerror(error));
+}
+
+// Every load and save meets the same special file; it is reported once.
+void ReportUnreadable(const std::string& path, const FileRead& read) {
+    static std::string reportedNotRegular;
+    if (read.notRegular) {
+        if (reportedNotRegular == path) {
+            return;
+        }
+        reportedNotRegular = path;
+        std::fprintf(stderr,
+                     "pixmarrow: the settings file %s is not a regular file; the settings are "
+                     "neither read from it nor saved to it.\n",
+                     path.c_str());
+        return;
+    }
+    ReportError("cannot read the settings file", path, read.error);
+}
+
+// Where a save must go: the file that path names after following symbolic
+// links (the link may point at a file kept elsewhere, which must stay the
+// one that is used), or path itself when it is no link. A link to a missing
+// file gives that file's path, so the first save creates it. nullopt for a
+// loop of links.
+std::optional<std::string> FollowLinks(const std::string& path) {
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+            return std::nullopt;
+        }
+        target.resize(static_cast<size_t>(n));
+        current = target.starts_with('/') ? target : FolderOf(current) + "/" + target;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// The permission bits of the file to keep when it is replaced, or nullopt
+// when there is none yet.
+std::optional<unsigned> ExistingMode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(info.st_mode & 07777);
 }
 
 // An exclusive flock on the lock file beside the settings file, held for the
@@ -195,7 +253,7 @@ std::optional<RegTree> LoadLocked(const std::string& path) {
         return RegTree();
     }
     if (read.status == ReadStatus::Failed) {
-        ReportError("cannot read the settings file", path, read.error);
+        ReportUnreadable(path, read);
         return std::nullopt;
     }
     RegParseResult parsed = ParseSettingsText(read);
@@ -230,7 +288,7 @@ RegTree RegistryFile::load() const {
         return RegTree();
     }
     if (read.status == ReadStatus::Failed) {
-        ReportError("cannot read the settings file", path_, read.error);
+        ReportUnreadable(path_, read);
         return RegTree();
     }
     RegParseResult parsed = ParseSettingsText(read);
@@ -243,7 +301,11 @@ RegTree RegistryFile::load() const {
     if (!lock.held()) {
         return RegTree();
     }
-    return LoadLocked(path_).value_or(RegTree());
+    std::optional<std::string> target = FollowLinks(path_);
+    if (!target) {
+        return RegTree();
+    }
+    return LoadLocked(*target).value_or(RegTree());
 }
 
 bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
@@ -256,14 +318,25 @@ bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
     if (!lock.held()) {
         return false;
     }
-    RemoveStaleTemporaryFiles(path_);
-    std::optional<RegTree> tree = LoadLocked(path_);
+    std::optional<std::string> target = FollowLinks(path_);
+    if (!target) {
+        ReportError("cannot follow the link", path_, errno);
+        return false;
+    }
+    if (!MakeFolders(FolderOf(*target))) {
+        ReportError("cannot create the settings folder", FolderOf(*target), errno);
+        return false;
+    }
+    RemoveStaleTemporaryFiles(*target);
+    std::optional<RegTree> tree = LoadLocked(*target);
     if (!tree || !change(*tree)) {
         return false;
     }
-    pix::AtomicFile file(path_);
-    if (!file.write(std::string_view(FormatRegText(*tree))) || !file.commit()) {
-        ReportError("cannot save the settings file", path_, errno);
+    std::optional<unsigned> mode = ExistingMode(*target);
+    pix::AtomicFile file(*target);
+    if ((mode && !file.setPermissions(*mode)) ||
+        !file.write(std::string_view(FormatRegText(*tree))) || !file.commit()) {
+        ReportError("cannot save the settings file", *target, errno);
         return false;
     }
     return true;
