@@ -1,7 +1,6 @@
 // The command-line extractor, run as a program.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Privileges.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -67,12 +67,10 @@ std::string ReadAll(FILE* file) {
     return text;
 }
 
-constexpr uid_t kNobody = 65534;
-
 // Runs the extractor with these arguments (no shell between), its output and
-// messages caught. asNobody: run as the unprivileged user "nobody" when the
-// tests run as root, which can read every file.
-RunResult RunExtractor(const std::vector<std::string>& arguments, bool asNobody = false) {
+// messages caught. checkAccess: file permissions bind the extractor even when
+// the tests run as root, which can otherwise read every file.
+RunResult RunExtractor(const std::vector<std::string>& arguments, bool checkAccess = false) {
     RunResult result;
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
@@ -80,8 +78,7 @@ RunResult RunExtractor(const std::vector<std::string>& arguments, bool asNobody 
     if (pid == 0) {
         ::dup2(::fileno(out), 1);
         ::dup2(::fileno(err), 2);
-        if (asNobody && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        if (checkAccess && !pixtest::DropFileAccessOverridesForGood()) {
             ::_exit(126);
         }
         std::vector<char*> argv{const_cast<char*>(EXTRACTOR)};
@@ -274,8 +271,7 @@ TEST(Extractor, ListEscapesControlCharactersInPaths) {
     EXPECT_EQ(lines[0], dir.path() + "/" + escaped + ".dll|1|0|4|16|16|0\t" + escaped + "-1(16-4)");
 }
 
-// A file or a folder that may not be read says so. Root reads everything, so
-// under root the extractor runs as "nobody".
+// A file or a folder that may not be read says so, for root too.
 TEST(Extractor, UnreadableFilesAndFoldersArePermissionDenied) {
     pixtest::ScratchDir dir;
     ::chmod(dir.path().c_str(), 0755);
@@ -288,11 +284,7 @@ TEST(Extractor, UnreadableFilesAndFoldersArePermissionDenied) {
     ::chmod(dir.file("closed").c_str(), 0);
 
     RunResult control = RunExtractor({"--list", dir.file("open.dll")}, true);
-    if (control.status != 0) {
-        ::chmod(dir.file("closed").c_str(), 0755);
-        GTEST_SKIP() << "the test folder cannot be reached as an unprivileged user: "
-                     << control.err;
-    }
+    EXPECT_EQ(control.status, 0) << control.err;
     for (const std::string& path : {dir.file("locked.dll"), dir.file("closed/inside.dll")}) {
         RunResult run = RunExtractor({"--list", path}, true);
         EXPECT_EQ(run.status, 1);

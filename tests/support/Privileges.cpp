@@ -1,6 +1,7 @@
 #include "support/Privileges.h"
 
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,6 +41,17 @@ FileAccessChecked::~FileAccessChecked() {
     if (restore_) {
         ChangeEffectiveOverrides(true);
     }
+}
+
+bool DropFileAccessOverridesForGood() {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    // Out of the bounding set, a program run next does not get them back;
+    // out of the effective set, this process loses them now.
+    return ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+           ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0 &&
+           ChangeEffectiveOverrides(false);
 }
 
 }  // namespace pixtest

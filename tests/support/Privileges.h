@@ -22,4 +22,10 @@ private:
     bool active_ = true;
 };
 
+// For a child process before it runs another program: takes the capabilities
+// that override file access checks out of this process and every program it
+// runs, so permissions bind them as they bind any user. True when that worked
+// or was not needed (not root).
+bool DropFileAccessOverridesForGood();
+
 }  // namespace pixtest
