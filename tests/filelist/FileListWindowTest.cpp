@@ -284,8 +284,15 @@ TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart
 
 TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     TForm1& form = startInFolder();
-    select({"three.ico", "setup.exe", "sub", "readme.txt"});
-    form.ListView1Click();
+    // A click on three.ico, then Ctrl+clicks on setup.exe, sub and readme.txt.
+    QAbstractItemView* view = form.ListView1->currentView();
+    Qt::KeyboardModifiers modifiers;
+    for (const char* name : {"three.ico", "setup.exe", "sub", "readme.txt"}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          apptest::RowCentre(view, rowOf(name)));
+        modifiers = Qt::ControlModifier;
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(paneFiles(), (Names{"setup.exe", "three.ico"}));
     ASSERT_EQ(form.IconPaneRows->rowCount(), form.Icons.IconCount);
     for (int row = 0; row < form.Icons.IconCount; ++row) {
@@ -299,8 +306,8 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     EXPECT_EQ(form.CurrentFile, folder_ + "/three.ico");
     EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("4 Objekt markiert "));
 
-    select({"sub"});
-    form.ListView1Click();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf("sub")));
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.Icons.IconCount, 0);
     EXPECT_EQ(form.IconPaneRows->rowCount(), 0);
 }
@@ -424,8 +431,7 @@ TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {
         std::ofstream(folder_ + "/sub/file" + std::to_string(i) + ".dat");
     }
     TForm1& form = start();
-    form.ComboBox1->setCurrentIndex(0);
-    form.ComboBox1Click();
+    chooseFilter(0);
     form.OpenPathArgument(folder_ + "/sub");
     QCoreApplication::processEvents();
     form.ListView1->currentView()->viewport()->repaint();
