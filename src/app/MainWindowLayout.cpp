@@ -97,8 +97,9 @@ QPixmap SortArrow(bool up) {
 }
 
 // A status bar panel: as wide as designed, wider where its text needs more in
-// this font, and narrower in a narrow window, where its text ends in "…" and
-// shows whole as the tooltip. Panels never overlap: the bar shrinks them.
+// this font, and narrower in a narrow window, where a text that does not fit
+// ends in "…" and shows whole as the tooltip. Panels never overlap: the bar
+// shrinks them.
 class StatusPanel final : public QLabel {
 public:
     StatusPanel(int designedWidth, QWidget* parent)
@@ -109,9 +110,13 @@ public:
         return {std::max(hint.width(), designedWidth_), hint.height()};
     }
 
+    // A narrow window takes the room of empty panels first; a text is cut
+    // only where the window is narrower than the bar's texts.
     QSize minimumSizeHint() const override {
-        return {2 * frameWidth() + fontMetrics().horizontalAdvance(kEllipsis),
-                QLabel::minimumSizeHint().height()};
+        const int width = text().isEmpty()
+                              ? 2 * frameWidth() + fontMetrics().horizontalAdvance(kEllipsis)
+                              : std::min(QLabel::sizeHint().width(), sizeHint().width());
+        return {width, QLabel::minimumSizeHint().height()};
     }
 
 protected:

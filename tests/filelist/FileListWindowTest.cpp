@@ -635,6 +635,13 @@ TEST_F(FileListWindowTest, TheStatusPanelsDoNotOverlapInANarrowWindow) {
             EXPECT_FALSE(panel.intersects(form.StatusPanels[j]->geometry())) << i << " " << j;
         }
     }
+    // The empty panels give their room first: both texts stay whole.
+    for (size_t i : {0, 2}) {
+        const QLabel* panel = form.StatusPanels[i];
+        EXPECT_GE(panel->contentsRect().width(),
+                  panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
+    }
 }
 
 // "|" is legal in a file name here: such a file is listed, its icons fill the
