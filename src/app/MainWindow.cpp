@@ -309,7 +309,9 @@ void TForm1::GetFileList() {
 void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
     settings::SaveFileListEntries(*Registry, items);
     GetFileList();
-    // GetFileList takes the filter of the file-type settings.
+    // GetFileList takes the filter of the file-type settings, which is then the
+    // one to store.
+    FilterIndexToStore = -1;
     ShowAppliedFilter();
     TreeView1Click();
 }
