@@ -52,6 +52,20 @@ const std::string& LargeFolder() {
     return path;
 }
 
+// The same number of files without an extension: their names say nothing of
+// their type, so a shown row reads its first bytes; the listing must not.
+const std::string& ExtensionlessFolder() {
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        std::string folder = dir.path().toStdString();
+        for (int i = 0; i < kLargeFolderFiles; ++i) {
+            std::ofstream(folder + "/file" + std::to_string(i)) << "A line of plain text.\n";
+        }
+        return folder;
+    }();
+    return path;
+}
+
 const std::string& ModuleFolder() {
     static QTemporaryDir dir;
     static const std::string path = [] {
@@ -83,6 +97,44 @@ void BM_ListLargeFolder_Filter0(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(rows.size());
     state.counters["us_per_object"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(rows.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    filelist::ClearFolderItems(rows);
+}
+
+// The same over files without an extension, per object: the listing reads no
+// file's content.
+void BM_ListExtensionlessFolder_Filter0(benchmark::State& state) {
+    Bound bound(ExtensionlessFolder());
+    filelist::FolderItemList rows;
+    for (auto _ : state) {
+        filelist::ClearFolderItems(rows);
+        rows = ListAndSort(bound, filelist::FilterRule{});
+    }
+    state.counters["objects"] = static_cast<double>(rows.size());
+    state.counters["us_per_object"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(rows.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    filelist::ClearFolderItems(rows);
+}
+
+// A shown row of a file without an extension: its type by name, then by its
+// first bytes, per row (a page shows some tens of rows).
+void BM_TypeShownRowsByContent(benchmark::State& state) {
+    Bound bound(ExtensionlessFolder());
+    filelist::FolderItemList rows = ListAndSort(bound, filelist::FilterRule{});
+    constexpr size_t kShown = 1000;
+    size_t next = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < kShown; ++i) {
+            shell::PShellItem& row = *rows[(next + i) % rows.size()];
+            filelist::ReadTypeName(row, 1);
+            filelist::ReadTypeByContent(row);
+            benchmark::DoNotOptimize(row.TypeName);
+        }
+        next += kShown;
+    }
+    state.counters["us_per_row"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kShown,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
     filelist::ClearFolderItems(rows);
 }
@@ -204,6 +256,8 @@ void BM_FillPaneFromModule(benchmark::State& state) {
 
 BENCHMARK(BM_FillPaneFromModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ListLargeFolder_Filter0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListExtensionlessFolder_Filter0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TypeShownRowsByContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModules_Filter1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeFolderRowsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollLargeList)

@@ -60,6 +60,9 @@ ListViewControl::ListViewControl(QWidget* parent)
     reportView_->setAllColumnsShowFocus(true);
     reportView_->header()->setStretchLastSection(false);
     reportView_->header()->setSectionsMovable(false);
+    // A click on a column's caption sorts by that column; a tree view's header
+    // takes clicks only while the view sorts by itself, which this one never does.
+    reportView_->header()->setSectionsClickable(true);
 
     addWidget(iconView_);
     addWidget(reportView_);

@@ -186,6 +186,8 @@ void TForm1::FormCreate() {
             settings::ReadScreenSettings(*Registry)) {
         ApplyScreenSettings(*stored);
     }
+    // At a first start FileFilterMode comes from the file-type settings alone.
+    ShowAppliedFilter();
     GetColumnWidth();
     GetTempDir();
     HeaderWnd = ListView1->header();
@@ -299,7 +301,7 @@ settings::ScreenSettings TForm1::CurrentScreenSettings() {
     screen.Width = width();
     screen.TreeWidth = Panel3->width();
     screen.IconPaneHeight = ListView2->height();
-    screen.FilterIndex = ComboBox1->currentIndex();
+    screen.FilterIndex = FilterIndexToStore >= 0 ? FilterIndexToStore : ComboBox1->currentIndex();
     screen.StartPath = SelectedFolderParsingName();
     screen.ViewStyle = static_cast<int>(ListView1->viewStyle());
     return screen;
@@ -322,6 +324,10 @@ void TForm1::GetFileList() {
 void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
     settings::SaveFileListEntries(*Registry, items);
     GetFileList();
+    // GetFileList takes the filter of the file-type settings, which is then the
+    // one to store.
+    FilterIndexToStore = -1;
+    ShowAppliedFilter();
     TreeView1Click();
 }
 

@@ -352,6 +352,16 @@ private:
     filelist::FilterRule CurrentFilterRule() const;
     void SelectFileRow(int row);
     void ReportFilesBeyondLimits(const std::vector<std::string>& paths);
+    // Scrolls the file list's views to their first row, fully left.
+    void ScrollFileListHome();
+    std::optional<int> RowOfParsingName(const std::string& path) const;
+    // The width of the "Geändert am" column before the user sets one.
+    int DateColumnWidth() const;
+    // The filter combo shows the filter the listing applies (FileFilterMode).
+    void ShowAppliedFilter();
+    // The filter stored at close instead of the combo's while a file named on
+    // the command line is shown with every file listed; -1 when none.
+    int FilterIndexToStore = -1;
     // One size for the items of the icon and list styles: the large icons'
     // spacing, or wide enough for the widest name (invalid in details).
     QSize FileListItemSize();

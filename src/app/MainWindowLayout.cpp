@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -75,19 +77,79 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& te
     return button;
 }
 
-// A 7 x 7 black triangle on white, pointing up or down.
+// A 10 x 10 black triangle on white, pointing up or down: five rows of 2, 4,
+// 6, 8 and 10 pixels, centred; the down arrow is the up arrow upside down.
+constexpr int kSortArrowSize = 10;
+constexpr int kSortArrowRows = 5;
+
 QPixmap SortArrow(bool up) {
-    QImage image(7, 7, QImage::Format_RGB32);
+    QImage image(kSortArrowSize, kSortArrowSize, QImage::Format_RGB32);
     image.fill(Qt::white);
-    for (int row = 0; row < 4; ++row) {
-        int width = up ? 1 + 2 * row : 7 - 2 * row;
-        int y = up ? 1 + row : 2 + row;
-        for (int x = (7 - width) / 2; x < (7 + width) / 2; ++x) {
+    const int firstRow = (kSortArrowSize - kSortArrowRows) / 2;
+    for (int row = 0; row < kSortArrowRows; ++row) {
+        const int width = 2 + 2 * row;
+        const int y = up ? firstRow + row : kSortArrowSize - 1 - (firstRow + row);
+        for (int x = (kSortArrowSize - width) / 2; x < (kSortArrowSize + width) / 2; ++x) {
             image.setPixel(x, y, qRgb(0, 0, 0));
         }
     }
     return QPixmap::fromImage(image);
 }
+
+// A status bar panel: as wide as designed, wider where its text needs more in
+// this font, and narrower in a narrow window, where a text that does not fit
+// ends in "…" and shows whole as the tooltip. Panels never overlap: the bar
+// shrinks them.
+class StatusPanel final : public QLabel {
+public:
+    StatusPanel(int designedWidth, QWidget* parent)
+        : QLabel(parent), designedWidth_(designedWidth) {}
+
+    QSize sizeHint() const override {
+        const QSize hint = QLabel::sizeHint();
+        return {std::max(hint.width(), designedWidth_), hint.height()};
+    }
+
+    // A narrow window takes the room of empty panels first; a text is cut
+    // only where the window is narrower than the bar's texts.
+    QSize minimumSizeHint() const override {
+        const int width = text().isEmpty()
+                              ? 2 * frameWidth() + fontMetrics().horizontalAdvance(kEllipsis)
+                              : std::min(QLabel::sizeHint().width(), sizeHint().width());
+        return {width, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
+                              shownText(area.width()), foregroundRole());
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (shownText(contentsRect().width()) != text()) {
+                QToolTip::showText(help->globalPos(), text(), this);
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    static constexpr QChar kEllipsis = QChar(0x2026);
+
+    QString shownText(int width) const {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+    }
+
+    int designedWidth_;
+};
 
 }  // namespace
 
@@ -237,6 +299,7 @@ void TForm1::CreatePanes() {
     ListView1->addColumn(QStringLiteral("Typ"), 80, Qt::AlignLeft);
     ListView1->addColumn(QStringLiteral("Geändert am"), 80, Qt::AlignLeft);
     ListView1->addColumn(QStringLiteral("Attribute"), 80, Qt::AlignRight);
+    ListView1->setColumnWidth(3, DateColumnWidth());
     ListView1->setViewStyle(app::ViewStyle::List);
 
     ListView2 = new QListView(Splitter1);
@@ -283,10 +346,8 @@ void TForm1::CreateStatusBar() {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto* panel = new QLabel(StatusBar1);
+        auto* panel = new StatusPanel(kStatusPanelWidths[i], StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // At least as designed; wider where a text needs more in this font.
-        panel->setMinimumWidth(kStatusPanelWidths[i]);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         StatusBar1->addWidget(panel);

@@ -6,11 +6,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/OpenFile.h"
 #include "filelist/RowOrder.h"
+#include "filelist/RowTexts.h"
 #include "filelist/ViewEvents.h"
 #include "filelist/Wait.h"
 #include "icons/IconFormats.h"
@@ -43,6 +48,8 @@ constexpr int kItemPadding = 14;
 constexpr int kItemLineGap = 4;
 constexpr int kWidestListColumn = 400;
 constexpr int kLargeIconSpacing = 96;
+// Room beyond the widest date, for the cell's frame and a little air.
+constexpr int kDateColumnSlack = 8;
 
 // The hourglass for the lifetime of the object; the cursor before comes back.
 class WaitCursor {
@@ -149,15 +156,27 @@ void TForm1::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder
     WaitPopup popup(this, &CancelDownload);
     WaitCursor hourglass;
     // The old rows stay when the folder cannot be read.
-    filelist::FolderItemList rows =
-        filelist::ListFolderObjects(*folder, list, CurrentFilterRule(), SmallIconFlag);
+    // Sorting by type needs the type of every row, content-typed ones too.
+    filelist::FolderItemList rows = filelist::ListFolderObjects(
+        *folder, list, CurrentFilterRule(), SmallIconFlag, SortColumn == filelist::kTypeColumn);
     ClearFolderItems();
     CurrentFolder = folder;
     FolderItems = std::move(rows);
     WidestNameWidth = -1;
     filelist::SortFolderItems(FolderItems, filelist::SortOrder{SortColumn, SortDescending});
     FileListRows->setItemCount(static_cast<int>(FolderItems.size()));
+    ScrollFileListHome();
     ListView1->update();
+}
+
+// A new listing shows its first rows: the views keep their scroll position
+// across a change of their rows, which would show a new folder's middle or end.
+void TForm1::ScrollFileListHome() {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1->iconView()),
+                                    static_cast<QAbstractItemView*>(ListView1->reportView())}) {
+        view->horizontalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(0);
+    }
 }
 
 void TForm1::ClearFolderItems() {
@@ -166,7 +185,15 @@ void TForm1::ClearFolderItems() {
 
 void TForm1::ComboBox1Click() {
     FileFilterMode = ComboBox1->currentIndex();
+    FilterIndexToStore = -1;
     shell::RunTreeHandler([this] { TreeView1Click(); });
+}
+
+// An index outside the items (a damaged setting) shows no item: such a filter
+// lists the folders only.
+void TForm1::ShowAppliedFilter() {
+    ComboBox1->setCurrentIndex(
+        FileFilterMode >= 0 && FileFilterMode < ComboBox1->count() ? FileFilterMode : -1);
 }
 
 void TForm1::Aktualiisieren1Click() {
@@ -199,10 +226,11 @@ void TForm1::FillItemDetails(int first, int last) {
             continue;
         }
         row.IconIndex = shell::GetItemIconIndex(row.AbsoluteIDList, large, false);
+        filelist::ReadTypeName(row, SmallIconFlag);
+        filelist::ReadTypeByContent(row);
         if (std::optional<int> own = OwnFileIcons.IndexOf(row.ParsingName)) {
             row.IconIndex = *own;
         }
-        filelist::ReadTypeName(row, SmallIconFlag);
         filelist::ReadFileData(row);
         row.DetailsPending = false;
     }
@@ -256,6 +284,26 @@ QSize TForm1::FileListItemSize() {
 }
 
 // --- Columns -------------------------------------------------------------------
+
+// Wide enough for the dates this user's format writes: the widest of a date
+// in every month (month names differ in width), at a time of two-digit hours
+// in the morning and in the evening, in the details view's font, with the
+// margins a cell keeps around its text.
+int TForm1::DateColumnWidth() const {
+    QTreeView* view = ListView1->reportView();
+    const QFontMetrics metrics = view->fontMetrics();
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (int hour : {10, 22}) {
+            const QDateTime sample(QDate(2000, month, 28), QTime(hour, 58, 58));
+            const std::string text = filelist::ModifiedText(std::chrono::system_clock::time_point(
+                std::chrono::milliseconds(sample.toMSecsSinceEpoch())));
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+        }
+    }
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return widest + 2 * margin + kDateColumnSlack;
+}
 
 void TForm1::GetColumnWidth() {
     if (!Registry) {
@@ -407,7 +455,14 @@ void TForm1::ListView1DblClick() {
     }
     const shell::PShellItem& row = *FolderItems[static_cast<size_t>(selected.front())];
     if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList)) {
-        filelist::OpenWithDefaultApplication(row.ParsingName);
+        // The desktop says why only on stderr; the user learns it here.
+        const std::string file = row.ParsingName;
+        if (!filelist::OpenWithDefaultApplication(file)) {
+            const char* text = GermanTexts != 0
+                                   ? "Für diese Datei ist keine Anwendung zugeordnet.\n"
+                                   : "No application is associated with this file.\n";
+            platform::ShowMessageBox(text + file, "Pixmarrow", platform::MessageIcon::Information);
+        }
         return;
     }
     // The row's folder is a child of the selected node: expanding that node
@@ -460,11 +515,28 @@ void TForm1::OpenPathArgument(const std::string& path) {
     if (isFolder) {
         return;
     }
+    std::optional<int> row = RowOfParsingName(absolute);
+    if (!row && FileFilterMode != filelist::kAllFiles) {
+        // The file named on the command line is shown even when the filter
+        // hides it: this start lists every file; the filter in the settings
+        // stays until the user picks one.
+        FilterIndexToStore = ComboBox1->currentIndex();
+        FileFilterMode = filelist::kAllFiles;
+        ShowAppliedFilter();
+        shell::RunTreeHandler([this] { TreeView1Click(); });
+        row = RowOfParsingName(absolute);
+    }
+    if (row) {
+        SelectFileRow(*row);
+        ListView1Click();
+    }
+}
+
+std::optional<int> TForm1::RowOfParsingName(const std::string& path) const {
     for (size_t row = 0; row < FolderItems.size(); ++row) {
-        if (FolderItems[row]->ParsingName == absolute) {
-            SelectFileRow(static_cast<int>(row));
-            ListView1Click();
-            return;
+        if (FolderItems[row]->ParsingName == path) {
+            return static_cast<int>(row);
         }
     }
+    return std::nullopt;
 }

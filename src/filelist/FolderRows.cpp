@@ -5,6 +5,7 @@
 #include "filelist/RowTexts.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/FileTypes.h"
+#include "platform/shell/SystemImageList.h"
 
 namespace filelist {
 
@@ -56,7 +57,7 @@ void ClearFolderItems(FolderItemList& rows) {
 }
 
 FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
-                                 const FilterRule& filter, int smallIconFlag) {
+                                 const FilterRule& filter, int smallIconFlag, bool typesByContent) {
     platform::ShellError error;
     std::unique_ptr<platform::EnumIDList> enumerator = folder.EnumObjects(kListingContents, &error);
     if (!enumerator) {
@@ -88,6 +89,9 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
         row.ParsingName = std::move(parsingName);
         row.DisplayName = shell::GetItemDisplayName(&folder, relative, false);
         row.DetailsPending = true;
+        if (typesByContent) {
+            ReadTypeByContent(row);
+        }
     }
     guard.release();
     return rows;
@@ -99,6 +103,13 @@ void ReadTypeName(shell::PShellItem& row, int smallIconFlag) {
         row.AbsoluteIDList, 0, info,
         platform::SHGFI_TYPENAME | platform::SHGFI_PIDL | static_cast<uint32_t>(smallIconFlag));
     row.TypeName = std::move(info.szTypeName);
+}
+
+void ReadTypeByContent(shell::PShellItem& row) {
+    if (std::optional<platform::FileType> type = platform::FileTypeByContent(row.ParsingName)) {
+        row.TypeName = std::move(type->typeName);
+        row.IconIndex = platform::SystemImageList::Instance().IndexOf(type->icon);
+    }
 }
 
 void ReadFileData(shell::PShellItem& row) {

@@ -36,14 +36,21 @@ void ClearFolderItems(FolderItemList& rows);
 
 // The objects of folder (absolute list folderList) that pass the filter, one
 // row each, in enumeration order. Throws ShellFailure when the folder cannot
-// be enumerated. smallIconFlag is 1 or 0 (SHGFI_SMALLICON).
+// be enumerated. smallIconFlag is 1 or 0 (SHGFI_SMALLICON). With typesByContent
+// the files whose names say nothing of their type are typed by their content
+// at once (for a sort by type); else that waits until a row is shown.
 FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
-                                 const FilterRule& filter, int smallIconFlag);
+                                 const FilterRule& filter, int smallIconFlag,
+                                 bool typesByContent = false);
 
 // The type name and the file data of a row, as listing reads them (and as the
 // row reads them again when it first comes into view).
 void ReadTypeName(shell::PShellItem& row, int smallIconFlag);
 void ReadFileData(shell::PShellItem& row);
+// A file whose name says nothing of its type (no extension) gets the type name
+// and picture of its content; other rows stay as they are. Reads the file's
+// first bytes, so it is done only for rows that are shown.
+void ReadTypeByContent(shell::PShellItem& row);
 
 // The texts and picture of a row as the list shows them.
 struct ListItem {

@@ -8,9 +8,9 @@ namespace filelist {
 
 namespace {
 
-void OpenOnDesktop(const std::string& path) {
+bool OpenOnDesktop(const std::string& path) {
     QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(bytes)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(bytes)));
 }
 
 FileOpener& Opener() {
@@ -20,8 +20,8 @@ FileOpener& Opener() {
 
 }  // namespace
 
-void OpenWithDefaultApplication(const std::string& path) {
-    Opener()(path);
+bool OpenWithDefaultApplication(const std::string& path) {
+    return Opener()(path);
 }
 
 FileOpener SetFileOpener(FileOpener opener) {

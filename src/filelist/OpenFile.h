@@ -8,10 +8,12 @@
 
 namespace filelist {
 
-using FileOpener = std::function<void(const std::string& path)>;
+// True when an application took the file.
+using FileOpener = std::function<bool(const std::string& path)>;
 
-// Opens the file; the result is not looked at.
-void OpenWithDefaultApplication(const std::string& path);
+// Opens the file; false when no application could be started for it (none is
+// associated with its type, or it failed to start).
+bool OpenWithDefaultApplication(const std::string& path);
 
 // Installs opener (an empty one restores the desktop's) and returns the one
 // it replaces.

@@ -8,11 +8,18 @@ namespace iconpane {
 
 namespace {
 
-// Takes the text up to the next "|" off the front of rest.
-std::string_view TakeField(std::string_view& rest) {
-    auto bar = rest.find('|');
-    std::string_view field = rest.substr(0, bar);
-    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+// The fields after the path: number, kind, bits, width, height, pane index.
+constexpr int kNumberFields = 6;
+
+// Takes the text after the last "|" off the back of rest; nullopt when rest
+// holds no "|".
+std::optional<std::string_view> TakeLastField(std::string_view& rest) {
+    auto bar = rest.rfind('|');
+    if (bar == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view field = rest.substr(bar + 1);
+    rest = rest.substr(0, bar);
     return field;
 }
 
@@ -34,20 +41,26 @@ std::string BaseNameOf(std::string_view path) {
 
 }  // namespace
 
+// A path may hold "|" itself; the six fields after it are numbers, so they are
+// read from the end of the line and the path is whatever stands before them.
 std::optional<TFoundFile> ParseFoundFile(std::string_view entry) {
-    if (entry.find('|') == std::string_view::npos) {
-        return std::nullopt;
-    }
-    TFoundFile file;
+    int values[kNumberFields] = {};
     std::string_view rest = entry;
-    file.Path = std::string(TakeField(rest));
-    for (int* field : {&file.Number, &file.Kind, &file.Bits, &file.Width, &file.Height}) {
-        auto value = ParseInt(TakeField(rest));
+    for (int field = kNumberFields - 1; field >= 0; --field) {
+        std::optional<std::string_view> text = TakeLastField(rest);
+        std::optional<int> value = text ? ParseInt(*text) : std::nullopt;
         if (!value) {
             return std::nullopt;
         }
-        *field = *value;
+        values[field] = *value;
     }
+    TFoundFile file;
+    file.Path = std::string(rest);
+    file.Number = values[0];
+    file.Kind = values[1];
+    file.Bits = values[2];
+    file.Width = values[3];
+    file.Height = values[4];
     file.BaseName = BaseNameOf(file.Path);
     return file;
 }

@@ -18,8 +18,10 @@ struct TFoundFile {
     std::string Path;
 };
 
-// Parses path|number|kind|bits|width|height|pane index; the pane index is not
-// read. Nullopt when a field is missing or not a decimal integer.
+// Parses path|number|kind|bits|width|height|pane index, the six numbers from
+// the end of the line, so that the path may hold "|"; the pane index is
+// checked but not kept. Nullopt when a field is missing or not a decimal
+// integer.
 std::optional<TFoundFile> ParseFoundFile(std::string_view entry);
 
 // BaseName-Number(Height-Bits), for example shell32-1(32-4).

@@ -73,9 +73,10 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(form->UserExtensions, "EXE;ICO;DLL;ICL;CUR;BMP;SCR;CPL;");
     EXPECT_EQ(form->pos(), QPoint(10, 10));
     EXPECT_EQ(form->size(), QSize(850, 550));
+    // The combo shows the filter the list applies: the user-defined one.
     EXPECT_EQ(form->FileFilterMode, 6);
-    EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Alle Dateien (*.*)"));
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 6);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Benutzerdefiniert"));
     EXPECT_EQ(form->ListView1->viewStyle(), app::ViewStyle::List);
     EXPECT_EQ(form->DialogIndex, 0);
     EXPECT_EQ(form->SaveColor, 16777215.0);
@@ -97,10 +98,10 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     // Closing stores the filter the combo shows; the next start uses it.
     form->close();
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings")[8],
-              (std::pair<std::string, std::string>{"explorerscanall", "0"}));
+              (std::pair<std::string, std::string>{"explorerscanall", "6"}));
     form.reset();
     TForm1 second;
-    EXPECT_EQ(second.FileFilterMode, 0);
+    EXPECT_EQ(second.FileFilterMode, 6);
 }
 
 TEST_F(MainWindowTest, ASecondStartKeepsTheUsersFileTypes) {
@@ -292,10 +293,10 @@ TEST_F(MainWindowTest, EnglishWhenTheLanguageFileSaysZero) {
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Application Files (*.exe)"));
 }
 
-TEST_F(MainWindowTest, EnglishFirstStartShowsTheFirstFilterItem) {
+TEST_F(MainWindowTest, EnglishFirstStartShowsTheUserDefinedFilter) {
     writeLanguageFile("0");
     TForm1 form;
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("All Files (*.*)"));
+    EXPECT_EQ(form.ComboBox1->currentText(), kFilterEnglish[6]);
     EXPECT_EQ(form.FileFilterMode, 6);
 }
 

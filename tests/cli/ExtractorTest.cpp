@@ -175,6 +175,21 @@ TEST(Extractor, SavesEachFormatNamedByCaption) {
     EXPECT_EQ(jpg[1], 0xD8);
 }
 
+// "|" is legal in a file name here; the entry line still reads back whole.
+TEST(Extractor, ListsAndSavesAFileWhoseNameHoldsBars) {
+    pixtest::ScratchDir dir;
+    std::string module = dir.file("a|1|0|b.dll");
+    std::filesystem::copy_file(FixtureModule("images"), module);
+    Outcome list = Extract("--list " + Quoted(module));
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), module + "|1|0|4|16|16|0\ta|1|0|b-1(16-4)");
+
+    std::string out = dir.file("out");
+    ASSERT_EQ(Extract("-o " + Quoted(out) + " " + Quoted(module)).status, 0);
+    EXPECT_GT(pixtest::ReadFileBytes(out + "/a|1|0|b-1(16-4).ico").size(), 22u);
+    EXPECT_GT(pixtest::ReadFileBytes(out + "/a|1|0|b-5(256-32).ico").size(), 22u);
+}
+
 TEST(Extractor, KeepsExistingFilesUnlessForced) {
     pixtest::ScratchDir dir;
     std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};

@@ -10,8 +10,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -20,9 +24,11 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "filelist/FileListModel.h"
 #include "filelist/OpenFile.h"
 #include "filelist/RowOrder.h"
+#include "iconpane/FoundFile.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "settings/SettingsStore.h"
@@ -68,11 +74,34 @@ protected:
     // Opens the fixture folder with every file listed.
     TForm1& startInFolder() {
         TForm1& form = start();
-        form.ComboBox1->setCurrentIndex(0);
-        form.ComboBox1Click();
+        chooseFilter(0);
         form.OpenPathArgument(folder_);
         EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
         return form;
+    }
+
+    // Picks a filter in the combo with the keyboard: Home, then Down.
+    void chooseFilter(int index) {
+        QComboBox* combo = form_->ComboBox1;
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) {
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+        ASSERT_EQ(combo->currentIndex(), index);
+        ASSERT_EQ(form_->FileFilterMode, index);
+    }
+
+    // The details view, chosen from the "Ansicht" tool button's menu.
+    QTreeView* showDetails() {
+        apptest::ChooseFromButtonMenu(form_->ToolButton5, form_->Details3);
+        EXPECT_EQ(form_->ListView1->viewStyle(), app::ViewStyle::Report);
+        return form_->ListView1->reportView();
+    }
+
+    void clickHeader(int column) {
+        apptest::ClickHeaderSection(form_->ListView1->header(), column);
+        QCoreApplication::processEvents();
     }
 
     Names names() const {
@@ -104,7 +133,8 @@ protected:
     Names paneFiles() const {
         Names files;
         for (const std::string& entry : form_->Icons.IconEntries) {
-            std::string file = fs::path(entry.substr(0, entry.find('|'))).filename().string();
+            std::optional<iconpane::TFoundFile> found = iconpane::ParseFoundFile(entry);
+            std::string file = found ? fs::path(found->Path).filename().string() : "<broken>";
             if (files.empty() || files.back() != file) {
                 files.push_back(file);
             }
@@ -134,19 +164,16 @@ TEST_F(FileListWindowTest, TheFilterComboListsTheFolderAgainAtOnce) {
     TForm1& form = startInFolder();
     EXPECT_EQ(names(),
               (Names{"sub", "lib.dll", "plain.dll", "readme.txt", "setup.exe", "three.ico"}));
-    form.ComboBox1->setCurrentIndex(1);
-    form.ComboBox1Click();
-    EXPECT_EQ(form.FileFilterMode, 1);
+    chooseFilter(1);
     EXPECT_EQ(names(), (Names{"sub", "lib.dll", "setup.exe", "three.ico"}));
-    form.ComboBox1->setCurrentIndex(4);
-    form.ComboBox1Click();
+    chooseFilter(4);
     EXPECT_EQ(names(), (Names{"sub", "setup.exe"}));
     EXPECT_EQ(form.FileListRows->rowCount(), 2);
 }
 
 TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     TForm1& form = startInFolder();
-    form.Details1Click();
+    showDetails();
     const QHeaderView* header = form.ListView1->header();
     auto arrowOn = [&](int column) {
         return header->model()
@@ -164,7 +191,7 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     EXPECT_EQ(arrowOn(0), form.Image2.toImage());
     EXPECT_EQ(form.ListView1->columnAlignment(1), Qt::AlignRight);
 
-    form.ListView1ColumnClick(1);  // ascending by size, the up arrow moves
+    clickHeader(1);  // ascending by size, the up arrow moves
     std::vector<uint32_t> ascending = sizes();
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
     EXPECT_EQ(arrowOn(1), form.Image2.toImage());
@@ -172,12 +199,12 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     EXPECT_EQ(form.ListView1->columnAlignment(1), Qt::AlignLeft);
     EXPECT_EQ(form.ListView1->columnAlignment(4), Qt::AlignLeft);
 
-    form.ListView1ColumnClick(1);  // descending
+    clickHeader(1);  // descending
     std::vector<uint32_t> descending = sizes();
     EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
     EXPECT_EQ(arrowOn(1), form.Image1.toImage());
 
-    form.ListView1ColumnClick(2);  // a new column keeps the direction
+    clickHeader(2);  // a new column keeps the direction
     EXPECT_EQ(form.SortColumn, 2);
     EXPECT_TRUE(form.SortDescending);
     EXPECT_EQ(arrowOn(2), form.Image1.toImage());
@@ -188,17 +215,40 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
 
     // Attributes with the up arrow: larger values first, files (archive)
     // before the folder.
-    form.ListView1ColumnClick(4);
-    form.ListView1ColumnClick(4);
+    clickHeader(4);
+    clickHeader(4);
     EXPECT_FALSE(form.SortDescending);
     EXPECT_EQ(arrowOn(4), form.Image2.toImage());
     EXPECT_EQ(names().back(), "sub");
 }
 
+// The header's arrows are 10 x 10: a black triangle on white, the down arrow
+// the up arrow upside down.
+TEST_F(FileListWindowTest, SortArrowsAreTenPixelsSquare) {
+    TForm1& form = start();
+    const QImage up = form.Image2.toImage();
+    const QImage down = form.Image1.toImage();
+    ASSERT_EQ(up.size(), QSize(10, 10));
+    ASSERT_EQ(down.size(), QSize(10, 10));
+    EXPECT_EQ(up.mirrored(false, true), down);
+    std::vector<int> widths;
+    for (int y = 0; y < up.height(); ++y) {
+        int black = 0;
+        for (int x = 0; x < up.width(); ++x) {
+            black += up.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+            EXPECT_TRUE(up.pixel(x, y) == qRgb(0, 0, 0) || up.pixel(x, y) == qRgb(255, 255, 255));
+        }
+        widths.push_back(black);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{0, 0, 2, 4, 6, 8, 10, 0, 0, 0}));
+    EXPECT_EQ(up.pixel(4, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(up.pixel(5, 2), qRgb(0, 0, 0));
+}
+
 TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart) {
     {
         TForm1& form = startInFolder();
-        form.Details1Click();
+        showDetails();
         QHeaderView* header = form.ListView1->header();
         QWidget* viewport = header->viewport();
         const int divider = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
@@ -211,8 +261,9 @@ TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart
         EXPECT_TRUE(columnValues().empty());  // nothing while dragging
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(divider + 40, y));
         QCoreApplication::processEvents();
+        const std::string date = std::to_string(form.ListView1->columnWidth(3));
         EXPECT_EQ(columnValues(),
-                  (Values{{"0", "240"}, {"1", "80"}, {"2", "80"}, {"3", "80"}, {"4", "80"}}));
+                  (Values{{"0", "240"}, {"1", "80"}, {"2", "80"}, {"3", date}, {"4", "80"}}));
         form.close();
     }
     form_.reset();
@@ -234,8 +285,15 @@ TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart
 
 TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     TForm1& form = startInFolder();
-    select({"three.ico", "setup.exe", "sub", "readme.txt"});
-    form.ListView1Click();
+    // A click on three.ico, then Ctrl+clicks on setup.exe, sub and readme.txt.
+    QAbstractItemView* view = form.ListView1->currentView();
+    Qt::KeyboardModifiers modifiers;
+    for (const char* name : {"three.ico", "setup.exe", "sub", "readme.txt"}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          apptest::RowCentre(view, rowOf(name)));
+        modifiers = Qt::ControlModifier;
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(paneFiles(), (Names{"setup.exe", "three.ico"}));
     ASSERT_EQ(form.IconPaneRows->rowCount(), form.Icons.IconCount);
     for (int row = 0; row < form.Icons.IconCount; ++row) {
@@ -249,8 +307,8 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     EXPECT_EQ(form.CurrentFile, folder_ + "/three.ico");
     EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("4 Objekt markiert "));
 
-    select({"sub"});
-    form.ListView1Click();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf("sub")));
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.Icons.IconCount, 0);
     EXPECT_EQ(form.IconPaneRows->rowCount(), 0);
 }
@@ -308,18 +366,41 @@ TEST_F(FileListWindowTest, TypeAheadSelectsTheNextMatchingName) {
 
 TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
     std::vector<std::string> opened;
-    filelist::FileOpener previous =
-        filelist::SetFileOpener([&opened](const std::string& path) { opened.push_back(path); });
+    filelist::FileOpener previous = filelist::SetFileOpener([&opened](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
     TForm1& form = startInFolder();
-    select({"readme.txt"});
-    form.ListView1DblClick();
+    QAbstractItemView* view = form.ListView1->currentView();
+    apptest::DoubleClickRow(view, rowOf("readme.txt"));
     EXPECT_EQ(opened, (Names{folder_ + "/readme.txt"}));
+    EXPECT_TRUE(dialogs_.messageRequests.empty());
 
-    select({"sub"});
-    form.ListView1DblClick();
+    apptest::DoubleClickRow(view, rowOf("sub"));
     EXPECT_EQ(form.SelectedFolderParsingName(), folder_ + "/sub");
     EXPECT_TRUE(form.FolderItems.empty());
     filelist::SetFileOpener(previous);
+}
+
+// A file no application takes: the user is told so, in the chosen language.
+TEST_F(FileListWindowTest, ADoubleClickOnAFileWithoutApplicationSaysSo) {
+    for (const char* language : {"1", "0"}) {
+        writeLanguageFile(language);
+        filelist::FileOpener previous =
+            filelist::SetFileOpener([](const std::string&) { return false; });
+        dialogs_.messageRequests.clear();
+        TForm1& form = startInFolder();
+        apptest::DoubleClickRow(form.ListView1->currentView(), rowOf("readme.txt"));
+        ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << language;
+        const std::string& text = dialogs_.messageRequests[0].text;
+        EXPECT_EQ(text, std::string(language[0] == '1'
+                                        ? "Für diese Datei ist keine Anwendung zugeordnet.\n"
+                                        : "No application is associated with this file.\n") +
+                            folder_ + "/readme.txt");
+        EXPECT_EQ(dialogs_.messageRequests[0].caption, "Pixmarrow");
+        filelist::SetFileOpener(previous);
+        form_.reset();
+    }
 }
 
 TEST_F(FileListWindowTest, F5ListsTheFolderAgain) {
@@ -412,8 +493,7 @@ TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {
         std::ofstream(folder_ + "/sub/file" + std::to_string(i) + ".dat");
     }
     TForm1& form = start();
-    form.ComboBox1->setCurrentIndex(0);
-    form.ComboBox1Click();
+    chooseFilter(0);
     form.OpenPathArgument(folder_ + "/sub");
     QCoreApplication::processEvents();
     form.ListView1->currentView()->viewport()->repaint();
@@ -444,6 +524,219 @@ TEST_F(FileListWindowTest, TheStatusTextInEnglish) {
     EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("2 Objects selected "));
     form.ListView1->selectionModel()->clearSelection();
     EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("0 Objects selected "));
+}
+
+// A new listing (another folder, another filter, F5) starts at its first row,
+// scrolled fully to the left and the top, whatever the previous one showed.
+TEST_F(FileListWindowTest, EveryNewListingStartsAtItsFirstRow) {
+    for (int i = 0; i < 400; ++i) {
+        std::ofstream(folder_ + "/sub/file" + std::to_string(i) + ".dat");
+    }
+    TForm1& form = start();
+    chooseFilter(0);
+    form.OpenPathArgument(folder_ + "/sub");
+    QAbstractItemView* view = form.ListView1->currentView();
+    QCoreApplication::processEvents();
+    auto scrollToTheEnd = [&] {
+        QCoreApplication::processEvents();
+        QScrollBar* bar = view->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    };
+    auto showsItsFirstRow = [&](const char* after) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0) << after;
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0) << after;
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        EXPECT_TRUE(view->viewport()->rect().contains(first.center())) << after;
+    };
+    scrollToTheEnd();
+    QTest::keyClick(view, Qt::Key_F5);
+    showsItsFirstRow("F5");
+
+    scrollToTheEnd();
+    chooseFilter(2);
+    chooseFilter(0);
+    showsItsFirstRow("a filter");
+
+    scrollToTheEnd();
+    form.OpenPathArgument(folder_);
+    form.OpenPathArgument(folder_ + "/sub");
+    showsItsFirstRow("another folder");
+
+    view = showDetails();
+    QCoreApplication::processEvents();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QTest::keyClick(view, Qt::Key_F5);
+    showsItsFirstRow("F5 in details");
+}
+
+// "pixmarrow FILE" with a stored filter that hides FILE: this start lists
+// every file, so that FILE is shown; the stored filter stays as it was until
+// the user picks another.
+TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
+    {
+        platform::Registry writer(registryFile());
+        settings::SetDefaults(writer);
+        ASSERT_TRUE(writer.OpenKey(settings::kScreenSettingsKey, true));
+        ASSERT_TRUE(writer.WriteString("explorerscanall", "4"));  // EXE-Dateien
+        writer.CloseKey();
+    }
+    auto storedFilter = [&] {
+        platform::Registry reader(registryFile());
+        EXPECT_TRUE(reader.OpenKeyReadOnly(settings::kScreenSettingsKey));
+        return reader.ReadString("explorerscanall");
+    };
+    TForm1& form = start();
+    EXPECT_EQ(form.FileFilterMode, 4);
+    form.OpenPathArgument(folder_ + "/three.ico");
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+    EXPECT_EQ(form.SelectedFileRows(), (std::vector<int>{rowOf("three.ico")}));
+    EXPECT_EQ(paneFiles(), (Names{"three.ico"}));
+    EXPECT_EQ(form.FileFilterMode, 0);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(dialogs_.messageRequests.empty());
+    form.close();
+    EXPECT_EQ(storedFilter(), "4");
+    form_.reset();
+
+    // A filter picked in that start is the one stored.
+    TForm1& again = start();
+    EXPECT_EQ(again.ComboBox1->currentIndex(), 4);
+    again.OpenPathArgument(folder_ + "/readme.txt");
+    EXPECT_EQ(again.SelectedFileRows(), (std::vector<int>{rowOf("readme.txt")}));
+    chooseFilter(2);
+    again.close();
+    EXPECT_EQ(storedFilter(), "2");
+}
+
+// The combo names the filter the list applies: at a first start that is the
+// user-defined one of the file-type settings, and after the file types are
+// stored again too.
+TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
+    std::ofstream(folder_ + "/program") << "#!/bin/sh\n";
+    TForm1& form = start();
+    EXPECT_EQ(form.FileFilterMode, 6);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Benutzerdefiniert"));
+    form.OpenPathArgument(folder_);
+    EXPECT_EQ(rowOf("program"), -1);  // no extension: not a user-defined type
+    EXPECT_NE(rowOf("three.ico"), -1);
+
+    chooseFilter(0);
+    EXPECT_NE(rowOf("program"), -1);
+    form.SaveFileList({{"ico", true}, {"txt", true}});
+    EXPECT_EQ(form.FileFilterMode, 6);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
+    EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
+
+    form.close();
+    form_.reset();
+    TForm1& again = start();
+    EXPECT_EQ(again.FileFilterMode, 6);
+    EXPECT_EQ(again.ComboBox1->currentIndex(), 6);
+}
+
+// The "Geändert am" column shows its dates whole at a first start.
+TEST_F(FileListWindowTest, TheDateColumnIsWideEnoughForItsDates) {
+    TForm1& form = startInFolder();
+    QTreeView* view = showDetails();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(form.FolderItems.back()->ModifiedText.empty());
+    EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3));
+    const QString date = QString::fromStdString(form.FolderItems.back()->ModifiedText);
+    const QModelIndex cell = view->model()->index(static_cast<int>(form.FolderItems.size()) - 1, 3);
+    EXPECT_EQ(view->model()->data(cell).toString(), date);
+    EXPECT_GT(view->visualRect(cell).width(), view->fontMetrics().horizontalAdvance(date) + 4);
+}
+
+// Files whose names say nothing of their type are typed by their content, as
+// they are shown, and at once when the list is sorted by type.
+TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
+    fs::copy_file(Fixture("grouped-x86_64.dll"), folder_ + "/program");
+    std::ofstream(folder_ + "/notes") << "Some words of plain text.\n";
+    std::ofstream(folder_ + "/data.unknownext") << "Some words of plain text.\n";
+    TForm1& form = startInFolder();
+    QTreeView* view = showDetails();
+    view->viewport()->repaint();
+    auto typeOf = [&](const std::string& name) {
+        return view->model()->data(view->model()->index(rowOf(name), 2)).toString();
+    };
+    const QString unknown = QMimeDatabase().mimeTypeForName("application/octet-stream").comment();
+    const QString text = QMimeDatabase().mimeTypeForName("text/plain").comment();
+    EXPECT_EQ(typeOf("notes"), text);
+    EXPECT_NE(typeOf("program"), unknown);
+    EXPECT_FALSE(typeOf("program").isEmpty());
+    EXPECT_EQ(typeOf("data.unknownext"), unknown);  // the name decides
+
+    clickHeader(2);
+    const std::string programType = form.FolderItems[rowOf("program")]->TypeName;
+    EXPECT_EQ(QString::fromStdString(form.FolderItems[rowOf("notes")]->TypeName), text);
+    for (size_t i = 1; i < form.FolderItems.size(); ++i) {
+        EXPECT_LE(form.CompareRows(*form.FolderItems[i - 1], *form.FolderItems[i]), 0) << i;
+    }
+    EXPECT_NE(QString::fromStdString(programType), unknown);
+}
+
+// At 400 pixels the status bar's panels stand side by side, each inside the
+// bar, none over another.
+TEST_F(FileListWindowTest, TheStatusPanelsDoNotOverlapInANarrowWindow) {
+    TForm1& form = startInFolder();
+    select({"lib.dll", "plain.dll"});
+    form.resize(400, 300);
+    QCoreApplication::processEvents();
+    ASSERT_LE(form.width(), 400);
+    const QRect bar = form.StatusBar1->rect();
+    for (size_t i = 0; i < form.StatusPanels.size(); ++i) {
+        const QRect panel = form.StatusPanels[i]->geometry();
+        EXPECT_TRUE(form.StatusPanels[i]->isVisible()) << i;
+        EXPECT_TRUE(bar.contains(panel)) << i;
+        for (size_t j = i + 1; j < form.StatusPanels.size(); ++j) {
+            EXPECT_FALSE(panel.intersects(form.StatusPanels[j]->geometry())) << i << " " << j;
+        }
+    }
+    // The empty panels give their room first: both texts stay whole.
+    for (size_t i : {0, 2}) {
+        const QLabel* panel = form.StatusPanels[i];
+        EXPECT_GE(panel->contentsRect().width(),
+                  panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
+    }
+}
+
+// "|" is legal in a file name here: such a file is listed, its icons fill the
+// pane with their captions, and one of them is saved through the pane's menu.
+TEST_F(FileListWindowTest, AFileWhoseNameHoldsBarsIsListedShownAndSaved) {
+    const std::string name = "a|1|0|b.ico";
+    fs::copy_file(Fixture("three.ico"), folder_ + "/" + name);
+    TForm1& form = startInFolder();
+    ASSERT_NE(rowOf(name), -1);
+    QAbstractItemView* view = form.ListView1->currentView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf(name)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.IconPaneRows->rowCount(), 3);
+    EXPECT_EQ(paneFiles(), (Names{name}));
+    EXPECT_EQ(form.ListView2Data(2)->caption, "a|1|0|b-2(48-32)");
+    EXPECT_EQ(form.ListView2Data(2)->file.Path, folder_ + "/" + name);
+    EXPECT_EQ(form.IconPaneRows->data(form.IconPaneRows->index(2), Qt::DisplayRole).toString(),
+              QStringLiteral("a|1|0|b-2(48-32)"));
+
+    const std::string target = home_ + "/saved|icon.ico";
+    dialogs_.saveAnswers.push_back({target, 1});
+    QListView* pane = form.ListView2;
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, apptest::RowCentre(pane, 2));
+    apptest::RightClick(pane, apptest::RowCentre(pane, 2));
+    ASSERT_TRUE(form.PopupMenu2->isVisible());
+    apptest::ClickOpenMenuAction(form.Speichernunter1);
+    ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.saveRequests[0].fileName, "a|1|0|b-2(48-32)");
+    std::ifstream saved(target, std::ios::binary);
+    ASSERT_TRUE(saved.good());
+    std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_GT(bytes.size(), 22u);
+    EXPECT_TRUE(dialogs_.messageRequests.empty());
 }
 
 }  // namespace

@@ -38,9 +38,32 @@ TEST(FoundFile, FieldsOfAnEntry) {
     EXPECT_EQ(file->BaseName, "lib");
 }
 
+// "|" is a legal character of a file name here: the path is everything before
+// the six numbers at the end of the line.
+TEST(FoundFile, PathsHoldingBars) {
+    struct Case {
+        const char* entry;
+        const char* path;
+        const char* caption;
+    } cases[] = {
+        {"/x/a|b.dll|7|0|8|16|24|3", "/x/a|b.dll", "a|b-7(24-8)"},
+        {"/x|1|0|4|32|32|0/y|2|0|4|32|32|0.ico|2|0|32|48|48|5",
+         "/x|1|0|4|32|32|0/y|2|0|4|32|32|0.ico", "y|2|0|4|32|32|0-2(48-32)"},
+        {"/x/|.icl|0|1|256|32|32|1", "/x/|.icl", "|-0(32-256)"},
+        {"/x/last||-1|0|4|16|16|2", "/x/last|", "l--1(16-4)"},
+    };
+    for (const Case& c : cases) {
+        auto file = ParseFoundFile(c.entry);
+        ASSERT_TRUE(file.has_value()) << c.entry;
+        EXPECT_EQ(file->Path, c.path) << c.entry;
+        EXPECT_EQ(FoundFileCaption(*file), c.caption) << c.entry;
+    }
+}
+
 TEST(FoundFile, RefusesBrokenLines) {
     for (const char* entry :
-         {"", "/a.dll", "/a.dll|1|0|4|32", "/a.dll|x|0|4|32|32|0", "/a.dll|1|0|4|32|3 2|0"}) {
+         {"", "/a.dll", "/a.dll|1|0|4|32", "/a.dll|1|0|4|32|32", "/a.dll|x|0|4|32|32|0",
+          "/a.dll|1|0|4|32|3 2|0", "/a.dll|1|0|4|32|32|0|", "/a.dll|1|0|4|32|32|x"}) {
         EXPECT_FALSE(ParseFoundFile(entry).has_value()) << entry;
     }
 }

@@ -10,9 +10,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <optional>
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -57,12 +60,34 @@ protected:
 
     QString paneStatus() const { return form_->StatusPanels[2]->text(); }
 
+    QPoint rowCentre(int row) const { return apptest::RowCentre(form_->ListView2, row); }
+
+    // A right click on the row (or on the pane's empty part below the rows).
+    void rightClick(std::optional<int> row) {
+        QListView* pane = form_->ListView2;
+        apptest::RightClick(
+            pane, row ? rowCentre(*row)
+                      : QPoint(pane->viewport()->width() - 2, pane->viewport()->height() - 2));
+    }
+
+    // The pane's menu asked for on the row, and one of its actions clicked.
+    void chooseFromPaneMenu(int row, QAction* action) {
+        rightClick(row);
+        ASSERT_TRUE(form_->PopupMenu2->isVisible());
+        apptest::ClickOpenMenuAction(action);
+        QCoreApplication::processEvents();
+    }
+
     // Runs command and returns the properties dialog it showed (its texts),
     // closing it; empty when none was shown.
     std::vector<QString> propertiesShownBy(const std::function<void()>& command) {
         std::vector<QString> texts;
-        QTimer::singleShot(0, [&texts] {
+        // The command may let events run before its dialog opens (a menu).
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&texts, &watch] {
             if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+                watch.stop();
                 texts = {dialog->windowTitle(),  dialog->PageControl1->tabText(0),
                          dialog->Label1->text(), dialog->Label2->text(),
                          dialog->Label3->text(), dialog->Label4->text(),
@@ -70,6 +95,7 @@ protected:
                 dialog->Button1Click();
             }
         });
+        watch.start();
         command();
         QCoreApplication::processEvents();
         return texts;
@@ -86,7 +112,9 @@ TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
     EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 2, 4}));
     EXPECT_EQ(form.FirstSelectedPaneRow(), 0);
     // (Hidden actions always read as disabled: the menu shows them first.)
-    form.ListView2ContextPopup();
+    rightClick(2);
+    ASSERT_TRUE(form.PopupMenu2->isVisible());
+    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 2, 4}));
     EXPECT_TRUE(form.Speichern1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsBitmap1->isEnabled());
     form.PopupMenu2->hide();
@@ -96,15 +124,21 @@ TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
     EXPECT_FALSE(form.SpeichernalsBitmap1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsJPG1->isEnabled());
     EXPECT_EQ(form.FirstSelectedPaneRow(), -1);
+
+    QTest::mouseClick(form.ListView2->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QTest::mouseClick(form.ListView2->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      rowCentre(3));
+    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(paneStatus(), QStringLiteral("2 Icon(s) markiert"));
 }
 
 TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
     TForm1& form = startWithIcons();
-    form.ListView2ContextPopup();
+    rightClick(std::nullopt);
     EXPECT_FALSE(form.PopupMenu2->isVisible());
 
     selectPane({1});
-    form.ListView2ContextPopup();
+    rightClick(1);
     EXPECT_TRUE(form.PopupMenu2->isVisible());
     EXPECT_TRUE(form.Speichernunter1->isVisible());
     EXPECT_FALSE(form.Speichern1->isVisible());
@@ -113,7 +147,7 @@ TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
     form.PopupMenu2->hide();
 
     selectPane({1, 3});
-    form.ListView2ContextPopup();
+    rightClick(3);
     EXPECT_FALSE(form.Speichernunter1->isVisible());
     EXPECT_TRUE(form.Speichern1->isVisible());
     EXPECT_TRUE(form.SpeichernalsBitmap1->isVisible());
@@ -124,40 +158,56 @@ TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
 TEST_F(IconPaneWindowTest, SelectAllAndInvertTwice) {
     TForm1& form = startWithIcons();
     const int count = form.Icons.IconCount;
+    selectPane({0});
     form.ListView1->currentView()->setFocus();
-    form.Allesmarkieren1Click();
+    chooseFromPaneMenu(0, form.Allesmarkieren1);
     EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
     EXPECT_EQ(QApplication::focusWidget(), form.ListView2);
 
     selectPane({0, 3});
-    form.ListView1->currentView()->setFocus();
-    form.Markierungumdrehen1Click();
+    chooseFromPaneMenu(3, form.Markierungumdrehen1);
     EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count - 2);
     EXPECT_EQ(paneStatus(), QString::number(count - 2) + QStringLiteral(" Icon(s) markiert"));
-    form.Markierungumdrehen1Click();
+    form.ListView1->currentView()->setFocus();
+    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Markierungumdrehen3);
     EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 3}));
     EXPECT_NE(QApplication::focusWidget(), form.ListView2);
 
     // The same commands from the tool bar's menu.
-    form.Allesmarkieren3->trigger();
+    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Allesmarkieren3);
     EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
 
     // An empty pane: nothing to select, no menu.
     form.SetIconPaneRowCount(0);
-    form.Allesmarkieren1Click();
-    form.Markierungumdrehen1Click();
+    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Allesmarkieren3);
+    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Markierungumdrehen3);
     EXPECT_TRUE(form.SelectedPaneRows().empty());
+    rightClick(std::nullopt);
+    EXPECT_FALSE(form.PopupMenu2->isVisible());
 }
 
 TEST_F(IconPaneWindowTest, TheBackgroundColourThroughTheColourDialog) {
     TForm1& form = startWithIcons();
     form.SaveColor = 255.7;
     dialogs_.colorAnswers = {std::nullopt, 0x00FF00};
-    form.HinterdrundfarbeBitmap1Click();
+    selectPane({0});
+    chooseFromPaneMenu(0, form.HinterdrundfarbeBitmap1);
     EXPECT_EQ(form.SaveColor, 255.7);
-    form.HinterdrundfarbeBitmap1Click();
+    chooseFromPaneMenu(0, form.HinterdrundfarbeBitmap1);
     EXPECT_EQ(form.SaveColor, 65280.0);
     EXPECT_EQ(dialogs_.colorRequests, (std::vector<platform::ColorRef>{255, 255}));
+}
+
+// A double click on an icon saves it alone through the Save dialog.
+TEST_F(IconPaneWindowTest, ADoubleClickOnAnIconSavesItAs) {
+    TForm1& form = startWithIcons();
+    const std::string target = (installDir() / "double.ico").string();
+    dialogs_.saveAnswers.push_back({target, 1});
+    const int last = form.Icons.IconCount - 1;  // the last image of three.ico
+    apptest::DoubleClickRow(form.ListView2, last);
+    ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
+    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{last}));
+    EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST_F(IconPaneWindowTest, F5InThePaneListsTheFolderAgainAndEmptiesIt) {
@@ -173,7 +223,7 @@ TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
 
     const int first = form.Icons.IconCount - 1;  // the last image of three.ico
     selectPane({first});
-    auto texts = propertiesShownBy([&] { form.Eigenschaften3Click(); });
+    auto texts = propertiesShownBy([&] { chooseFromPaneMenu(first, form.Eigenschaften3); });
     const std::string folder = std::string(ICON_FIXTURE_DIR) + "/";
     EXPECT_EQ(
         texts,
@@ -190,7 +240,7 @@ TEST_F(IconPaneWindowTest, PropertiesInEnglishShowTheLowestSelectedRow) {
     selectPane({2, 1});
     auto data = form.ListView2Data(1);
     ASSERT_TRUE(data);
-    auto texts = propertiesShownBy([&] { form.Eigenschaften3Click(); });
+    auto texts = propertiesShownBy([&] { chooseFromPaneMenu(2, form.Eigenschaften3); });
     ASSERT_EQ(texts.size(), 8u);
     EXPECT_EQ(texts[0], QStringLiteral("Icon Properties"));
     EXPECT_EQ(texts[1], QStringLiteral("General"));

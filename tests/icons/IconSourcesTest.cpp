@@ -26,11 +26,16 @@ Bytes Block(int size, DibFormat format) {
     return pixtest::MakeDibBlock(size, size, format, Blue);
 }
 
-// The fields after the path: number|kind|bits|width|height|pane index.
+// The fields after the path: number|kind|bits|width|height|pane index, the
+// last six of the line (a path may hold "|").
 std::vector<std::string> EntryTails(const IconCollection& icons) {
     std::vector<std::string> tails;
     for (const std::string& entry : icons.IconEntries) {
-        tails.push_back(entry.substr(entry.find('|') + 1));
+        size_t bar = entry.size();
+        for (int field = 0; field < 6 && bar != 0 && bar != std::string::npos; ++field) {
+            bar = entry.rfind('|', bar - 1);
+        }
+        tails.push_back(bar == std::string::npos ? entry : entry.substr(bar + 1));
     }
     return tails;
 }

@@ -3,8 +3,12 @@
 // stays bounded. The sort keys of item-ID lists give CompareIDs' order.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QMimeDatabase>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,41 @@ TEST(IDListSortKeyTest, OrdersEveryPairAsCompareIDs) {
                       folder.CompareIDs(0, a->list, b->list));
         }
     }
+}
+
+// Files whose names say nothing of their type are typed by their first bytes;
+// a name with an extension or a whole-name pattern keeps its type, and what is
+// no regular file is never opened for reading (a pipe would block).
+TEST(FileTypeByContentTest, OnlyNamesThatSayNothingAreReadAndOnlyRegularFiles) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        return folder + "/" + name;
+    };
+    QMimeDatabase mime;
+    const std::string text = mime.mimeTypeForName("text/plain").comment().toStdString();
+    const std::string png = mime.mimeTypeForName("image/png").comment().toStdString();
+
+    std::optional<FileType> notes = FileTypeByContent(write("notes", "Plain words.\n"));
+    ASSERT_TRUE(notes.has_value());
+    EXPECT_EQ(notes->typeName, text);
+    std::optional<FileType> picture = FileTypeByContent(
+        write("picture", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(24, '\0')));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->typeName, png);
+    EXPECT_FALSE(picture->icon.themeNames.isEmpty());
+
+    EXPECT_FALSE(FileTypeByContent(write("notes.unknownxyz", "Plain words.\n")));
+    EXPECT_FALSE(FileTypeByContent(write("Makefile", "all:\n")));
+    EXPECT_FALSE(FileTypeByContent(write("noise", std::string("\x01\x02\x03\xff\xfe", 5))));
+    EXPECT_FALSE(FileTypeByContent(folder + "/missing"));
+    EXPECT_FALSE(FileTypeByContent("relative"));
+
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(FileTypeByContent(folder + "/pipe"));
+    ::mkdir((folder + "/folder").c_str(), 0700);
+    EXPECT_FALSE(FileTypeByContent(folder + "/folder"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/shell/FileTypes.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +203,60 @@ FileType LookUpFileType(std::string_view fileName) {
         MimeDatabase().mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension);
     return {mime.comment().toStdString(),
             {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
+}
+
+namespace {
+
+constexpr std::string_view kUnknownMimeType = "application/octet-stream";
+
+// The first bytes of a regular file; nullopt for anything else. Opened without
+// blocking, so that a pipe or a device is never waited on, and never read.
+std::optional<QByteArray> ReadHead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<QByteArray> head;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        QByteArray bytes(static_cast<qsizetype>(kContentHeadSize), '\0');
+        const ssize_t got = ::read(fd, bytes.data(), kContentHeadSize);
+        if (got >= 0) {
+            bytes.truncate(static_cast<qsizetype>(got));
+            head = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return head;
+}
+
+bool NameSaysNothing(std::string_view fileName) {
+    // A leading dot marks a hidden file, not an extension.
+    if (fileName.empty() || fileName.find('.', 1) != std::string_view::npos) {
+        return false;
+    }
+    QByteArray name(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    return MimeDatabase()
+               .mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension)
+               .name() == QLatin1String(kUnknownMimeType);
+}
+
+}  // namespace
+
+std::optional<FileType> FileTypeByContent(const std::string& path) {
+    if (!IsFileSystemPath(path) || !NameSaysNothing(FileNameOf(path))) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> head = ReadHead(path);
+    if (!head) {
+        return std::nullopt;
+    }
+    QMimeType mime = MimeDatabase().mimeTypeForData(*head);
+    if (!mime.isValid() || mime.name() == QLatin1String(kUnknownMimeType)) {
+        return std::nullopt;
+    }
+    return FileType{mime.comment().toStdString(),
+                    {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
 }
 
 const NamePatterns& FileTypeCache::Patterns() {

@@ -96,6 +96,15 @@ private:
 // The type of a file by its name, looked up in the MIME database each time.
 FileType LookUpFileType(std::string_view fileName);
 
+// The type of a file whose name says nothing of it (no extension, and no
+// pattern of the MIME database for the name), by the first bytes of its
+// content, as a desktop file manager shows it. nullopt when the name has an
+// extension or a type of its own, when the path is no regular file that can
+// be read, or when the content is unknown as well. Reads at most
+// kContentHeadSize bytes.
+inline constexpr size_t kContentHeadSize = 4096;
+std::optional<FileType> FileTypeByContent(const std::string& path);
+
 // The program's cache of file types.
 FileTypeCache& FileTypes();
 
