@@ -1,11 +1,10 @@
 #include "app/SystemVersion.h"
 
-#include <fcntl.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <cstdio>
 
+#include "base/MappedFile.h"
 #include "platform/paths/Paths.h"
 
 namespace app {
@@ -138,25 +137,6 @@ std::string ServicePackPiece(const OsVersionRecord& r, Registry& registry) {
     return r.servicePack + build;
 }
 
-std::string ReadHead(const char* path, size_t limit) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::string text(limit, '\0');
-    size_t filled = 0;
-    while (filled < limit) {
-        ssize_t n = ::read(fd, text.data() + filled, limit - filled);
-        if (n <= 0) {
-            break;
-        }
-        filled += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    text.resize(filled);
-    return text;
-}
-
 // A shell-style value: "quoted" (with \" \\ \$ \` escapes), 'quoted' or bare.
 std::string UnquoteOsReleaseValue(std::string_view value) {
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
@@ -253,9 +233,9 @@ std::optional<OsVersionRecord> QueryRunningSystem() {
     record.majorVersion = numbers[0];
     record.minorVersion = numbers[1];
     record.buildNumber = numbers[2];
-    std::string osRelease = ReadHead("/etc/os-release", kOsReleaseReadLimit);
+    std::string osRelease = pix::ReadFileHead("/etc/os-release", kOsReleaseReadLimit).bytes;
     if (osRelease.empty()) {
-        osRelease = ReadHead("/usr/lib/os-release", kOsReleaseReadLimit);
+        osRelease = pix::ReadFileHead("/usr/lib/os-release", kOsReleaseReadLimit).bytes;
     }
     record.systemName = OsReleaseName(osRelease);
     return record;

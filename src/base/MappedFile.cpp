@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace pix {
@@ -70,28 +73,52 @@ void MappedFile::release() {
     size_ = 0;
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes) {
-    struct stat info {};
-    int fd = OpenRegularFile(path, info);
+FileHead ReadFileHead(const std::string& path, size_t maxBytes) {
+    FileHead head;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return std::nullopt;
+        head.error = errno;
+        return head;
     }
-    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        head.notRegular = true;
         ::close(fd);
-        return std::nullopt;
+        return head;
     }
-    std::string text(static_cast<size_t>(info.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
+    // One byte more than asked shows whether the file goes on; files whose
+    // size the system does not know beforehand (/proc) are read to their end.
+    const size_t wanted = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    char buffer[65536];
+    while (head.bytes.size() < wanted) {
+        const size_t chunk = std::min(sizeof buffer, wanted - head.bytes.size());
+        ssize_t n = ::read(fd, buffer, chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            head.error = errno;
             break;
         }
-        done += static_cast<size_t>(n);
+        if (n == 0) {
+            break;
+        }
+        head.bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    text.resize(done);
-    return text;
+    if (head.bytes.size() > maxBytes) {
+        head.bytes.resize(maxBytes);
+        head.truncated = true;
+    }
+    return head;
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes) {
+    FileHead head = ReadFileHead(path, maxBytes);
+    if (!head.ok() || head.truncated) {
+        return std::nullopt;
+    }
+    return std::move(head.bytes);
 }
 
 }  // namespace pix

@@ -32,6 +32,21 @@ private:
     size_t size_ = 0;
 };
 
+// What reading the head of a small file gave.
+struct FileHead {
+    std::string bytes;        // at most the limit asked for
+    int error = 0;            // errno when the file could not be opened or read
+    bool notRegular = false;  // a folder, FIFO, device or socket: never read
+    bool truncated = false;   // the file holds more than the limit
+
+    bool ok() const { return error == 0 && !notRegular; }
+};
+
+// Reads at most maxBytes from the start of a regular file (or a link to one).
+// It is opened without blocking, so a FIFO or a device in the file's place is
+// refused instead of waited on; reads interrupted by a signal are retried.
+FileHead ReadFileHead(const std::string& path, size_t maxBytes);
+
 // Reads a whole regular file into memory, refusing files larger than maxBytes.
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,29 @@ TEST(ReadSmallFile, ReadsUpToItsLimitAndRefusesMore) {
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(pix::ReadSmallFile(fifo, 100).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadFileHead, TellsAShortReadFromAMissingOrSpecialFile) {
+    pixtest::ScratchDir dir;
+    const std::string path = dir.write("text", std::vector<uint8_t>{'a', 'b', 'c', 'd'});
+    pix::FileHead whole = pix::ReadFileHead(path, 4);
+    EXPECT_TRUE(whole.ok());
+    EXPECT_EQ(whole.bytes, "abcd");
+    EXPECT_FALSE(whole.truncated);
+
+    pix::FileHead cut = pix::ReadFileHead(path, 3);
+    EXPECT_EQ(cut.bytes, "abc");
+    EXPECT_TRUE(cut.truncated);
+
+    EXPECT_EQ(pix::ReadFileHead(dir.file("missing"), 3).error, ENOENT);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(pix::ReadFileHead(fifo, 3).notRegular);
+    EXPECT_TRUE(pix::ReadFileHead(dir.path(), 3).notRegular);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "base/AtomicFile.h"
+#include "base/MappedFile.h"
 #include "platform/registry/RegText.h"
 
 namespace platform {
@@ -32,43 +33,21 @@ struct FileRead {
 };
 
 // Reads at most kMaxRegTextSize + 1 bytes, so that a huge file is noticed
-// without being loaded. The file is opened without blocking: a FIFO put where
-// the settings belong would otherwise hold the start-up in open() until some
-// other process writes to it. Only a regular file (or a link to one) is read.
+// without being loaded. A FIFO put where the settings belong would otherwise
+// hold the start-up in open() until some other process writes to it; only a
+// regular file (or a link to one) is read.
 FileRead ReadSettingsFile(const std::string& path) {
+    pix::FileHead head = pix::ReadFileHead(path, kMaxRegTextSize);
     FileRead result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        result.error = errno;
-        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-        return result;
+    result.error = head.notRegular ? EINVAL : head.error;
+    result.notRegular = head.notRegular;
+    if (head.error == ENOENT) {
+        result.status = ReadStatus::Missing;
+    } else if (head.ok()) {
+        result.status = ReadStatus::Ok;
+        result.bytes = std::move(head.bytes);
+        result.tooLarge = head.truncated;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        result.notRegular = true;
-        ::close(fd);
-        return result;
-    }
-    char buffer[65536];
-    while (result.bytes.size() <= kMaxRegTextSize) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            result.error = errno;
-            ::close(fd);
-            return result;
-        }
-        if (n == 0) {
-            break;
-        }
-        result.bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    result.tooLarge = result.bytes.size() > kMaxRegTextSize;
-    result.status = ReadStatus::Ok;
     return result;
 }
 

@@ -1,9 +1,6 @@
 #include "platform/shell/FileTypes.h"
 
-#include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "base/MappedFile.h"
 #include "platform/paths/Paths.h"
 
 namespace platform {
@@ -209,25 +207,14 @@ namespace {
 
 constexpr std::string_view kUnknownMimeType = "application/octet-stream";
 
-// The first bytes of a regular file; nullopt for anything else. Opened without
-// blocking, so that a pipe or a device is never waited on, and never read.
+// The first bytes of a regular file; nullopt for anything else, which is
+// never waited on nor read.
 std::optional<QByteArray> ReadHead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    pix::FileHead head = pix::ReadFileHead(path, kContentHeadSize);
+    if (!head.ok()) {
         return std::nullopt;
     }
-    struct stat status {};
-    std::optional<QByteArray> head;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        QByteArray bytes(static_cast<qsizetype>(kContentHeadSize), '\0');
-        const ssize_t got = ::read(fd, bytes.data(), kContentHeadSize);
-        if (got >= 0) {
-            bytes.truncate(static_cast<qsizetype>(got));
-            head = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return head;
+    return QByteArray(head.bytes.data(), static_cast<qsizetype>(head.bytes.size()));
 }
 
 bool NameSaysNothing(std::string_view fileName) {
