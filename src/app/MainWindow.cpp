@@ -339,8 +339,11 @@ settings::ScreenSettings TForm1::CurrentScreenSettings() {
     settings::ScreenSettings screen;
     screen.DialogIndex = DialogIndex;
     screen.SaveColor = SaveColor;
-    screen.Left = x();
-    screen.Top = y();
+    // The window system's own frame position: the widget's may still lack
+    // the frame the window manager added.
+    const QPoint frame = windowHandle() ? windowHandle()->framePosition() : pos();
+    screen.Left = frame.x();
+    screen.Top = frame.y();
     screen.Height = height();
     screen.Width = width();
     // A hidden pane keeps the width it had when it was last shown.
