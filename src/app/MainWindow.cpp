@@ -6,16 +6,23 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
+#include <QTranslator>
+#include <QWindow>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "app/WindowPlacement.h"
 #include "filelist/FileListModel.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/shell/Drives.h"
@@ -101,6 +108,9 @@ void TForm1::ShowDriveList() {
 
 // The rows' item-ID lists go back to the shell allocator.
 TForm1::~TForm1() {
+    if (ToolkitTranslator) {
+        QCoreApplication::removeTranslator(ToolkitTranslator.get());
+    }
     ClearFolderItems();
     // The models ask this window for their rows; they go first, while the
     // window is still whole, and not with the children after its own parts.
@@ -159,8 +169,8 @@ void TForm1::FormCreate() {
     XPControls = app::StyledControlKinds(XPFamily);
     // Minimising and restoring the application window served the Windows task
     // bar; the window is not shown yet, which does the same here.
-    move(kDefaultLeft, kDefaultTop);
     resize(kDefaultWidth, kDefaultHeight);
+    PlaceWindow(QPoint(kDefaultLeft, kDefaultTop));
     DialogIndex = 0;
     SaveColor = settings::kWhiteColor;
     Icons.ResourceIds.clear();
@@ -181,6 +191,10 @@ void TForm1::FormCreate() {
     Memo1->setPlainText(QString::fromStdString(languageFile.firstLine));
     GermanTexts = settings::GermanTextsFor(languageFile);
     Language();
+    LoadToolkitTranslations();
+    // The first listing ran before the language was known: its selection
+    // counts are written again in the chosen language.
+    RedoStatusTexts();
 
     if (std::optional<settings::StoredScreenSettings> stored =
             settings::ReadScreenSettings(*Registry)) {
@@ -236,6 +250,29 @@ void TForm1::Language() {
     ComboBox1->setCurrentIndex(selected);
 }
 
+// Qt's own dialogs (file and colour dialogs, their questions and buttons)
+// speak the chosen language too; English is their own.
+void TForm1::LoadToolkitTranslations() {
+    if (GermanTexts == 0 || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get())) {
+        ToolkitTranslator = std::move(translator);
+    }
+}
+
+void TForm1::RedoStatusTexts() {
+    if (!StatusPanels[0]->text().isEmpty()) {
+        ListView1Change();
+    }
+    if (!StatusPanels[2]->text().isEmpty()) {
+        ListView2SelectItem();
+    }
+}
+
 void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     if (stored.FilterIndex) {
         FileFilterMode = *stored.FilterIndex;
@@ -247,17 +284,14 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     if (stored.SaveColor) {
         SaveColor = *stored.SaveColor;
     }
-    if (stored.Left) {
-        move(*stored.Left, y());
-    }
-    if (stored.Top) {
-        move(x(), *stored.Top);
-    }
     if (stored.Width) {
         resize(*stored.Width, height());
     }
     if (stored.Height) {
         resize(width(), *stored.Height);
+    }
+    if (stored.Left || stored.Top) {
+        PlaceWindow(QPoint(stored.Left.value_or(kDefaultLeft), stored.Top.value_or(kDefaultTop)));
     }
     if (stored.TreeWidth) {
         SetTreeWidth(*stored.TreeWidth);
@@ -279,6 +313,33 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     }
 }
 
+// The stored position is the frame's, as closing reads it; the window manager
+// puts the inside below the title bar. A position on no screen is pulled onto
+// the nearest one. The frame position is handed to the window system again
+// just before the window is first shown (showEvent): the window may have been
+// made before (the first listing's popup makes it), and a move of a made
+// window places its inside.
+void TForm1::PlaceWindow(const QPoint& framePosition) {
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        screens.append(screen->availableGeometry());
+    }
+    QPoint place = app::PlaceOnScreens(QRect(framePosition, frameGeometry().size()), screens);
+    move(place);
+    WantedFramePosition = place;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && WantedFramePosition) {
+        move(*WantedFramePosition);
+        if (QWindow* handle = windowHandle()) {
+            handle->setFramePosition(*WantedFramePosition);
+        }
+        WantedFramePosition.reset();
+    }
+    QMainWindow::showEvent(event);
+}
+
 void TForm1::SetTreeWidth(int width) {
     QList<int> sizes = Splitter2->sizes();
     int total = sizes.value(0) + sizes.value(1);
@@ -295,11 +356,17 @@ settings::ScreenSettings TForm1::CurrentScreenSettings() {
     settings::ScreenSettings screen;
     screen.DialogIndex = DialogIndex;
     screen.SaveColor = SaveColor;
-    screen.Left = x();
-    screen.Top = y();
+    // The window system's own frame position: the widget's may still lack
+    // the frame the window manager added. A window never shown has only the
+    // position it was moved to.
+    QWindow* handle = windowHandle();
+    const QPoint frame = isVisible() && handle ? handle->framePosition() : pos();
+    screen.Left = frame.x();
+    screen.Top = frame.y();
     screen.Height = height();
     screen.Width = width();
-    screen.TreeWidth = Panel3->width();
+    // A hidden pane keeps the width it had when it was last shown.
+    screen.TreeWidth = Panel3->isHidden() ? ShownTreeWidth : Panel3->width();
     screen.IconPaneHeight = ListView2->height();
     screen.FilterIndex = FilterIndexToStore >= 0 ? FilterIndexToStore : ComboBox1->currentIndex();
     screen.StartPath = SelectedFolderParsingName();
@@ -385,6 +452,9 @@ void TForm1::Details1Click() {
 }
 
 void TForm1::SpeedButton1Click() {
+    if (!Panel3->isHidden()) {
+        ShownTreeWidth = Panel3->width();
+    }
     Panel3->hide();
     Ordner1->setChecked(false);
 }

@@ -43,6 +43,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QTranslator;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -178,6 +179,8 @@ public:
     void FormCreate();
     int DetectWindowsVersion();
     void Language();
+    // Qt's translations of its own dialogs for the chosen language.
+    void LoadToolkitTranslations();
 
     // --- Settings -----------------------------------------------------------
     void SetDefaults();
@@ -327,6 +330,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -340,13 +344,22 @@ private:
     void ConnectHandlers();
     void SetViewStyle(app::ViewStyle style, int smallIconFlag);
     void ApplyScreenSettings(const settings::StoredScreenSettings& stored);
+    void PlaceWindow(const QPoint& framePosition);
+    // Where the frame goes when the window is first shown.
+    std::optional<QPoint> WantedFramePosition;
     void SetTreeWidth(int width);
     void SetIconPaneHeight(int height);
     settings::ScreenSettings CurrentScreenSettings();
     void ShowDriveList();
+    // The status texts written before the language was known, again.
+    void RedoStatusTexts();
+    std::unique_ptr<QTranslator> ToolkitTranslator;
+    // The tree pane's width when it was last visible (stored while hidden).
+    int ShownTreeWidth = 0;
     // Tree helpers (src/shell).
     QTreeWidgetItem* SelectedNode() const;
     void SelectNode(QTreeWidgetItem* node);
+    void ScrollTreeToNode(QTreeWidgetItem* node);
     void EmptyIconPane();
     // File list helpers (src/filelist).
     filelist::FilterRule CurrentFilterRule() const;

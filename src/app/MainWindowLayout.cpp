@@ -24,6 +24,7 @@
 
 #include "app/MainWindow.h"
 #include "settings/Localisation.h"
+#include "shell/AddressIndent.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ void TForm1::CreateAddressBar() {
     ComboBoxEx1->setMaxVisibleItems(8);
     ComboBoxEx1->setIconSize(QSize(16, 16));
     ComboBoxEx1->setGeometry(kAddressBarLeft, 2, kDesignWidth - 80, kAddressPanelHeight - 4);
+    new shell::AddressIndentDelegate(ComboBoxEx1, AddressIndentRole);
     Panel5->installEventFilter(this);
 }
 
@@ -279,6 +281,12 @@ void TForm1::CreatePanes() {
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setIndentation(19);
+    // Names are never cut: the column is as wide as the widest shown name,
+    // and a horizontal scroll bar reaches the deep ones.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TreeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     treePane->addWidget(Panel8);
     treePane->addWidget(TreeView1, 1);
 

@@ -1,5 +1,6 @@
 #include "iconpane/IconInfo.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
@@ -22,6 +23,14 @@ constexpr int kLabelWidth = 290;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A text wider than its label is cut in the middle, so that the start of a
+// path and its last folders stay; the whole text is the label's tooltip.
+void SetTextFitting(QLabel* label, const QString& text) {
+    QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 }  // namespace
@@ -70,8 +79,8 @@ void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* pictur
     if (!texts.page.empty()) {
         PageControl1->setTabText(0, FromUtf8(texts.page));
     }
-    Label1->setText(FromUtf8(texts.location));
-    Label2->setText(FromUtf8(texts.fileName));
+    SetTextFitting(Label1, FromUtf8(texts.location));
+    SetTextFitting(Label2, FromUtf8(texts.fileName));
     Label3->setText(FromUtf8(texts.width));
     Label4->setText(FromUtf8(texts.height));
     Label5->setText(FromUtf8(texts.number));

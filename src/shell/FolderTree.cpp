@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <stdexcept>
@@ -111,6 +113,15 @@ void TForm1::ConnectTreeHandlers() {
         shell::RunTreeHandler([&] { TreeView1Expanding(node); });
     });
     connect(ComboBoxEx1, &QComboBox::activated, this, [this] { ComboBoxEx1Click(); });
+    // Once the tree has laid out the new selection, its name is brought into
+    // view: deep nodes lie right of a narrow pane.
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        QTimer::singleShot(0, TreeView1, [this, node] {
+            if (node && node == TreeView1->currentItem()) {
+                ScrollTreeToNode(node);
+            }
+        });
+    });
     new shell::TreeEvents(this);
 }
 
@@ -212,6 +223,14 @@ std::string TForm1::SelectedFolderParsingName() {
 }
 
 // --- Helpers -------------------------------------------------------------------
+
+// Scrolls the tree sideways so that the node's expand arrow is the first
+// thing in the pane, or as near to it as the scroll bar goes.
+void TForm1::ScrollTreeToNode(QTreeWidgetItem* node) {
+    QScrollBar* bar = TreeView1->horizontalScrollBar();
+    const int nodeLeft = TreeView1->visualItemRect(node).left() + bar->value();
+    bar->setValue(std::max(nodeLeft - TreeView1->indentation(), 0));
+}
 
 QTreeWidgetItem* TForm1::SelectedNode() const {
     QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/MainWindow.h"
+#include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
+#include "shell/ShellItems.h"
 
 namespace shell {
 
@@ -40,6 +42,17 @@ platform::LPITEMIDLIST TreeNode::takeList() {
 
 bool TreeNode::operator<(const QTreeWidgetItem& other) const {
     return TForm1::TreeView1Compare(this, &other) < 0;
+}
+
+QVariant TreeNode::data(int column, int role) const {
+    if (role != Qt::ToolTipRole || column != 0 || !list_) {
+        return QTreeWidgetItem::data(column, role);
+    }
+    std::shared_ptr<platform::ShellFolder> desktop = platform::SHGetDesktopFolder();
+    if (!desktop) {
+        return text(0);
+    }
+    return FromText(GetItemDisplayName(desktop.get(), list_, true));
 }
 
 TreeNode* AsTreeNode(QTreeWidgetItem* item) {

@@ -33,6 +33,9 @@ public:
     const QByteArray& sortKey() const { return sortKey_; }
 
     bool operator<(const QTreeWidgetItem& other) const override;
+    // The tooltip is the object's full parsing name (its path), asked when
+    // it is shown: a deep name the pane cuts can always be read.
+    QVariant data(int column, int role) const override;
 
 private:
     std::string name_;

@@ -5,21 +5,30 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/AppTestSupport.h"
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "app/UserInput.h"
+#include "app/WindowPlacement.h"
 
 namespace {
 
@@ -44,6 +53,25 @@ protected:
         for (const auto& [name, data] : values) {
             ASSERT_TRUE(writer.WriteString(name, data));
         }
+    }
+
+    // Drags the splitter's handle by offset, as a user does.
+    static void DragSplitter(QSplitter* splitter, QPoint offset) {
+        QSplitterHandle* handle = splitter->handle(1);
+        QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + offset);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + offset);
+        QCoreApplication::processEvents();
+    }
+
+    std::pair<std::string, std::string> screenValue(const std::string& name) const {
+        for (const auto& value : valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings")) {
+            if (value.first == name) {
+                return value;
+            }
+        }
+        return {name, "(missing)"};
     }
 
     static std::unique_ptr<TForm1> startShown() {
@@ -126,13 +154,13 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
         auto form = startShown();
         form->move(30, 40);
         form->resize(900, 600);
-        form->Splitter2->setSizes({220, 680});
-        form->Splitter1->setSizes({300, 150});
+        QCoreApplication::processEvents();
+        DragSplitter(form->Splitter2, QPoint(220 - form->Panel3->width(), 0));
+        DragSplitter(form->Splitter1, QPoint(0, form->ListView2->height() - 150));
         form->ComboBox1->setCurrentIndex(3);
         form->DialogIndex = 2;
         form->SaveColor = 255.0;
-        form->Details3->trigger();
-        QCoreApplication::processEvents();
+        apptest::ClickToolButtonMenuItem(form->ToolButton5, form->Details3);
         form->close();
     }
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings"),
@@ -315,7 +343,8 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
         app::ViewStyle style;
         int smallIconFlag;
     };
-    TForm1 form;
+    auto shown = startShown();
+    TForm1& form = *shown;
     for (const Case& c : {Case{&TForm1::GroeSymbole1, app::ViewStyle::Icon, 0},
                           Case{&TForm1::Details1, app::ViewStyle::Report, 1},
                           Case{&TForm1::GroeSymbole3, app::ViewStyle::Icon, 0},
@@ -325,7 +354,12 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
                           Case{&TForm1::Details3, app::ViewStyle::Report, 1},
                           Case{&TForm1::KleineSymbole1, app::ViewStyle::SmallIcon, 1},
                           Case{&TForm1::Liste3, app::ViewStyle::List, 1}}) {
-        (form.*c.action)->trigger();
+        QAction* action = form.*c.action;
+        if (form.PopupMenu7->actions().contains(action)) {
+            apptest::ClickToolButtonMenuItem(form.ToolButton5, action);
+        } else {
+            action->trigger();  // the file list's own menu
+        }
         EXPECT_EQ(form.ListView1->viewStyle(), c.style);
         EXPECT_EQ(form.SmallIconFlag, c.smallIconFlag);
         EXPECT_EQ(form.ListView1->currentWidget(), form.ListView1->currentView());
@@ -336,7 +370,8 @@ TEST_F(MainWindowTest, CloseButtonHidesTheTreeAndTheFolderItemShowsIt) {
     auto form = startShown();
     int width = form->Panel3->width();
 
-    form->Ordner1->trigger();  // visible: nothing changes
+    // Visible: nothing changes.
+    apptest::ClickToolButtonMenuItem(form->ToolButton5, form->Ordner1);
     EXPECT_TRUE(form->Panel3->isVisible());
     EXPECT_TRUE(form->Ordner1->isChecked());
 
@@ -344,7 +379,7 @@ TEST_F(MainWindowTest, CloseButtonHidesTheTreeAndTheFolderItemShowsIt) {
     EXPECT_FALSE(form->Panel3->isVisible());
     EXPECT_FALSE(form->Ordner1->isChecked());
 
-    form->Ordner1->trigger();
+    apptest::ClickToolButtonMenuItem(form->ToolButton5, form->Ordner1);
     EXPECT_TRUE(form->Panel3->isVisible());
     EXPECT_TRUE(form->Ordner1->isChecked());
     EXPECT_EQ(form->Panel3->width(), width);
@@ -443,7 +478,7 @@ TEST_F(MainWindowTest, TerminationWithAMessageBoxOpenClosesBoxAndWindow) {
 
 TEST_F(MainWindowTest, CloseMenuItemSavesTheSettings) {
     auto form = startShown();
-    form->Schlieen3->trigger();
+    apptest::ClickToolButtonMenuItem(form->ToolButton1, form->Schlieen3);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").size(), 11u);
 }
@@ -461,6 +496,120 @@ TEST_F(MainWindowTest, IconPaneSaveItemsStartHidden) {
     EXPECT_EQ(form.ToolButton1->menu(), form.PopupMenu5);
     EXPECT_EQ(form.ToolButton3->menu(), form.PopupMenu6);
     EXPECT_EQ(form.ToolButton5->menu(), form.PopupMenu7);
+}
+
+TEST_F(MainWindowTest, ThreeStartsAndClosesLeaveTheWindowWhereItWas) {
+    {
+        auto form = startShown();
+        form->move(123, 77);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->frameGeometry().topLeft(), QPoint(123, 77));
+        form->close();
+    }
+    for (int start = 1; start <= 3; ++start) {
+        auto form = startShown();
+        // The frame opens where it was, and so does the inside below it.
+        EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(123, 77)) << "start " << start;
+        if (QWindow* handle = form->windowHandle()) {
+            QMargins margins = handle->frameMargins();
+            EXPECT_EQ(form->geometry().topLeft(), QPoint(123 + margins.left(), 77 + margins.top()))
+                << "start " << start;
+        }
+        form->close();
+        EXPECT_EQ(screenValue("left").second, "123") << "start " << start;
+        EXPECT_EQ(screenValue("top").second, "77") << "start " << start;
+    }
+}
+
+TEST_F(MainWindowTest, APositionOnNoScreenIsPulledOntoTheNearestScreen) {
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int left, top;
+        QPoint expected;
+    };
+    for (const Case& c :
+         {Case{-5000, -5000, screen.topLeft()}, Case{30, -50, QPoint(30, screen.top())},
+          Case{-4000, 40, QPoint(screen.left(), 40)}}) {
+        writeValues("Software\\Pixmarrow\\Options\\ScreenSettings",
+                    {{"left", std::to_string(c.left)}, {"top", std::to_string(c.top)}});
+        auto form = startShown();
+        EXPECT_EQ(form->frameGeometry().topLeft(), c.expected) << c.left << "," << c.top;
+    }
+}
+
+TEST(WindowPlacementTest, KeepsAPlaceOnAScreenAndPullsOthersOntoTheNearest) {
+    const QList<QRect> two = {QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800)};
+    struct Case {
+        const char* name;
+        QRect frame;
+        QList<QRect> screens;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"on the first screen", {10, 10, 850, 550}, two, {10, 10}},
+        {"on the second screen", {1500, 300, 850, 550}, two, {1500, 300}},
+        {"partly off to the right stays", {900, 10, 850, 550}, two, {900, 10}},
+        {"above both", {500, -50, 850, 550}, two, {500, 0}},
+        {"far right of the second", {5000, 100, 850, 550}, two, {1150, 100}},
+        {"below, nearest is the second", {1800, 2000, 850, 550}, two, {1800, 250}},
+        {"left of all, too wide", {-300, 20, 1200, 550}, two, {0, 20}},
+        {"no screens", {-300, -20, 850, 550}, {}, {-300, -20}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::PlaceOnScreens(c.frame, c.screens), c.expected) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, AHiddenTreePaneStoresTheWidthItHadWhenShown) {
+    {
+        auto form = startShown();
+        DragSplitter(form->Splitter2, QPoint(230 - form->Panel3->width(), 0));
+        ASSERT_EQ(form->Panel3->width(), 230);
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        ASSERT_FALSE(form->Panel3->isVisible());
+        form->resize(700, 500);
+        QCoreApplication::processEvents();
+        form->close();
+    }
+    EXPECT_EQ(screenValue("treewidth").second, "230");
+    auto form = startShown();
+    EXPECT_EQ(form->Panel3->width(), 230);
+}
+
+TEST_F(MainWindowTest, StatusTextsAreInTheChosenLanguageFromTheStart) {
+    struct Case {
+        const char* languageFile;
+        QString files;
+        QString icons;
+    };
+    for (const Case& c :
+         {Case{"0", QStringLiteral("0 Objects selected "), QStringLiteral("0 Icon(s) seleted")},
+          Case{"1", QStringLiteral("0 Objekt markiert "), QStringLiteral("0 Icon(s) markiert")}}) {
+        writeLanguageFile(c.languageFile);
+        auto form = startShown();
+        EXPECT_EQ(form->StatusPanels[0]->text(), c.files) << c.languageFile;
+        EXPECT_EQ(form->StatusPanels[2]->text(), c.icons) << c.languageFile;
+    }
+}
+
+TEST_F(MainWindowTest, QtsOwnDialogTextsFollowTheLanguage) {
+    const char* replace = "%1 already exists.\nDo you want to replace it?";
+    ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                              QStringLiteral("/qtbase_de.qm")))
+        << "Qt's translations are missing (scripts/setup installs them)";
+    {
+        auto form = startShown();
+        QString german = QCoreApplication::translate("QFileDialog", replace);
+        EXPECT_NE(german, QString::fromLatin1(replace));
+        EXPECT_TRUE(german.contains(QStringLiteral("existiert"))) << german.toStdString();
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    }
+    // Gone with the window; English needs none.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", replace), QString::fromLatin1(replace));
+    writeLanguageFile("0");
+    auto form = startShown();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", replace), QString::fromLatin1(replace));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// Window tests act as a user does: clicks on a header section, on a tool
-// button and then on its menu's action, a right click that asks for a context
-// menu and a click on one of its actions, double clicks on a view's row.
+// Window tests act as a user does: a click on a header section, a click on a
+// tool button that opens its menu and then on the menu's item, a right click
+// that asks for a context menu, double clicks on a view's row, and a click on
+// a tree's expand arrow where the view draws it.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace apptest {
 
@@ -27,25 +30,48 @@ inline void ClickHeaderSection(QHeaderView* header, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Clicks the action of the popup menu that is open (none: the test fails).
-inline void ClickOpenMenuAction(QAction* action) {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr) << "no menu is open";
-    const QRect geometry = menu->actionGeometry(action);
-    ASSERT_TRUE(geometry.isValid()) << action->objectName().toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, geometry.center());
+// Clicks action in the menu that is open now (the active popup), waiting for
+// it to appear; false when no menu showing action opened in time.
+inline bool ClickInOpenMenu(QAction* action) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu != nullptr && menu->isVisible() && menu->actions().contains(action)) {
+            QRect place = menu->actionGeometry(action);
+            if (place.isEmpty()) {
+                return false;
+            }
+            QTest::mouseMove(menu, place.center());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
+            return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
 }
 
-// Clicks a tool button whose menu pops up on a click, then the action in it.
-inline void ChooseFromButtonMenu(QAbstractButton* button, QAction* action) {
+// Clicks the action of the popup menu that is open (none: the test fails).
+inline void ClickOpenMenuAction(QAction* action) {
+    EXPECT_TRUE(ClickInOpenMenu(action)) << "no open menu shows " << action->text().toStdString();
+}
+
+// Clicks button, whose menu opens (and runs its own event loop), then action
+// in that menu. The menu is closed again if the action could not be clicked.
+inline void ClickToolButtonMenuItem(QAbstractButton* button, QAction* action) {
     bool clicked = false;
-    QTimer::singleShot(0, [&] {
-        clicked = true;
-        ClickOpenMenuAction(action);
+    QTimer::singleShot(0, button, [&] {
+        clicked = ClickInOpenMenu(action);
+        if (!clicked) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        }
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(clicked) << "no item " << action->text().toStdString() << " in the menu of "
+                         << button->objectName().toStdString();
 }
 
 // The context menu asked for at a point of the view, as the right mouse
@@ -79,6 +105,18 @@ inline void DoubleClickRow(QAbstractItemView* view, int row) {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
+}
+
+// The point where tree draws node's expand arrow (left of the node's row).
+inline QPoint ExpandArrowOf(QTreeWidget* tree, QTreeWidgetItem* node) {
+    QRect row = tree->visualItemRect(node);
+    return {row.left() - tree->indentation() / 2, row.center().y()};
+}
+
+// Clicks node's expand arrow; the node must be shown (its parents expanded).
+inline void ClickExpandArrow(QTreeWidget* tree, QTreeWidgetItem* node) {
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ExpandArrowOf(tree, node));
 }
 
 }  // namespace apptest

@@ -94,7 +94,7 @@ protected:
 
     // The details view, chosen from the "Ansicht" tool button's menu.
     QTreeView* showDetails() {
-        apptest::ChooseFromButtonMenu(form_->ToolButton5, form_->Details3);
+        apptest::ClickToolButtonMenuItem(form_->ToolButton5, form_->Details3);
         EXPECT_EQ(form_->ListView1->viewStyle(), app::ViewStyle::Report);
         return form_->ListView1->reportView();
     }

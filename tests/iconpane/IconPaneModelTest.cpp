@@ -91,4 +91,32 @@ TEST_F(IconPaneTest, PropertiesDialogAsDesigned) {
     EXPECT_EQ(english.Label4->text(), QStringLiteral("Height : 32 Pixel"));
 }
 
+TEST_F(IconPaneTest, PropertiesDialogShowsALongPathWhole) {
+    const std::string folder =
+        "/home/someone/a-rather-long-folder-name/another-long-folder-name/programs-of-old/";
+    const std::string name = "a-library-with-a-long-name-that-would-not-fit.dll";
+    auto file = iconpane::ParseFoundFile(folder + name + "|1|0|4|32|32|0");
+    TForm10 dialog(nullptr);
+    dialog.ShowIcon(*file, nullptr, 1);
+    struct Case {
+        QLabel* label;
+        QString full;
+    };
+    for (const Case& c : {Case{dialog.Label1, QString::fromStdString("Ort : " + folder)},
+                          Case{dialog.Label2, QString::fromStdString("Dateiname : " + name)}}) {
+        // Shortened in the middle to fit its label; the whole text on pointing.
+        const QString shown = c.label->text();
+        EXPECT_LE(c.label->fontMetrics().horizontalAdvance(shown), c.label->width());
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(c.full.startsWith(shown.section(QChar(0x2026), 0, 0)));
+        EXPECT_TRUE(c.full.endsWith(shown.section(QChar(0x2026), 1)));
+        EXPECT_EQ(c.label->toolTip(), c.full);
+    }
+    // A short text stands as it is, without a tooltip.
+    auto shortFile = iconpane::ParseFoundFile("/win/system32/shell32.dll|1|0|4|32|32|0");
+    dialog.ShowIcon(*shortFile, nullptr, 1);
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Ort : /win/system32/"));
+    EXPECT_TRUE(dialog.Label1->toolTip().isEmpty());
+}
+
 }  // namespace

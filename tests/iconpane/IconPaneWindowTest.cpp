@@ -12,10 +12,12 @@
 #include <QTimer>
 #include <filesystem>
 #include <optional>
+#include <QTreeWidget>
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
+#include "export/SaveDlg.h"
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -169,21 +171,51 @@ TEST_F(IconPaneWindowTest, SelectAllAndInvertTwice) {
     EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count - 2);
     EXPECT_EQ(paneStatus(), QString::number(count - 2) + QStringLiteral(" Icon(s) markiert"));
     form.ListView1->currentView()->setFocus();
-    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Markierungumdrehen3);
+    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
     EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 3}));
     EXPECT_NE(QApplication::focusWidget(), form.ListView2);
 
-    // The same commands from the tool bar's menu.
-    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Allesmarkieren3);
+    // The same commands from the tool bar's "Bearbeiten" menu.
+    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Allesmarkieren3);
     EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
+    selectPane({1});
+    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
+    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count - 1);
 
     // An empty pane: nothing to select, no menu.
     form.SetIconPaneRowCount(0);
-    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Allesmarkieren3);
-    apptest::ChooseFromButtonMenu(form.ToolButton3, form.Markierungumdrehen3);
+    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Allesmarkieren3);
+    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
     EXPECT_TRUE(form.SelectedPaneRows().empty());
     rightClick(std::nullopt);
     EXPECT_FALSE(form.PopupMenu2->isVisible());
+}
+
+TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection) {
+    TForm1& form = startWithIcons();
+    selectPane({0, 2});
+    struct Case {
+        QAction* action;
+        int saveMode;
+    };
+    for (const Case& c : {Case{form.SpeichernalsIcon2, 1}, Case{form.SpeichernalsBitmap3, 2}}) {
+        form.SaveMode = 0;
+        int rowsShown = -1;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dialog =
+                    qobject_cast<iconexport::TForm2*>(QApplication::activeModalWidget())) {
+                rowsShown = dialog->ListView1->topLevelItemCount();
+                dialog->reject();
+            }
+        });
+        watch.start();
+        apptest::ClickToolButtonMenuItem(form.ToolButton1, c.action);
+        watch.stop();
+        EXPECT_EQ(rowsShown, 2) << c.saveMode;
+        EXPECT_EQ(form.SaveMode, c.saveMode);
+    }
 }
 
 TEST_F(IconPaneWindowTest, TheBackgroundColourThroughTheColourDialog) {

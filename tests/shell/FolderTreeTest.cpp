@@ -4,9 +4,13 @@
 // folder picker, input handling, and no item-ID list left behind.
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include "ShellFixtures.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "shell/TreeNode.h"
@@ -82,10 +87,28 @@ protected:
 
     QTreeWidgetItem* homeNode() const { return form_->TreeView1->topLevelItem(1); }
 
-    // The node of a folder below home, expanding home and each folder on the way.
+    // Shows the window, so that its controls can be clicked.
+    void show() const {
+        if (!form_->isVisible()) {
+            form_->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        }
+    }
+
+    // Expands node with a click on its expand arrow, as a user does.
+    void clickOpen(QTreeWidgetItem* node) const {
+        show();
+        if (!node->isExpanded()) {
+            apptest::ClickExpandArrow(form_->TreeView1, node);
+        }
+        EXPECT_TRUE(node->isExpanded()) << node->text(0).toStdString();
+    }
+
+    // The node of a folder below home, opening home and each folder on the
+    // way with a click on its expand arrow.
     QTreeWidgetItem* expandTo(const std::string& relative) const {
         QTreeWidgetItem* node = homeNode();
-        node->setExpanded(true);
+        clickOpen(node);
         std::string path = home_;
         for (const auto& part : fs::path(relative)) {
             path += "/" + part.string();
@@ -94,9 +117,23 @@ protected:
                 ADD_FAILURE() << "no node for " << path;
                 return nullptr;
             }
-            node->setExpanded(true);
+            if (node->childCount() > 0) {
+                clickOpen(node);
+            }
         }
         return node;
+    }
+
+    // Opens the address bar's list and clicks its entry.
+    void chooseAddressEntry(int entry) const {
+        show();
+        QComboBox* bar = form_->ComboBoxEx1;
+        bar->showPopup();
+        QAbstractItemView* list = bar->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        QRect place = list->visualRect(list->model()->index(entry, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        QCoreApplication::processEvents();
     }
 
     std::string selectedPath() const { return form_->SelectedFolderParsingName(); }
@@ -150,8 +187,9 @@ TEST_F(FolderTreeTest, PlaceholderStandsForSubfoldersUntilTheFirstExpansion) {
 
     // A node is read once: collapsing and expanding again only re-sorts.
     makeFolder("tree/later");
-    tree->setExpanded(false);
-    tree->setExpanded(true);
+    apptest::ClickExpandArrow(form_->TreeView1, tree);
+    ASSERT_FALSE(tree->isExpanded());
+    clickOpen(tree);
     EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"with", "without"}));
 }
 
@@ -161,7 +199,7 @@ TEST_F(FolderTreeTest, EnumerationOrderAtTheTopAndUnderComputerSortedTextBelow) 
     makeFolder("sort/abc");
     TForm1& form = start();
     QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
-    computer->setExpanded(true);
+    clickOpen(computer);
     EXPECT_EQ(ChildNames(computer), (std::vector<std::string>{"File System", "Aaa"}));
     EXPECT_EQ(TopLevelNames(form.TreeView1)[0], "Computer");
     QTreeWidgetItem* sort = expandTo("sort");
@@ -235,15 +273,13 @@ TEST_F(FolderTreeTest, AddressSlotFollowsEveryListing) {
 
 TEST_F(FolderTreeTest, ChoosingADriveEntrySelectsAndListsTheDrive) {
     TForm1& form = start();
-    form.ComboBoxEx1->setCurrentIndex(1);
-    emit form.ComboBoxEx1->activated(1);
+    chooseAddressEntry(1);
     EXPECT_EQ(selectedPath(), volume_);
     EXPECT_EQ(addressSlot(), volume_);
 
     // The current-folder entry itself goes nowhere.
     QTreeWidgetItem* selected = selectedNode();
-    form.ComboBoxEx1->setCurrentIndex(form.LastAddressIndex);
-    emit form.ComboBoxEx1->activated(form.LastAddressIndex);
+    chooseAddressEntry(form.LastAddressIndex);
     EXPECT_EQ(selectedNode(), selected);
 }
 
@@ -299,12 +335,12 @@ TEST_F(FolderTreeTest, AFolderGoneBeforeItsExpansionEndsWithoutChildrenOrErrorBo
     auto previous = platform::SetMessageBoxPresenter(
         [&](const platform::MessageBoxRequest& request) { boxes.push_back(request); });
     start();
-    homeNode()->setExpanded(true);
+    clickOpen(homeNode());
     QTreeWidgetItem* node = nodeAt(home_ + "/gone");
     ASSERT_TRUE(node);
     ASSERT_TRUE(HasPlaceholder(node));
     fs::remove_all(home_ + "/gone");
-    node->setExpanded(true);
+    apptest::ClickExpandArrow(form_->TreeView1, node);
     EXPECT_EQ(node->childCount(), 0);
     EXPECT_TRUE(boxes.empty());
     platform::SetMessageBoxPresenter(previous);
@@ -329,6 +365,82 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
     form.BrowseDirectory(result);
     EXPECT_EQ(result, "before");
     EXPECT_EQ(dialogs.folderRequests.at(1).title, "Search folder");
+}
+
+// The left edge of the picture and text drawn in row of the list's picture:
+// past the entry's own background, which starts at the indent, the first
+// column with another colour.
+int DrawnLeft(const QImage& picture, const QRect& row) {
+    const int y = row.center().y();
+    const int right = std::min(row.right(), picture.width() - 1) - 2;
+    const QRgb background = picture.pixel(right, y);
+    int x = row.left();
+    while (x < right && picture.pixel(x, y) != background) {
+        ++x;
+    }
+    for (; x < right; ++x) {
+        for (int dy = -4; dy <= 4; ++dy) {
+            if (picture.pixel(x, y + dy) != background) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(FolderTreeTest, AddressBarDrawsTheDriveEntriesIndented) {
+    TForm1& form = start();
+    show();
+    QComboBox* bar = form.ComboBoxEx1;
+    bar->setCurrentIndex(0);
+    bar->showPopup();
+    QAbstractItemView* list = bar->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    // Entry 1 ("Aaa", a drive: indent 1), not selected, drawn as it is and
+    // drawn once more with its indent taken away.
+    ASSERT_EQ(bar->itemData(1, TForm1::AddressIndentRole).toInt(), 1);
+    QRect row = list->visualRect(list->model()->index(1, 0));
+    int indented = DrawnLeft(list->viewport()->grab().toImage(), row);
+    bar->setItemData(1, 0, TForm1::AddressIndentRole);
+    list->viewport()->repaint();
+    int flush = DrawnLeft(list->viewport()->grab().toImage(), row);
+    ASSERT_GE(flush, 0);
+    EXPECT_EQ(indented - flush, 10);
+    bar->hidePopup();
+}
+
+TEST_F(FolderTreeTest, DeepNamesCanBeReadInTheTreePane) {
+    std::string target =
+        makeFolder("a-rather-long-folder-name/another-long-folder-name/the-deepest-folder-name");
+    TForm1& form = start();
+    show();
+    ASSERT_EQ(form.Panel3->width(), 185);
+    form.OpenSearchNode(target);
+    QTreeWidgetItem* deepest = selectedNode();
+    ASSERT_TRUE(deepest);
+    ASSERT_EQ(selectedPath(), target);
+    QCoreApplication::processEvents();
+
+    // The name is drawn whole; a scroll bar reaches it.
+    QTreeWidget* tree = form.TreeView1;
+    QRect row = tree->visualItemRect(deepest);
+    int nameWidth = tree->fontMetrics().horizontalAdvance(deepest->text(0));
+    EXPECT_GT(row.width(), nameWidth);
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
+    // The pane shows where it is: the selected name starts inside the pane.
+    QCoreApplication::processEvents();
+    row = tree->visualItemRect(deepest);
+    EXPECT_GE(row.left(), 0);
+    EXPECT_LT(row.left(), tree->viewport()->width() / 2);
+
+    // Pointing at a node shows its full path.
+    tree->scrollToItem(deepest);
+    QPoint at = tree->visualItemRect(deepest).topLeft() + QPoint(4, 4);
+    QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), target);
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+// Where the main window opens: the stored frame position, unless it lies on no
+// screen (a screen taken away, or a position stored by a faulty earlier run);
+// then the window is pulled onto the nearest screen, so its title bar and
+// tool bar can be reached.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+namespace app {
+
+// frame: the window's outer rectangle at its stored place; screens: the
+// available areas of the screens. The position to open at: frame's own when
+// its top left corner lies on a screen; otherwise, on the screen nearest to
+// that corner, each coordinate outside the screen moved so that the window
+// fits (the other stays).
+QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+}  // namespace app
