@@ -70,6 +70,18 @@ void MappedFile::release() {
     size_ = 0;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    constexpr int64_t kNsPerSecond = 1000000000;
+    return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<uint64_t>(info.st_size),
+                     int64_t{info.st_mtim.tv_sec} * kNsPerSecond + info.st_mtim.tv_nsec,
+                     int64_t{info.st_ctim.tv_sec} * kNsPerSecond + info.st_ctim.tv_nsec};
+}
+
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes) {
     struct stat info {};
     int fd = OpenRegularFile(path, info);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "iconpane/FoundFile.h"
@@ -193,22 +194,32 @@ public:
             return false;
         }
         std::string path = std::filesystem::absolute(argument).lexically_normal().string();
-        int first = collection_.IconCount;
+        // Each file's icons are let go when the file is done, so memory stays
+        // flat over any number of files; the pane index keeps counting.
+        collection_.clear();
         collection_.GetAllIcons(path);
-        if (collection_.IconCount == first) {
+        if (collection_.IconCount == 0) {
             Complain(argument, "no icons found");
             return false;
         }
         bool ok = true;
-        for (int row = first; row < collection_.IconCount; ++row) {
+        for (int row = 0; row < collection_.IconCount; ++row) {
             ok = handleRow(row) && ok;
         }
+        paneIndexBase_ += collection_.IconCount;
+        collection_.clear();
         return ok;
     }
 
 private:
-    bool handleRow(int row) {
+    // The row's entry with the pane index it has among the icons of all files.
+    std::string EntryOfRow(int row) const {
         const std::string& entry = collection_.IconEntries[static_cast<size_t>(row)];
+        return entry.substr(0, entry.rfind('|') + 1) + std::to_string(paneIndexBase_ + row);
+    }
+
+    bool handleRow(int row) {
+        const std::string entry = EntryOfRow(row);
         auto found = iconpane::ParseFoundFile(entry);
         if (!found) {
             return false;
@@ -230,7 +241,7 @@ private:
             Complain(target, "exists, kept (--force replaces it)");
             return true;
         }
-        const gfx::Icon* listIcon = &collection_.IconList32.icon(row);
+        const iconexport::ListIcon listIcon(collection_.IconList32, row);
         try {
             if (options_.format == Format::Ico) {
                 if (!iconexport::SaveRowAsIconFile(found, listIcon, target,
@@ -258,6 +269,7 @@ private:
 
     const Options& options_;
     icons::IconCollection collection_;
+    int paneIndexBase_ = 0;
 };
 
 bool PrepareOutputFolder(const std::string& dir) {
@@ -283,8 +295,16 @@ int main(int argc, char** argv) {
     }
     Extractor extractor(*options);
     bool allOk = true;
-    for (const std::string& file : options->files) {
-        allOk = extractor.process(file) && allOk;
+    {
+        // The files of a run reach the disk together, with one sync at the end.
+        pix::DeferredSync sync;
+        for (const std::string& file : options->files) {
+            allOk = extractor.process(file) && allOk;
+        }
+        if (!sync.finish()) {
+            Complain(options->outputDir, "could not be synced to disk");
+            allOk = false;
+        }
     }
     return allOk ? kExitOk : kExitSomeFileFailed;
 }

@@ -61,7 +61,7 @@ QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
             return tileSize(index.row());
         case Qt::DecorationRole: {
             // Row i shows image i of the pane pictures.
-            const gfx::ImageList& pictures = icons_.ImageList5;
+            const gfx::ImageListBase& pictures = icons_.ImageList5;
             if (index.row() >= pictures.count()) {
                 return {};
             }

@@ -331,32 +331,58 @@ bool ResolveAlpha(std::vector<Argb>& colour) {
 
 }  // namespace
 
-IconPtr DecodeDibImage(std::span<const uint8_t> data) {
+namespace {
+
+// Everything the decoder needs before it touches a pixel. Once a plan exists
+// the rows are known to lie inside the block, so decoding cannot fail.
+struct DibPlan {
+    DibLayout layout;
+    PixelFormat format;
+};
+
+std::optional<DibPlan> PlanDibImage(std::span<const uint8_t> data) {
     auto header = ReadDibHeader(data);
     if (!header || !HasValidGeometry(*header) || !HasValidCompression(*header)) {
-        return nullptr;
+        return std::nullopt;
     }
     pix::ByteReader block(data);
     auto layout = ComputeLayout(*header, block);
     if (!layout) {
-        return nullptr;
+        return std::nullopt;
     }
     auto format = ReadPixelFormat(block, *header, *layout);
     if (!format) {
+        return std::nullopt;
+    }
+    return DibPlan{*layout, *format};
+}
+
+}  // namespace
+
+bool CanDecodeDibImage(std::span<const uint8_t> data) {
+    return PlanDibImage(data).has_value();
+}
+
+IconPtr DecodeDibImage(std::span<const uint8_t> data) {
+    auto plan = PlanDibImage(data);
+    if (!plan) {
         return nullptr;
     }
-    size_t pixels = static_cast<size_t>(layout->width) * static_cast<size_t>(layout->height);
+    pix::ByteReader block(data);
+    const DibLayout& layout = plan->layout;
+    const PixelFormat& format = plan->format;
+    size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
     std::vector<Argb> colour(pixels);
     std::vector<uint8_t> mask(pixels, 0);
-    if (!DecodeColour(block, *layout, *format, colour)) {
+    if (!DecodeColour(block, layout, format, colour)) {
         return nullptr;
     }
-    if (layout->maskPresent && !DecodeMask(block, *layout, mask)) {
+    if (layout.maskPresent && !DecodeMask(block, layout, mask)) {
         return nullptr;
     }
-    bool hasAlpha = format->bitCount == 32 && ResolveAlpha(colour);
-    return std::make_unique<Icon>(layout->width, layout->height, std::move(colour), std::move(mask),
-                                  hasAlpha, format->bitCount == 1);
+    bool hasAlpha = format.bitCount == 32 && ResolveAlpha(colour);
+    return std::make_unique<Icon>(layout.width, layout.height, std::move(colour), std::move(mask),
+                                  hasAlpha, format.bitCount == 1);
 }
 
 }  // namespace gfx::detail

@@ -70,6 +70,10 @@ private:
         // (identifier, position in entries), sorted by identifier; among equal
         // identifiers the first in directory order comes first and wins.
         std::vector<std::pair<uint16_t, uint32_t>> byId;
+        // (upper-cased string name, position in entries), sorted the same way,
+        // so that a module of many named resources is not searched name by
+        // name for each lookup.
+        std::vector<std::pair<std::string, uint32_t>> byName;
     };
 
     const TypeIndex* typeIndex(uint16_t type) const;
