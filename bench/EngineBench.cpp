@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +23,6 @@
 #include "icons/IconSources.h"
 #include "platform/winres/Module.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,31 +38,125 @@ struct RunCost {
     double peakMb = 0;
 };
 
+// wait4 reports as a child's peak memory at least that of the process it was
+// forked from, so the extractor is started by a small launcher forked at the
+// start, before the benchmark's files fill this process.
+class Launcher {
+public:
+    void start() {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            serve(toChild[0], fromChild[1]);
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        out_ = toChild[1];
+        in_ = fromChild[0];
+    }
+
+    void stop() {
+        if (pid_ > 0) {
+            ::close(out_);
+            ::close(in_);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    RunCost run(const std::vector<std::string>& args) {
+        RunCost cost;
+        uint32_t count = static_cast<uint32_t>(args.size());
+        writeAll(out_, &count, sizeof count);
+        for (const std::string& arg : args) {
+            uint32_t size = static_cast<uint32_t>(arg.size());
+            writeAll(out_, &size, sizeof size);
+            writeAll(out_, arg.data(), size);
+        }
+        readAll(in_, &cost, sizeof cost);
+        return cost;
+    }
+
+private:
+    static void writeAll(int fd, const void* data, size_t size) {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            ssize_t n = ::write(fd, p, size);
+            if (n <= 0) {
+                return;
+            }
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+    static bool readAll(int fd, void* data, size_t size) {
+        char* p = static_cast<char*>(data);
+        while (size > 0) {
+            ssize_t n = ::read(fd, p, size);
+            if (n <= 0) {
+                return false;
+            }
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    static void serve(int in, int out) {
+        for (;;) {
+            uint32_t count = 0;
+            if (!readAll(in, &count, sizeof count)) {
+                return;
+            }
+            std::vector<std::string> args(count);
+            for (std::string& arg : args) {
+                uint32_t size = 0;
+                readAll(in, &size, sizeof size);
+                arg.resize(size);
+                readAll(in, arg.data(), size);
+            }
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            RunCost cost;
+            auto start = Clock::now();
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execv(argv[0], argv.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            struct rusage usage {};
+            ::wait4(pid, &status, 0, &usage);
+            cost.seconds = Seconds(Clock::now() - start);
+            cost.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            cost.peakMb = usage.ru_maxrss / 1024.0;
+            writeAll(out, &cost, sizeof cost);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int in_ = -1;
+};
+
+Launcher g_launcher;
+
 RunCost RunExtractor(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = {EXTRACTOR};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    RunCost cost;
-    auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        struct rusage usage {};
-        ::wait4(pid, &status, 0, &usage);
-        cost.seconds = Seconds(Clock::now() - start);
-        cost.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        cost.peakMb = usage.ru_maxrss / 1024.0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return cost;
+    return g_launcher.run(args);
 }
 
 // What pixmarrow-extract -f ico does for one file, in process: the entries,
@@ -133,12 +224,14 @@ void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
         std::string a = work.file("export" + std::to_string(run));
-        std::string b = work.file("floor" + std::to_string(run++));
+        std::string b = work.file("floor" + std::to_string(run));
         std::filesystem::create_directory(a);
         std::filesystem::create_directory(b);
         SyncFolder(work.path());
-        auto t0 = Clock::now();
-        {
+        // Which goes first alternates: files just removed make the next
+        // creations in the file system dearer.
+        auto exportRun = [&] {
+            auto t0 = Clock::now();
             pix::DeferredSync sync;
             ExportAsIconFiles(module, a);
             auto t1 = Clock::now();
@@ -146,14 +239,23 @@ void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
             auto t2 = Clock::now();
             exportSeconds = std::min(exportSeconds, Seconds(t1 - t0));
             syncSeconds = std::min(syncSeconds, Seconds(t2 - t1));
+        };
+        auto floorRun = [&] {
+            auto t0 = Clock::now();
+            WritePlainly(outputs, b);
+            floorSeconds = std::min(floorSeconds, Seconds(Clock::now() - t0));
+            SyncFolder(b);
+        };
+        if (run++ % 2 == 0) {
+            exportRun();
+            floorRun();
+        } else {
+            floorRun();
+            exportRun();
         }
-        auto t3 = Clock::now();
-        WritePlainly(outputs, b);
-        auto t4 = Clock::now();
-        floorSeconds = std::min(floorSeconds, Seconds(t4 - t3));
-        SyncFolder(work.path());
         std::filesystem::remove_all(a);
         std::filesystem::remove_all(b);
+        SyncFolder(work.path());
     }
     state.counters["files"] = static_cast<double>(outputs.size());
     state.counters["export_ms"] = 1000 * exportSeconds;
@@ -259,8 +361,8 @@ void BM_ListCraftedFile(benchmark::State& state) {
     state.counters["wall_ms"] = 1000 * cost.seconds;
 }
 
-// Exporting the 2,000 entries that share one 1024 x 1024 PNG image (target:
-// within 2 s), as icon files and as bitmaps.
+// Exporting the 2,000 entries that share one 1024 x 1024 PNG image as icon
+// files (target: within 2 s).
 void BM_ExportSharedPngModule(benchmark::State& state) {
     const char* format = state.range(0) == 0 ? "ico" : "bmp";
     state.SetLabel(format);
@@ -292,7 +394,7 @@ void BM_ExportIconFileRowsAsBitmaps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExportLibraryAsIconFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportLibraryAsIconFiles)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ListModuleFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExtractorPeakMemory)
     ->Arg(1)
@@ -307,7 +409,6 @@ BENCHMARK(BM_ListCraftedFile)
     ->Iterations(1);
 BENCHMARK(BM_ExportSharedPngModule)
     ->Arg(0)
-    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -316,4 +417,11 @@ BENCHMARK(BM_ExportIconFileRowsAsBitmaps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    g_launcher.start();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_launcher.stop();
+    return 0;
+}

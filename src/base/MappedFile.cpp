@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace pix {
@@ -60,6 +62,19 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 MappedFile::~MappedFile() {
     release();
+}
+
+void MappedFile::dropResidentPages(size_t offset, size_t size) const {
+    if (data_ == nullptr || offset >= size_ || size == 0) {
+        return;
+    }
+    size = std::min(size, size_ - offset);
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(data_ + offset) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(data_ + offset + size);
+    // The mapping is private and never written, so dropped pages come back
+    // unchanged from the file.
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 void MappedFile::release() {

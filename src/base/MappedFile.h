@@ -24,6 +24,13 @@ public:
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
     size_t size() const { return size_; }
 
+    // Lets the pages holding [offset, offset + size) go from this process's
+    // memory; they are read again (from the page cache) when next touched. A
+    // reader that has taken what it needs from a large file calls this, so
+    // that what it once looked at does not stay resident.
+    void dropResidentPages(size_t offset, size_t size) const;
+    void dropResidentPages() const { dropResidentPages(0, size_); }
+
 private:
     MappedFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     void release();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/AtomicFile.h"
+
 namespace iconexport {
 
 namespace {
@@ -26,6 +28,8 @@ const gfx::Icon* ListIconOf(const gfx::ImageListBase& iconList32, int index) {
 
 void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
                          const std::string& destFolder, const gfx::ImageListBase& iconList32) {
+    // The save's files reach the disk together, with one sync at the end.
+    pix::DeferredSync sync;
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
         SaveRowAsIconFile(rows[k].file, ListIcon(iconList32, rows[k].imageIndex),
                           destFolder + names[k] + ".ico", IconSourceFallback::ListIcon);
@@ -36,6 +40,7 @@ void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std:
                         const std::string& destFolder, const gfx::ImageListBase& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format) {
+    pix::DeferredSync sync;
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
         auto icon = FindRowIcon(rows[k].file, ListIcon(iconList32, rows[k].imageIndex), iconModule,
                                 RowIconUse::MultiSave);

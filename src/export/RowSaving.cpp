@@ -49,6 +49,14 @@ struct SourceCache {
     // The module last loaded into a caller's iconModule, and its file's stamp.
     const winres::Module* loadedModule = nullptr;
     pix::FileStamp loadedStamp;
+
+    // The image block decoded last, so that rows sharing one block (a module
+    // may point many identifiers at the same bytes) decode it once.
+    std::string decodedPath;
+    pix::FileStamp decodedStamp;
+    size_t decodedOffset = 0;
+    size_t decodedSize = 0;
+    gfx::IconPtr decoded;
 };
 
 SourceCache& Sources() {
@@ -105,7 +113,25 @@ gfx::IconPtr ModuleImage(const iconpane::TFoundFile& row,
     if (!iconModule) {
         return nullptr;
     }
-    return icons::LoadModuleIcon(*iconModule, ResourceIdOf(row), nullptr);
+    auto location = iconModule->find(winres::RT_ICON, ResourceIdOf(row));
+    std::span<const uint8_t> data =
+        location ? iconModule->data(*location) : std::span<const uint8_t>();
+    if (data.empty()) {
+        return nullptr;
+    }
+    if (!stamp) {
+        return gfx::CreateIconFromResourceEx(data, 0, 0);
+    }
+    if (!cache.decoded || cache.decodedPath != row.Path || cache.decodedStamp != *stamp ||
+        cache.decodedOffset != location->offset || cache.decodedSize != location->size) {
+        cache.decoded.reset();
+        cache.decoded = gfx::CreateIconFromResourceEx(data, 0, 0);
+        cache.decodedPath = row.Path;
+        cache.decodedStamp = *stamp;
+        cache.decodedOffset = location->offset;
+        cache.decodedSize = location->size;
+    }
+    return cache.decoded ? std::make_unique<gfx::Icon>(*cache.decoded) : nullptr;
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace icons {
 namespace {
 
 constexpr int kPanePictureSize = 64;
-// Cached pictures: a large screen of pane tiles with room to scroll back, and
-// the small images of the save dialog's rows. A pane picture takes 20 KB.
-constexpr size_t kPanePictureCache = 512;
+// Cached pictures: a large screen of pane tiles, and the small images of the
+// save dialog's rows. A pane picture takes 20 KB.
+constexpr size_t kPanePictureCache = 256;
 constexpr size_t kSmallPictureCache = 1024;
 // Decoded images (at most pane size) kept for making the pictures of a block.
-constexpr size_t kDecodedImageCache = 64;
+constexpr size_t kDecodedImageCache = 16;
 constexpr int kShellIconBits = 256;
 constexpr int kShellIconSize = 32;
 enum Kind { kOwnImage = 0, kShellExtraction = 1 };
@@ -96,7 +96,6 @@ void IconCollection::clear() {
     decoded_.clear();
     decodedOrder_.clear();
     WorkIcon.reset();
-    IconModule.reset();
 }
 
 bool IconCollection::EnumIconNames(const winres::ResourceName& name) {
@@ -120,6 +119,15 @@ void IconCollection::GetAllIcons(const std::string& path) {
         }
         if (!found) {
             addShellIcons(path);
+        }
+        // Reading the entries touched a little of every image; the pictures
+        // read again only what is shown.
+        if (!files_.empty()) {
+            files_.back()->dropResidentPages();
+        }
+        if (IconModule) {
+            // The module keeps its own mapping of the file.
+            IconModule->dropResidentPages();
         }
     } catch (const std::exception&) {
         // A file that fails half-way keeps what it added; the lists stay parallel
@@ -151,12 +159,23 @@ bool IconCollection::addModuleIcons(const std::string& path) {
     // The flag tells whether the last image tried gave an icon: a module whose
     // last image is unusable also gets the shell's extraction.
     bool found = false;
-    for (const std::string& text : ResourceIds) {
-        uint16_t id = ResourceIdFromText(text);
+    // Identifiers may share their image; each distinct block is checked once.
+    std::map<std::pair<size_t, size_t>, bool> usable;
+    for (size_t i = 0; i < ResourceIds.size(); ++i) {
+        progress(i, ResourceIds.size(), false);
+        uint16_t id = ResourceIdFromText(ResourceIds[i]);
         auto location = IconModule->find(winres::RT_ICON, id);
         std::span<const uint8_t> data =
             location ? IconModule->data(*location) : std::span<const uint8_t>();
-        found = !data.empty() && gfx::CanMakeIcon(data);
+        if (!data.empty()) {
+            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+            if (added) {
+                it->second = gfx::CanMakeIcon(data);
+            }
+            found = it->second;
+        } else {
+            found = false;
+        }
         if (!found) {
             continue;
         }
@@ -164,6 +183,7 @@ bool IconCollection::addModuleIcons(const std::string& path) {
         addIcon(path, static_cast<int16_t>(id), kOwnImage, facts.bitCount, facts.width,
                 facts.height, location->offset, location->size, /*shellSize=*/false);
     }
+    progress(ResourceIds.size(), ResourceIds.size(), true);
     return found;
 }
 
@@ -175,6 +195,7 @@ bool IconCollection::addIconFileIcons(const std::string& path) {
     files_.push_back(index->file);
     bool found = false;
     for (size_t i = 0; i < index->images.size(); ++i) {
+        progress(i, index->images.size(), false);
         const IconFileIndex::Image& image = index->images[i];
         if (!image.hasIcon) {
             continue;
@@ -184,6 +205,7 @@ bool IconCollection::addIconFileIcons(const std::string& path) {
         addIcon(path, static_cast<int>(i), kOwnImage, facts.bitCount, facts.width, facts.height,
                 image.offset, image.size, /*shellSize=*/false);
     }
+    progress(index->images.size(), index->images.size(), true);
     return found;
 }
 
@@ -193,9 +215,11 @@ void IconCollection::addShellIcons(const std::string& path) {
         return;
     }
     for (size_t i = 0; i < extracted.size(); ++i) {
+        progress(i, extracted.size(), false);
         addIcon(path, static_cast<int>(i), kShellExtraction, kShellIconBits, kShellIconSize,
                 kShellIconSize, extracted[i].offset, extracted[i].size, /*shellSize=*/true);
     }
+    progress(extracted.size(), extracted.size(), true);
 }
 
 void IconCollection::addIcon(const std::string& path, int number, int kind, int bits, int width,
@@ -214,6 +238,14 @@ void IconCollection::addIcon(const std::string& path, int number, int kind, int 
     ++IconCount;
 }
 
+void IconCollection::progress(size_t done, size_t total, bool last) const {
+    // Often enough for a progress display, rarely enough to cost nothing.
+    constexpr size_t kProgressStep = 256;
+    if (reportProgress && (last || (done % kProgressStep == 0 && done > 0))) {
+        reportProgress(static_cast<int>(done), static_cast<int>(total));
+    }
+}
+
 uint32_t IconCollection::blockOfRow(int row) const {
     return rowBlocks_.at(static_cast<size_t>(row));
 }
@@ -230,6 +262,7 @@ std::shared_ptr<const gfx::Icon> IconCollection::sourceIcon(uint32_t block) cons
         std::span<const uint8_t> data = bytes.subspan(where.offset, where.size);
         const int side = where.shellSize ? gfx::kExtractedIconSize : 0;
         gfx::IconPtr decoded = gfx::CreateIconFromResourceEx(data, side, side);
+        files_[where.file]->dropResidentPages(where.offset, where.size);
         if (decoded) {
             gfx::IconPtr reduced = ReducedToPaneSize(*decoded);
             icon = reduced ? std::move(reduced) : std::move(decoded);

@@ -48,13 +48,17 @@ public:
     std::vector<std::string> ResourceIds;
     // The module loaded for the last file, kept until the next load.
     std::unique_ptr<winres::Module> IconModule;
-    // The icon being added: only ever the last icon decoded for a picture.
+    // The icon being added. Entries are added without making icons, so it
+    // stays empty; kept as the member the window's parts expect.
     gfx::IconPtr WorkIcon;
 
     // Hooks the window fills in: let pending events run between icons, and give
     // the pane its new row count at the end of a file.
     std::function<void()> processPendingEvents;
     std::function<void(int)> setPaneRowCount;
+    // Progress through the file being read: images looked at and images the
+    // file holds; told every so many images and once at the end of a file.
+    std::function<void(int done, int total)> reportProgress;
 
     // Empties the entries, the three lists and the count (before a new selection)
     // and lets go of the files the pictures were made from.
@@ -87,6 +91,7 @@ private:
     bool addModuleIcons(const std::string& path);
     bool addIconFileIcons(const std::string& path);
     void addShellIcons(const std::string& path);
+    void progress(size_t done, size_t total, bool last) const;
     // Holds the file the coming entries' blocks lie in; false when it cannot
     // be mapped.
     bool holdFile(const std::string& path);

@@ -63,9 +63,9 @@ TEST(CraftedFiles, IconFileOfManyImagesKeepsOnlyWhatIsLookedAt) {
     ASSERT_EQ(icons.IconCount, 65535);
     EXPECT_EQ(Tail(icons.IconEntries[65534]), "65534|0|32|1|1|65534");
     LookAtEveryRow(icons);
-    EXPECT_LE(icons.ImageList5.cachedCount(), 512u);
+    EXPECT_LE(icons.ImageList5.cachedCount(), 256u);
     EXPECT_LE(icons.IconList16.cachedCount(), 1024u);
-    EXPECT_LE(icons.decodedImageCount(), 64u);
+    EXPECT_LE(icons.decodedImageCount(), 16u);
     // A picture asked for again after it left the cache is made again alike.
     gfx::Argb first = icons.IconList32.icon(0).pixel(0, 0);
     LookAtEveryRow(icons);

@@ -3,6 +3,8 @@
 // is the group's image that fits 32 x 32 best, made into a 32 x 32 icon.
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "base/ByteReader.h"
 #include "base/MappedFile.h"
@@ -203,9 +205,18 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path) {
     std::vector<ExtractedBlock> blocks;
     IconFile file = OpenIconFile(path);
     if (file.module) {
+        // Groups may share their images; each distinct block is checked once.
+        std::map<std::pair<size_t, size_t>, bool> usable;
         for (const winres::ResourceName& group : file.module->enumNames(winres::RT_GROUP_ICON)) {
             auto location = ImageOfGroup(*file.module, group);
-            if (location && CanMakeIcon(file.module->data(*location))) {
+            if (!location) {
+                continue;
+            }
+            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+            if (added) {
+                it->second = CanMakeIcon(file.module->data(*location));
+            }
+            if (it->second) {
                 blocks.push_back({location->offset, location->size});
             }
         }

@@ -49,6 +49,7 @@ public:
     std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
                                          uint32_t* lastError) const override;
     std::span<const uint8_t> data(const ResourceLocation& location) const override;
+    void dropResidentPages() const override { file_.dropResidentPages(); }
 
 protected:
     pix::ByteReader bytes() const { return pix::ByteReader(file_.bytes()); }
