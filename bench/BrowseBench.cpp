@@ -233,6 +233,7 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     double entriesSeconds = 1e9, tilesSeconds = 1e9, emptyMb = 0, fullMb = 0, ownMb = 0;
+    int pages = 0;
     for (auto _ : state) {
         form.Icons.clear();
         form.SetIconPaneRowCount(0);
@@ -247,9 +248,17 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
         entriesSeconds = std::min(entriesSeconds, seconds(read - start));
         tilesSeconds = std::min(tilesSeconds, seconds(painted - start));
         state.SetIterationTime(seconds(painted - start));
-        // Every row shown once, page by page.
+        // The rest of the tiles are placed in batches between events.
         QScrollBar* bar = form.ListView2->verticalScrollBar();
+        for (int unchanged = 0, last = -1; unchanged < 3;) {
+            QCoreApplication::processEvents();
+            unchanged = bar->maximum() == last ? unchanged + 1 : 0;
+            last = bar->maximum();
+        }
+        // Every row shown once, page by page.
+        pages = 0;
         for (int value = 0;; value += bar->pageStep()) {
+            ++pages;
             bar->setValue(std::min(value, bar->maximum()));
             form.ListView2->viewport()->repaint();
             if (value >= bar->maximum()) {
@@ -271,6 +280,8 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
     state.counters["first_tiles_ms"] = 1000 * tilesSeconds;
     state.counters["full_pane_MB"] = fullMb;
     state.counters["without_qt_pixmap_cache_MB"] = ownMb;
+    state.counters["pages_scrolled"] = pages;
+    state.counters["pictures_cached"] = static_cast<double>(form.Icons.ImageList5.cachedCount());
 }
 
 void BM_PaneOfLargeIconLibrary(benchmark::State& state) {
