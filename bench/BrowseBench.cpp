@@ -7,9 +7,12 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QListView>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <set>
 
+#include "BenchFiles.h"
 #include "app/ListViewControl.h"
 #include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
@@ -252,8 +256,104 @@ void BM_FillPaneFromModule(benchmark::State& state) {
     state.counters["overhead_pct"] = 100 * (paneSeconds - engineSeconds) / engineSeconds;
 }
 
+// Resident memory of this process in MB.
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+// Selecting a file in the window and looking through the whole pane: the time
+// until every entry is read (the click's own work), until the first screen of
+// tiles is painted, and the memory the full pane holds above an empty one.
+// Targets: for the large icon library all entries within 0.3 s, first tiles
+// within 0.15 s, at most 20 MB; for each crafted file first tiles within 1 s
+// and under 100 MB.
+void OpenInPane(benchmark::State& state, const std::string& file) {
+    QTemporaryDir dir;
+    const std::string copy =
+        dir.path().toStdString() + "/" + std::filesystem::path(file).filename().string();
+    std::filesystem::copy_file(file, copy);
+    TForm1 form;
+    form.resize(1024, 768);
+    form.show();
+    QCoreApplication::processEvents();
+    form.OpenPathArgument(copy);
+    QCoreApplication::processEvents();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double entriesSeconds = 1e9, tilesSeconds = 1e9, emptyMb = 0, fullMb = 0, ownMb = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        form.Icons.clear();
+        form.SetIconPaneRowCount(0);
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        emptyMb = ResidentMb();
+        auto start = Clock::now();
+        form.ListView1Click();
+        auto read = Clock::now();
+        form.ListView2->viewport()->repaint();
+        auto painted = Clock::now();
+        entriesSeconds = std::min(entriesSeconds, seconds(read - start));
+        tilesSeconds = std::min(tilesSeconds, seconds(painted - start));
+        state.SetIterationTime(seconds(painted - start));
+        // The rest of the tiles are placed in batches between events.
+        QScrollBar* bar = form.ListView2->verticalScrollBar();
+        for (int unchanged = 0, last = -1; unchanged < 3;) {
+            QCoreApplication::processEvents();
+            unchanged = bar->maximum() == last ? unchanged + 1 : 0;
+            last = bar->maximum();
+        }
+        // Every row shown once, page by page.
+        pages = 0;
+        for (int value = 0;; value += bar->pageStep()) {
+            ++pages;
+            bar->setValue(std::min(value, bar->maximum()));
+            form.ListView2->viewport()->repaint();
+            if (value >= bar->maximum()) {
+                break;
+            }
+        }
+        malloc_trim(0);
+        fullMb = std::max(fullMb, ResidentMb() - emptyMb);
+        // Qt's own cache of drawn pixmaps (bounded by its limit, 10 MB by
+        // default) holds a copy of each tile painted; what is left without it
+        // is the pane's own.
+        QPixmapCache::clear();
+        malloc_trim(0);
+        ownMb = std::max(ownMb, ResidentMb() - emptyMb);
+    }
+    form.hide();
+    state.counters["icons"] = form.Icons.IconCount;
+    state.counters["entries_ms"] = 1000 * entriesSeconds;
+    state.counters["first_tiles_ms"] = 1000 * tilesSeconds;
+    state.counters["full_pane_MB"] = fullMb;
+    state.counters["without_qt_pixmap_cache_MB"] = ownMb;
+    state.counters["pages_scrolled"] = pages;
+    state.counters["pictures_cached"] = static_cast<double>(form.Icons.ImageList5.cachedCount());
+}
+
+void BM_PaneOfLargeIconLibrary(benchmark::State& state) {
+    OpenInPane(state, bench::LargeIconLibrary());
+}
+
+void BM_PaneOfCraftedFile(benchmark::State& state) {
+    const bench::CraftedFile& file = bench::CraftedFiles()[static_cast<size_t>(state.range(0))];
+    state.SetLabel(file.name);
+    OpenInPane(state, file.path);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PaneOfLargeIconLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaneOfCraftedFile)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_FillPaneFromModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ListLargeFolder_Filter0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListExtensionlessFolder_Filter0)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,13 +11,24 @@ std::string Module(const char* name) {
     return std::string(BENCH_MODULE_DIR) + "/" + name + ".dll";
 }
 
-// Time per image of GetAllIcons, pictures included.
+// Every row's three pictures, as a pane scrolled through all its rows asks
+// for them.
+void MakeAllPictures(const icons::IconCollection& collection) {
+    for (int row = 0; row < collection.IconCount; ++row) {
+        benchmark::DoNotOptimize(&collection.ImageList5.icon(row));
+        benchmark::DoNotOptimize(&collection.IconList32.icon(row));
+        benchmark::DoNotOptimize(&collection.IconList16.icon(row));
+    }
+}
+
+// Time per image of GetAllIcons, every picture made as well.
 void GetAllIconsPerImage(benchmark::State& state, const char* name) {
     std::string path = Module(name);
     int images = 0;
     for (auto _ : state) {
         icons::IconCollection collection;
         collection.GetAllIcons(path);
+        MakeAllPictures(collection);
         images = collection.IconCount;
         benchmark::DoNotOptimize(collection.IconEntries.data());
     }
@@ -42,8 +53,26 @@ void BM_GetAllIcons_Mixed(benchmark::State& state) {
         icons::IconCollection collection;
         collection.GetAllIcons(bitmaps);
         collection.GetAllIcons(pngs);
+        MakeAllPictures(collection);
         benchmark::DoNotOptimize(collection.IconCount);
     }
+}
+
+// The entries alone, as --list and the pane's rows need them: no pixel is
+// decoded.
+void BM_EntriesOnly_Mixed(benchmark::State& state) {
+    std::string bitmaps = Module("bitmaps");
+    std::string pngs = Module("pngs");
+    int images = 0;
+    for (auto _ : state) {
+        icons::IconCollection collection;
+        collection.GetAllIcons(bitmaps);
+        collection.GetAllIcons(pngs);
+        images = collection.IconCount;
+    }
+    state.counters["us_per_image"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * images),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 void BM_TestIcons(benchmark::State& state) {
@@ -58,6 +87,7 @@ void BM_TestIcons(benchmark::State& state) {
 BENCHMARK(BM_GetAllIcons_Bitmaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAllIcons_Png256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAllIcons_Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesOnly_Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestIcons)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

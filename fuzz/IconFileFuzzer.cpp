@@ -13,5 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     icons::IconCollection collection;
     collection.GetAllIcons(path);
+    // The pictures are made when asked for: ask for those of the first rows.
+    for (int row = 0; row < collection.IconCount && row < 64; ++row) {
+        (void)collection.ImageList5.icon(row);
+        (void)collection.IconList16.icon(row);
+    }
     return 0;
 }

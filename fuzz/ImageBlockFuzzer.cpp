@@ -9,7 +9,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> block(data, size);
-    if (auto icon = gfx::CreateIconFromResourceEx(block, 0, 0)) {
+    auto made = gfx::CreateIconFromResourceEx(block, 0, 0);
+    // The check without decoding agrees with the decoder: exactly for
+    // BITMAPINFOHEADER images; a PNG image it refuses never decodes.
+    const bool canMake = gfx::CanMakeIcon(block);
+    if ((made != nullptr && !canMake) || (!gfx::IsPngBlock(block) && made == nullptr && canMake)) {
+        __builtin_trap();
+    }
+    if (auto icon = std::move(made)) {
         auto picture = icons::RenderIconToBitmap(icon.get(), 0x00FF00);
         gfx::ImageList list16(16, 16);
         list16.add(*icon);

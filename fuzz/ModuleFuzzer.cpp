@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     icons::IconCollection collection;
     collection.GetAllIcons(path);
+    // The pictures are made when asked for: ask for those of the first rows.
+    for (int row = 0; row < collection.IconCount && row < 64; ++row) {
+        (void)collection.ImageList5.icon(row);
+        (void)collection.IconList16.icon(row);
+    }
     (void)icons::IconCollection::TestIcons(path);
     if (!collection.IconEntries.empty()) {
         (void)icons::ReadModuleIcon(path, 1);

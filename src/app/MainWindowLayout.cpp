@@ -38,6 +38,7 @@ constexpr int kTitleStripHeight = 20;
 constexpr QSize kCloseButtonSize(20, 18);
 constexpr int kIconPaneHeight = 122;
 constexpr int kIconPaneImageSize = 64;
+constexpr int kIconPaneLayoutBatch = 256;  // tiles placed per step: more than a screen
 constexpr std::array<int, 4> kStatusPanelWidths = {100, 140, 120, 100};
 constexpr int kDesignWidth = 850;
 constexpr int kDesignHeight = 550;
@@ -320,6 +321,10 @@ void TForm1::CreatePanes() {
     ListView2->setResizeMode(QListView::Adjust);
     ListView2->setWordWrap(false);
     ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The tiles of a file with many icons are laid out in batches between
+    // events: the first screen shows before the rest is placed.
+    ListView2->setLayoutMode(QListView::Batched);
+    ListView2->setBatchSize(kIconPaneLayoutBatch);
     QFont underlined = ListView2->font();
     underlined.setUnderline(true);
     ListView2->setFont(underlined);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace pix {
@@ -41,9 +43,30 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// A hidden name beside the target that no file has yet: for the moment
+// between linking a finished file and renaming it over an existing target.
+std::string FreshHiddenName(const std::string& target) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    return FolderOf(target) + "/." + NameOf(target) + "." + suffix;
+}
+
+thread_local DeferredSync* g_currentSync = nullptr;
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string targetPath) : target_(std::move(targetPath)) {
+AtomicFile::AtomicFile(std::string targetPath, Durability durability)
+    : target_(std::move(targetPath)), durability_(durability) {
+#ifdef O_TMPFILE
+    // The file system may not know O_TMPFILE (EOPNOTSUPP, EISDIR on old
+    // kernels); a named temporary file serves then.
+    fd_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        return;
+    }
+#endif
     std::string pattern = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -86,19 +109,59 @@ bool AtomicFile::setPermissions(unsigned mode) {
 }
 
 bool AtomicFile::commit() {
-    if (fd_ < 0 || failed_ || ::fsync(fd_) != 0) {
+    const bool sync = durability_ == Durability::Sync;
+    if (fd_ < 0 || failed_ || (sync && ::fsync(fd_) != 0)) {
         discard();
         return false;
     }
+    const bool placed = unnamed_ ? linkIntoPlace() : renameIntoPlace();
+    discard();
+    if (!placed) {
+        return false;
+    }
+    if (sync) {
+        SyncFolder(FolderOf(target_));
+    } else if (DeferredSync* scope = DeferredSync::current()) {
+        scope->noteFolder(FolderOf(target_));
+    }
+    return true;
+}
+
+// Gives the unnamed file the target's name. A new target gets it in one step;
+// an existing one is replaced by linking under a fresh hidden name and renaming
+// that over it, since a link never replaces.
+bool AtomicFile::linkIntoPlace() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    if (errno != EEXIST) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string hidden = FreshHiddenName(target_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return false;
+        }
+        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
+            ::unlink(hidden.c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool AtomicFile::renameIntoPlace() {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
         return false;
     }
     temp_.clear();
-    SyncFolder(FolderOf(target_));
     return true;
 }
 
@@ -113,8 +176,56 @@ void AtomicFile::discard() {
     }
 }
 
+DeferredSync::DeferredSync() {
+    if (g_currentSync == nullptr) {
+        g_currentSync = this;
+        active_ = true;
+    }
+}
+
+DeferredSync::~DeferredSync() {
+    finish();
+    if (active_) {
+        g_currentSync = nullptr;
+    }
+}
+
+DeferredSync* DeferredSync::current() {
+    return g_currentSync;
+}
+
+void DeferredSync::noteFolder(const std::string& folder) {
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+        folders_.push_back(folder);
+    }
+}
+
+bool DeferredSync::finish() {
+    bool ok = true;
+    // One syncfs per folder's file system writes out every file of the run and
+    // their names at once.
+    std::vector<dev_t> synced;
+    for (const std::string& folder : folders_) {
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) {
+            ok = false;
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(dir, &info) == 0 &&
+            std::find(synced.begin(), synced.end(), info.st_dev) == synced.end()) {
+            ok = ::syncfs(dir) == 0 && ok;
+            synced.push_back(info.st_dev);
+        }
+        ::close(dir);
+    }
+    folders_.clear();
+    return ok;
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-    AtomicFile file(path);
+    AtomicFile file(path,
+                    DeferredSync::current() != nullptr ? Durability::Deferred : Durability::Sync);
     return file.write(bytes) && file.commit();
 }
 

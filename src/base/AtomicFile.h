@@ -2,20 +2,32 @@
 
 // Writes a file so that readers see either the old file or the whole new one:
 // the bytes go to a temporary file in the target's folder, which commit()
-// flushes to disk and renames over the target. A writer that is destroyed
-// without commit() removes its temporary file, so a failed or abandoned write
-// leaves nothing half-written behind.
+// flushes to disk and moves over the target. Where the file system allows it
+// the temporary file has no name at all (O_TMPFILE) and is linked into place
+// at the end, so a write that is killed half-way leaves nothing behind; else
+// it is a hidden file beside the target. A writer that is destroyed without
+// commit() removes its temporary file.
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pix {
 
+// When a committed file reaches the disk.
+enum class Durability {
+    // commit() syncs the file and its folder before it returns.
+    Sync,
+    // commit() only moves the file into place; the DeferredSync running on this
+    // thread syncs once for all such files when it ends.
+    Deferred,
+};
+
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string targetPath);
+    explicit AtomicFile(std::string targetPath, Durability durability = Durability::Sync);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();
@@ -31,22 +43,52 @@ public:
     // less the umask), for replacing a file whose mode is to be kept.
     bool setPermissions(unsigned mode);
 
-    // Flushes, syncs and renames over the target; false on any failure, in which
-    // case the target is untouched and the temporary file is gone.
+    // Flushes, syncs (unless deferred) and moves the file over the target;
+    // false on any failure, in which case the target is untouched and the
+    // temporary file is gone.
     bool commit();
 
     const std::string& targetPath() const { return target_; }
 
 private:
     void discard();
+    bool linkIntoPlace();
+    bool renameIntoPlace();
 
     std::string target_;
-    std::string temp_;
+    std::string temp_;  // the named temporary file, when there is one
     int fd_ = -1;
     bool failed_ = false;
+    bool unnamed_ = false;  // an O_TMPFILE file, linked into place by commit()
+    Durability durability_;
+};
+
+// A run that writes many files: while it lives on a thread, the files written
+// with WriteFileAtomically on that thread are not synced one by one; finish()
+// (or the end of its life) syncs the file systems they were written to once.
+// Scopes do not nest: an inner one leaves the work to the outer.
+class DeferredSync {
+public:
+    DeferredSync();
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+    ~DeferredSync();
+
+    // Syncs what was written so far; false when a sync failed.
+    bool finish();
+
+    // The scope running on this thread, or null.
+    static DeferredSync* current();
+    // Notes a folder that a deferred write went to.
+    void noteFolder(const std::string& folder);
+
+private:
+    bool active_ = false;
+    std::vector<std::string> folders_;  // distinct folders written to
 };
 
 // Writes bytes to path through an AtomicFile; false when anything failed.
+// Deferred when a DeferredSync runs on this thread, synced otherwise.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace pix

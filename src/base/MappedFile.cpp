@@ -65,12 +65,37 @@ MappedFile::~MappedFile() {
     release();
 }
 
+void MappedFile::dropResidentPages(size_t offset, size_t size) const {
+    if (data_ == nullptr || offset >= size_ || size == 0) {
+        return;
+    }
+    size = std::min(size, size_ - offset);
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(data_ + offset) / page * page;
+    const auto end = reinterpret_cast<uintptr_t>(data_ + offset + size);
+    // The mapping is private and never written, so dropped pages come back
+    // unchanged from the file.
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 void MappedFile::release() {
     if (data_ != nullptr) {
         ::munmap(const_cast<uint8_t*>(data_), size_);
     }
     data_ = nullptr;
     size_ = 0;
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    constexpr int64_t kNsPerSecond = 1000000000;
+    return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<uint64_t>(info.st_size),
+                     int64_t{info.st_mtim.tv_sec} * kNsPerSecond + info.st_mtim.tv_nsec,
+                     int64_t{info.st_ctim.tv_sec} * kNsPerSecond + info.st_ctim.tv_nsec};
 }
 
 FileHead ReadFileHead(const std::string& path, size_t maxBytes) {

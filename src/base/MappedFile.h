@@ -24,6 +24,13 @@ public:
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
     size_t size() const { return size_; }
 
+    // Lets the pages holding [offset, offset + size) go from this process's
+    // memory; they are read again (from the page cache) when next touched. A
+    // reader that has taken what it needs from a large file calls this, so
+    // that what it once looked at does not stay resident.
+    void dropResidentPages(size_t offset, size_t size) const;
+    void dropResidentPages() const { dropResidentPages(0, size_); }
+
 private:
     MappedFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     void release();
@@ -46,6 +53,19 @@ struct FileHead {
 // It is opened without blocking, so a FIFO or a device in the file's place is
 // refused instead of waited on; reads interrupted by a signal are retried.
 FileHead ReadFileHead(const std::string& path, size_t maxBytes);
+
+// What tells one version of a file from another: its identity, size and last
+// change. Readers that keep a file's contents compare stamps to know whether
+// they may reuse them.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // Reads a whole regular file into memory, refusing files larger than maxBytes.
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes);

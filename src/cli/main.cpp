@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "iconpane/FoundFile.h"
@@ -280,24 +281,33 @@ public:
             return false;
         }
         std::string path = std::filesystem::absolute(argument).lexically_normal().string();
-        int first = collection_.IconCount;
         collection_.GetAllIcons(path);
-        if (collection_.IconCount == first) {
+        if (collection_.IconCount == 0) {
             Complain(argument, "no icons found");
             return false;
         }
         iconFile_.reset();
         bool ok = true;
-        for (int row = first; row < collection_.IconCount; ++row) {
+        for (int row = 0; row < collection_.IconCount; ++row) {
             ok = handleRow(row) && ok;
         }
+        // Each file's icons are let go when the file is done, so memory stays
+        // flat over any number of files; the pane index keeps counting.
         iconFile_.reset();
+        paneIndexBase_ += collection_.IconCount;
+        collection_.clear();
         return ok;
     }
 
 private:
-    bool handleRow(int row) {
+    // The row's entry with the pane index it has among the icons of all files.
+    std::string EntryOfRow(int row) const {
         const std::string& entry = collection_.IconEntries[static_cast<size_t>(row)];
+        return entry.substr(0, entry.rfind('|') + 1) + std::to_string(paneIndexBase_ + row);
+    }
+
+    bool handleRow(int row) {
+        const std::string entry = EntryOfRow(row);
         auto found = iconpane::ParseFoundFile(entry);
         if (!found) {
             return false;
@@ -358,7 +368,7 @@ private:
             Complain(target, "exists, kept (--force replaces it)");
             return true;
         }
-        const gfx::Icon* listIcon = &collection_.IconList32.icon(row);
+        const iconexport::ListIcon listIcon(collection_.IconList32, row);
         try {
             if (options_.format == Format::Ico) {
                 std::optional<bool> written;
@@ -404,6 +414,7 @@ private:
     std::unique_ptr<icons::IconSet> iconFile_;
     // Output paths of this run and the input that gave each.
     std::map<std::string, std::string> claimed_;
+    int paneIndexBase_ = 0;
 };
 
 bool PrepareOutputFolder(const std::string& dir) {
@@ -429,8 +440,16 @@ int main(int argc, char** argv) {
     }
     Extractor extractor(*options);
     bool allOk = true;
-    for (const std::string& file : options->files) {
-        allOk = extractor.process(file) && allOk;
+    {
+        // The files of a run reach the disk together, with one sync at the end.
+        pix::DeferredSync sync;
+        for (const std::string& file : options->files) {
+            allOk = extractor.process(file) && allOk;
+        }
+        if (!sync.finish()) {
+            Complain(options->outputDir, "could not be synced to disk");
+            allOk = false;
+        }
     }
     return allOk ? kExitOk : kExitSomeFileFailed;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/AtomicFile.h"
+
 namespace iconexport {
 
 namespace {
@@ -17,7 +19,7 @@ size_t PairCount(const std::vector<PaneRow>& rows, const std::vector<std::string
 
 }  // namespace
 
-const gfx::Icon* ListIconOf(const gfx::ImageList& iconList32, int index) {
+const gfx::Icon* ListIconOf(const gfx::ImageListBase& iconList32, int index) {
     if (index < 0 || index >= iconList32.count()) {
         return nullptr;
     }
@@ -25,20 +27,23 @@ const gfx::Icon* ListIconOf(const gfx::ImageList& iconList32, int index) {
 }
 
 void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
-                         const std::string& destFolder, const gfx::ImageList& iconList32) {
+                         const std::string& destFolder, const gfx::ImageListBase& iconList32) {
+    // The save's files reach the disk together, with one sync at the end.
+    pix::DeferredSync sync;
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
-        SaveRowAsIconFile(rows[k].file, ListIconOf(iconList32, rows[k].imageIndex),
+        SaveRowAsIconFile(rows[k].file, ListIcon(iconList32, rows[k].imageIndex),
                           destFolder + names[k] + ".ico", IconSourceFallback::ListIcon);
     }
 }
 
 void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
-                        const std::string& destFolder, const gfx::ImageList& iconList32,
+                        const std::string& destFolder, const gfx::ImageListBase& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format) {
+    pix::DeferredSync sync;
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
-        auto icon = FindRowIcon(rows[k].file, ListIconOf(iconList32, rows[k].imageIndex),
-                                iconModule, RowIconUse::MultiSave);
+        auto icon = FindRowIcon(rows[k].file, ListIcon(iconList32, rows[k].imageIndex), iconModule,
+                                RowIconUse::MultiSave);
         if (icon) {
             SaveIconAsPicture(*icon, background, format,
                               destFolder + names[k] + ExtensionOf(format));
@@ -47,16 +52,16 @@ void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std:
 }
 
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
-                         const gfx::ImageList& iconList32) {
-    return SaveRowAsIconFile(row.file, ListIconOf(iconList32, row.imageIndex), path,
+                         const gfx::ImageListBase& iconList32) {
+    return SaveRowAsIconFile(row.file, ListIcon(iconList32, row.imageIndex), path,
                              IconSourceFallback::Nothing);
 }
 
 void SaveRowAsPictureAt(const PaneRow& row, const std::string& path,
-                        const gfx::ImageList& iconList32,
+                        const gfx::ImageListBase& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format) {
-    auto icon = FindRowIcon(row.file, ListIconOf(iconList32, row.imageIndex), iconModule,
+    auto icon = FindRowIcon(row.file, ListIcon(iconList32, row.imageIndex), iconModule,
                             RowIconUse::SingleSave);
     if (icon) {
         SaveIconAsPicture(*icon, background, format, path);

@@ -21,33 +21,33 @@ namespace iconexport {
 using iconpane::PaneRow;
 
 // The row's image in the 32 x 32 list, or null when the list has none.
-const gfx::Icon* ListIconOf(const gfx::ImageList& iconList32, int index);
+const gfx::Icon* ListIconOf(const gfx::ImageListBase& iconList32, int index);
 
 // Writes rows[k] to destFolder + names[k] + ".ico", in order; a row whose
 // source cannot be read again gets its list image as a 16-colour file. Existing
 // files are replaced. Raises CreateFileError at the first list image whose file
 // cannot be created; the files written before stay.
 void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
-                         const std::string& destFolder, const gfx::ImageList& iconList32);
+                         const std::string& destFolder, const gfx::ImageListBase& iconList32);
 
 // Writes rows[k] as a picture on the background to destFolder + names[k] +
 // ".bmp" or ".jpg"; a row without any icon is skipped. iconModule is the
 // collection's module, reloaded for module rows. Raises CreateFileError at the
 // first file that cannot be created; the files written before stay.
 void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
-                        const std::string& destFolder, const gfx::ImageList& iconList32,
+                        const std::string& destFolder, const gfx::ImageListBase& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format);
 
 // The single save of a row as an icon file at path: written from the row's
 // source, nothing when that cannot be read. True when a file was written.
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
-                         const gfx::ImageList& iconList32);
+                         const gfx::ImageListBase& iconList32);
 
 // The single save of a row as a picture at path (falling back to the list
 // image). Raises CreateFileError when the file cannot be created.
 void SaveRowAsPictureAt(const PaneRow& row, const std::string& path,
-                        const gfx::ImageList& iconList32,
+                        const gfx::ImageListBase& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format);
 

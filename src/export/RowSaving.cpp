@@ -1,5 +1,6 @@
 #include "export/RowSaving.h"
 
+#include "base/MappedFile.h"
 #include "export/Writers.h"
 #include "icons/IconFormats.h"
 #include "icons/IconRender.h"
@@ -19,44 +20,132 @@ uint16_t ResourceIdOf(const iconpane::TFoundFile& row) {
     return static_cast<uint16_t>(row.Number);
 }
 
-gfx::IconPtr CopyOf(const gfx::Icon* icon) {
+gfx::IconPtr CopyOf(const ListIcon& listIcon) {
+    const gfx::Icon* icon = listIcon.get();
     return icon == nullptr ? nullptr : std::make_unique<gfx::Icon>(*icon);
 }
 
-bool WriteListIcon(const gfx::Icon* listIcon32, const std::string& target) {
-    if (listIcon32 == nullptr) {
+bool WriteListIcon(const ListIcon& listIcon32, const std::string& target) {
+    const gfx::Icon* icon = listIcon32.get();
+    if (icon == nullptr) {
         return false;
     }
-    WriteHandleIcon(*listIcon32, target);
+    WriteHandleIcon(*icon, target);
     return true;
+}
+
+// Sources read for the last rows, kept while the rows that follow come from
+// the same unchanged file, so that saving many rows of one file reads its
+// directory once instead of once per row.
+struct SourceCache {
+    std::string iconFilePath;
+    pix::FileStamp iconFileStamp;
+    std::unique_ptr<icons::IconFileIndex> iconFile;
+
+    std::string modulePath;
+    pix::FileStamp moduleStamp;
+    std::unique_ptr<winres::Module> module;
+
+    // The module last loaded into a caller's iconModule, and its file's stamp.
+    const winres::Module* loadedModule = nullptr;
+    pix::FileStamp loadedStamp;
+
+    // The image block decoded last, so that rows sharing one block (a module
+    // may point many identifiers at the same bytes) decode it once.
+    std::string decodedPath;
+    pix::FileStamp decodedStamp;
+    size_t decodedOffset = 0;
+    size_t decodedSize = 0;
+    gfx::IconPtr decoded;
+};
+
+SourceCache& Sources() {
+    thread_local SourceCache cache;
+    return cache;
+}
+
+const icons::IconFileIndex* IconFileIndexOf(const std::string& path) {
+    SourceCache& cache = Sources();
+    auto stamp = pix::StampOf(path);
+    if (!cache.iconFile || cache.iconFilePath != path || !stamp || *stamp != cache.iconFileStamp) {
+        cache.iconFile.reset();
+        cache.iconFile = icons::ReadIconFileIndex(path);
+        cache.iconFilePath = path;
+        cache.iconFileStamp = stamp.value_or(pix::FileStamp{});
+    }
+    return cache.iconFile.get();
+}
+
+const winres::Module* ModuleOf(const std::string& path) {
+    SourceCache& cache = Sources();
+    auto stamp = pix::StampOf(path);
+    if (!cache.module || cache.modulePath != path || !stamp || *stamp != cache.moduleStamp) {
+        cache.module.reset();
+        cache.module = winres::LoadDataModule(path);
+        cache.modulePath = path;
+        cache.moduleStamp = stamp.value_or(pix::FileStamp{});
+    }
+    return cache.module.get();
 }
 
 // The image with the row's number out of its icon file; nullopt when the file
 // cannot be read, a null icon when the image cannot be made into one.
 std::optional<gfx::IconPtr> IconFileImage(const iconpane::TFoundFile& row) {
-    auto set = icons::ReadIconFile(row.Path);
-    if (!set) {
+    const icons::IconFileIndex* index = IconFileIndexOf(row.Path);
+    if (index == nullptr) {
         return std::nullopt;
     }
-    if (row.Number < 0 || static_cast<size_t>(row.Number) >= set->images.size()) {
-        return gfx::IconPtr();
-    }
-    return std::move(set->images[static_cast<size_t>(row.Number)].icon);
+    return icons::ReadIconFileImage(*index, row.Number);
 }
 
 gfx::IconPtr ModuleImage(const iconpane::TFoundFile& row,
                          std::unique_ptr<winres::Module>& iconModule) {
-    iconModule.reset();
-    iconModule = winres::LoadDataModule(row.Path);
+    SourceCache& cache = Sources();
+    auto stamp = pix::StampOf(row.Path);
+    const bool current = iconModule && iconModule.get() == cache.loadedModule &&
+                         iconModule->path() == row.Path && stamp && *stamp == cache.loadedStamp;
+    if (!current) {
+        iconModule.reset();
+        iconModule = winres::LoadDataModule(row.Path);
+        cache.loadedModule = iconModule.get();
+        cache.loadedStamp = stamp.value_or(pix::FileStamp{});
+    }
     if (!iconModule) {
         return nullptr;
     }
-    return icons::LoadModuleIcon(*iconModule, ResourceIdOf(row), nullptr);
+    auto location = iconModule->find(winres::RT_ICON, ResourceIdOf(row));
+    std::span<const uint8_t> data =
+        location ? iconModule->data(*location) : std::span<const uint8_t>();
+    if (data.empty()) {
+        return nullptr;
+    }
+    if (!stamp) {
+        return gfx::CreateIconFromResourceEx(data, 0, 0);
+    }
+    if (!cache.decoded || cache.decodedPath != row.Path || cache.decodedStamp != *stamp ||
+        cache.decodedOffset != location->offset || cache.decodedSize != location->size) {
+        cache.decoded.reset();
+        cache.decoded = gfx::CreateIconFromResourceEx(data, 0, 0);
+        cache.decodedPath = row.Path;
+        cache.decodedStamp = *stamp;
+        cache.decodedOffset = location->offset;
+        cache.decodedSize = location->size;
+    }
+    return cache.decoded ? std::make_unique<gfx::Icon>(*cache.decoded) : nullptr;
 }
 
 }  // namespace
 
-bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const gfx::Icon* listIcon32,
+const gfx::Icon* ListIcon::get() const {
+    if (!resolved_) {
+        resolved_ = true;
+        icon_ = list_ != nullptr && index_ >= 0 && index_ < list_->count() ? &list_->icon(index_)
+                                                                           : nullptr;
+    }
+    return icon_;
+}
+
+bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                        const std::string& target, IconSourceFallback fallback) {
     if (row.Kind == kShellExtractionKind) {
         return WriteListIcon(listIcon32, target);
@@ -66,13 +155,15 @@ bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const gfx::Icon* listIco
             return icons::WriteIconFile(*set, target);
         }
     }
-    if (auto set = icons::ReadModuleIcon(row.Path, ResourceIdOf(row))) {
-        return icons::WriteIconFile(*set, target);
+    if (const winres::Module* module = ModuleOf(row.Path)) {
+        if (auto set = icons::ReadModuleIcon(*module, ResourceIdOf(row))) {
+            return icons::WriteIconFile(*set, target);
+        }
     }
     return fallback == IconSourceFallback::ListIcon && WriteListIcon(listIcon32, target);
 }
 
-gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const gfx::Icon* listIcon32,
+gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                          std::unique_ptr<winres::Module>& iconModule, RowIconUse use) {
     if (row.Kind == kShellExtractionKind) {
         return CopyOf(listIcon32);

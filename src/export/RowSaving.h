@@ -13,6 +13,24 @@
 
 namespace iconexport {
 
+// A row's image in the 32 x 32 list, looked up only when a save needs it: most
+// rows are saved from their own source, and the list makes its images on
+// request.
+class ListIcon {
+public:
+    ListIcon(const gfx::Icon* icon) : icon_(icon), resolved_(true) {}  // NOLINT: implicit
+    ListIcon(const gfx::ImageListBase& list, int index) : list_(&list), index_(index) {}
+
+    // The image, or null when the row has none.
+    const gfx::Icon* get() const;
+
+private:
+    const gfx::ImageListBase* list_ = nullptr;
+    int index_ = -1;
+    mutable const gfx::Icon* icon_ = nullptr;
+    mutable bool resolved_ = false;
+};
+
 // What an icon save does when the row's source cannot be read again.
 enum class IconSourceFallback {
     ListIcon,  // write the row's 32 x 32 list image as a 16-colour icon file
@@ -24,7 +42,7 @@ enum class IconSourceFallback {
 // module row as a one-image file of its RT_ICON resource. listIcon32 is the
 // row's image in the 32 x 32 list. True when a file was written. Raises
 // CreateFileError when the list image's file cannot be created.
-bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const gfx::Icon* listIcon32,
+bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                        const std::string& target, IconSourceFallback fallback);
 
 // Which save asks for a row's icon: the multi-icon saves skip an icon file's
@@ -34,8 +52,10 @@ enum class RowIconUse { MultiSave, SingleSave };
 // The icon of a row for pictures: the list image for kind 1; the image with
 // the row's number for an .ico file; the module's resource at its own size
 // otherwise (iconModule is reloaded with the row's file and stays loaded);
-// the list image when those fail. Null when there is none.
-gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const gfx::Icon* listIcon32,
+// the list image when those fail. Null when there is none. Consecutive rows of
+// one unchanged file read it once: iconModule is kept when it holds that file
+// already, and an icon file's directory is kept for the next row.
+gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                          std::unique_ptr<winres::Module>& iconModule, RowIconUse use);
 
 enum class PictureFormat { Bitmap, Jpeg };

@@ -149,7 +149,7 @@ void TForm2::ApplyTexts(int germanTexts, int saveMode) {
     germanTexts_ = germanTexts;
 }
 
-void TForm2::SetSmallImages(const gfx::ImageList* images) {
+void TForm2::SetSmallImages(const gfx::ImageListBase* images) {
     smallImages_ = images;
 }
 

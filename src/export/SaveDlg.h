@@ -53,7 +53,7 @@ public:
 
     // The images of the rows (the pane's 16 x 16 list); not owned, and must
     // outlive the rows added afterwards.
-    void SetSmallImages(const gfx::ImageList* images);
+    void SetSmallImages(const gfx::ImageListBase* images);
     // A row with the target base name and the small image at imageIndex.
     void AddRow(const std::string& caption, int imageIndex);
     // The texts of the language (GermanTexts) with the caption of the mode.
@@ -90,7 +90,7 @@ private:
     void CenterOnScreen();
     void ShowRowMenu(const QPoint& position);
 
-    const gfx::ImageList* smallImages_ = nullptr;
+    const gfx::ImageListBase* smallImages_ = nullptr;
     int germanTexts_ = 1;
 };
 

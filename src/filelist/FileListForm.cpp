@@ -404,6 +404,9 @@ void TForm1::ListView1Click() {
         try {
             SetIconPaneRowCount(0);
             Icons.clear();
+            Icons.reportProgress = [](int done, int total) {
+                filelist::ShowWaitProgress(done, total);
+            };
             for (const std::string& path : files) {
                 if (WindowClosed) {
                     break;

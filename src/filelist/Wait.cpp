@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QVBoxLayout>
 
 TForm11* Form11 = nullptr;
 
@@ -58,10 +59,17 @@ TForm11::TForm11(QWidget* owner, int* cancelRequest)
     Image1->setPixmap(ScanningPicture());
     Label1 = new QLabel(QStringLiteral("Scanning . . ."), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    auto* texts = new QVBoxLayout;
+    texts->addStretch(1);
+    texts->addWidget(Label1);
+    texts->addWidget(Label2);
+    texts->addStretch(1);
     row->addWidget(Image1);
-    row->addWidget(Label1, 1);
+    row->addLayout(texts, 1);
     for (QWidget* part : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Image1),
-                          static_cast<QWidget*>(Label1)}) {
+                          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
         part->installEventFilter(this);
     }
 }
@@ -110,6 +118,14 @@ void ShowWaitPopup(QWidget* owner, int* cancelRequest) {
     }
     Form11->show();
     QCoreApplication::processEvents();
+}
+
+void ShowWaitProgress(int done, int total) {
+    if (Form11 == nullptr || !Form11->isVisible()) {
+        return;
+    }
+    Form11->Label2->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+    Form11->Label2->repaint();
 }
 
 void CloseWaitPopup() {

@@ -19,6 +19,7 @@ public:
 
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;  // "Scanning . . ."
+    QLabel* Label2 = nullptr;  // progress of a long read: "120 / 1840", else empty
     QLabel* Image1 = nullptr;  // 44 x 34
 
     // Sets the cancel request, lets pending events run once, closes (hides).
@@ -40,6 +41,10 @@ namespace filelist {
 // The popup protocol: destroys the previous popup, makes a new one centred on
 // owner, shows it and lets pending events run once, so that it is painted.
 void ShowWaitPopup(QWidget* owner, int* cancelRequest);
+
+// Shows how far a long read has come (done of total) in the open popup and
+// lets it paint; nothing when no popup is open.
+void ShowWaitProgress(int done, int total);
 
 // Closes (hides) the popup; it lives until the next use or until its owner
 // goes.

@@ -26,10 +26,11 @@ void IconPaneModel::setItemCount(int count) {
 
 void IconPaneModel::setCaptionFont(const QFont& font) {
     captionFont_ = font;
+    captionMetrics_ = QFontMetrics(font);
 }
 
 QSize IconPaneModel::tileSize(int row) const {
-    const QFontMetrics metrics(captionFont_);
+    const QFontMetrics& metrics = captionMetrics_;
     std::optional<PaneRow> data = rowData(row);
     const int text = data ? metrics.horizontalAdvance(QString::fromStdString(data->caption)) : 0;
     const int side = icons_.ImageList5.width();
@@ -61,7 +62,7 @@ QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
             return tileSize(index.row());
         case Qt::DecorationRole: {
             // Row i shows image i of the pane pictures.
-            const gfx::ImageList& pictures = icons_.ImageList5;
+            const gfx::ImageListBase& pictures = icons_.ImageList5;
             if (index.row() >= pictures.count()) {
                 return {};
             }

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QFont>
+#include <QFontMetrics>
 
 #include "iconpane/PaneRows.h"
 #include "icons/IconSources.h"
@@ -40,6 +41,9 @@ private:
     const icons::IconCollection& icons_;
     int count_ = 0;
     QFont captionFont_;
+    // Measures captions; made once per font, since the view asks every row's
+    // size when it lays out the pane.
+    QFontMetrics captionMetrics_{QFont()};
 };
 
 }  // namespace iconpane

@@ -171,6 +171,57 @@ int ReadIconHeader(const pix::ByteReader& file) {
     return *count;
 }
 
+std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path) {
+    auto mapped = pix::MappedFile::open(path);
+    if (!mapped) {
+        return nullptr;
+    }
+    auto index = std::make_unique<IconFileIndex>();
+    index->file = std::make_shared<const pix::MappedFile>(std::move(*mapped));
+    pix::ByteReader reader(index->file->bytes());
+    int count = ReadIconHeader(reader);
+    if (count < 0 || !reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
+        return nullptr;
+    }
+    index->images.reserve(static_cast<size_t>(count));
+    uint64_t totalBytes = 0;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        auto entry = ReadDirectoryEntry(reader, i);
+        if (!entry || !reader.contains(entry->imageOffset, entry->bytesInImage)) {
+            return nullptr;
+        }
+        index->images.push_back({entry->imageOffset, entry->bytesInImage, false});
+        totalBytes += entry->bytesInImage;
+    }
+    // The same refusal and the same decoding budget as ReadIconSet, so that
+    // the images with an icon are exactly those ReadIconFile gives one.
+    if (totalBytes > reader.size()) {
+        return nullptr;
+    }
+    uint64_t decodedPixels = 0;
+    for (size_t i = 0; i < index->images.size(); ++i) {
+        if (decodedPixels >= kMaxDecodedPixelsPerSet) {
+            break;
+        }
+        std::span<const uint8_t> block = index->block(i);
+        if (!gfx::CanMakeIcon(block)) {
+            continue;
+        }
+        index->images[i].hasIcon = true;
+        ImageFacts facts = DescribeImageBlock(block);
+        decodedPixels += uint64_t(facts.width) * uint64_t(facts.height);
+    }
+    return index;
+}
+
+std::optional<gfx::IconPtr> ReadIconFileImage(const IconFileIndex& index, int imageIndex) {
+    if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= index.images.size() ||
+        !index.images[static_cast<size_t>(imageIndex)].hasIcon) {
+        return gfx::IconPtr();
+    }
+    return gfx::CreateIconFromResourceEx(index.block(static_cast<size_t>(imageIndex)), 0, 0);
+}
+
 std::unique_ptr<IconSet> ReadIconFile(const std::string& path) {
     try {
         return ReadIconSet(path, IconMaking::WithIcons);
@@ -211,14 +262,19 @@ std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t 
     if (!module) {
         return nullptr;
     }
+    return ReadModuleIcon(*module, id);
+}
+
+std::unique_ptr<IconSet> ReadModuleIcon(const winres::Module& module, uint16_t id) {
+    const std::string& modulePath = module.path();
     uint32_t error = winres::ERROR_SUCCESS;
-    auto location = module->find(winres::RT_ICON, id, &error);
+    auto location = module.find(winres::RT_ICON, id, &error);
     if (!location) {
         platform::ShowMessageBox(winres::SystemErrorText(error), "Error",
                                  platform::MessageIcon::Information);
         return nullptr;
     }
-    auto data = module->data(*location);
+    auto data = module.data(*location);
     if (data.empty()) {
         return nullptr;
     }
@@ -310,8 +366,12 @@ uint32_t ImageOffset(const IconSet& set, size_t index) {
 std::vector<uint8_t> BuildIconFile(const IconSet& set) {
     pix::ByteWriter out;
     WriteIconHeader(out, static_cast<uint16_t>(set.imageCount()));
-    for (size_t i = 0; i < set.images.size(); ++i) {
-        AppendDirectoryEntry(out, set.images[i], ImageOffset(set, i));
+    // The offsets of ImageOffset, summed as we go rather than from the start
+    // for each image.
+    uint32_t offset = ImageOffset(set, 0);
+    for (const IconImage& image : set.images) {
+        AppendDirectoryEntry(out, image, offset);
+        offset += image.byteCount;
     }
     for (const IconImage& image : set.images) {
         AppendImageBlock(out, image);

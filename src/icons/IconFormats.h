@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
+#include "base/MappedFile.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/winres/Module.h"
 
@@ -66,6 +68,29 @@ std::unique_ptr<IconSet> ReadIconFile(const std::string& path);
 // refused as beyond this program's limits, and callers say so.
 bool IconFileBeyondLimits(const std::string& path);
 
+// An icon file's directory over the mapped file: where each image block lies
+// and whether ReadIconFile would make it into an icon, worked out from the
+// headers without decoding a pixel. Null exactly where ReadIconFile is null.
+struct IconFileIndex {
+    struct Image {
+        size_t offset = 0;
+        size_t size = 0;
+        bool hasIcon = false;
+    };
+    std::shared_ptr<const pix::MappedFile> file;
+    std::vector<Image> images;
+
+    std::span<const uint8_t> block(size_t index) const {
+        return file->bytes().subspan(images[index].offset, images[index].size);
+    }
+};
+std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path);
+
+// Image index of the file made into an icon, as ReadIconFile(path) would give
+// it: nullopt when the file cannot be read as an icon file, a null icon when
+// that image has none (or there is no such image).
+std::optional<gfx::IconPtr> ReadIconFileImage(const IconFileIndex& index, int imageIndex);
+
 // The same without icons, for saving; shows "Not enough Memory" when memory
 // runs out.
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path);
@@ -78,6 +103,9 @@ std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t 
 // The RT_ICON image with that identifier made into an icon of the image's own
 // size, or null; facts (when given) receive the image's header values.
 gfx::IconPtr LoadModuleIcon(const winres::Module& module, uint16_t id, ImageFacts* facts);
+
+// The same as ReadModuleIcon for a module that is loaded already.
+std::unique_ptr<IconSet> ReadModuleIcon(const winres::Module& module, uint16_t id);
 
 // The image made into an icon at its own size, or null.
 gfx::IconPtr MakeIconFromImage(const IconImage* image);

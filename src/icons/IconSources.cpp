@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
 #include "icons/IconFormats.h"
 #include "icons/IconRender.h"
@@ -13,6 +14,12 @@ namespace icons {
 namespace {
 
 constexpr int kPanePictureSize = 64;
+// Cached pictures: a large screen of pane tiles, and the small images of the
+// save dialog's rows. A pane picture takes 20 KB.
+constexpr size_t kPanePictureCache = 256;
+constexpr size_t kSmallPictureCache = 1024;
+// Decoded images (at most pane size) kept for making the pictures of a block.
+constexpr size_t kDecodedImageCache = 16;
 constexpr int kShellIconBits = 256;
 constexpr int kShellIconSize = 32;
 enum Kind { kOwnImage = 0, kShellExtraction = 1 };
@@ -59,14 +66,36 @@ std::string MakeIconEntry(const std::string& path, int number, int kind, int bit
            std::to_string(paneIndex);
 }
 
-IconCollection::IconCollection() = default;
+IconCollection::IconCollection()
+    : IconList16(
+          16, 16, kSmallPictureCache, [this] { return IconCount; },
+          [this](int row) { return blockOfRow(row); },
+          [this](uint32_t block) { return makeIcon16(block); }),
+      IconList32(
+          32, 32, kSmallPictureCache, [this] { return IconCount; },
+          [this](int row) { return blockOfRow(row); },
+          [this](uint32_t block) { return makeIcon32(block); }),
+      ImageList5(
+          kPanePictureSize, kPanePictureSize, kPanePictureCache, [this] { return IconCount; },
+          [this](int row) { return blockOfRow(row); },
+          [this](uint32_t block) { return makePanePicture(block); }) {}
 
 void IconCollection::clear() {
     IconEntries.clear();
+    IconEntries.shrink_to_fit();
     IconList16.clear();
     IconList32.clear();
     ImageList5.clear();
     IconCount = 0;
+    rowBlocks_.clear();
+    rowBlocks_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    blockIds_.clear();
+    files_.clear();
+    decoded_.clear();
+    decodedOrder_.clear();
+    WorkIcon.reset();
 }
 
 bool IconCollection::EnumIconNames(const winres::ResourceName& name) {
@@ -91,6 +120,15 @@ void IconCollection::GetAllIcons(const std::string& path) {
         if (!found) {
             addShellIcons(path);
         }
+        // Reading the entries touched a little of every image; the pictures
+        // read again only what is shown.
+        if (!files_.empty()) {
+            files_.back()->dropResidentPages();
+        }
+        if (IconModule) {
+            // The module keeps its own mapping of the file.
+            IconModule->dropResidentPages();
+        }
     } catch (const std::exception&) {
         // A file that fails half-way keeps what it added; the lists stay parallel
         // because each icon's additions are made together.
@@ -100,85 +138,185 @@ void IconCollection::GetAllIcons(const std::string& path) {
     }
 }
 
+bool IconCollection::holdFile(const std::string& path) {
+    auto file = pix::MappedFile::open(path);
+    if (!file) {
+        return false;
+    }
+    files_.push_back(std::make_shared<const pix::MappedFile>(std::move(*file)));
+    return true;
+}
+
 bool IconCollection::addModuleIcons(const std::string& path) {
     for (const winres::ResourceName& name : IconModule->enumNames(winres::RT_ICON)) {
         if (!EnumIconNames(name)) {
             break;
         }
     }
+    if (ResourceIds.empty() || !holdFile(path)) {
+        return false;
+    }
     // The flag tells whether the last image tried gave an icon: a module whose
     // last image is unusable also gets the shell's extraction.
     bool found = false;
-    for (const std::string& text : ResourceIds) {
-        uint16_t id = ResourceIdFromText(text);
-        ImageFacts facts;
-        gfx::IconPtr icon = LoadModuleIcon(*IconModule, id, &facts);
-        found = icon != nullptr;
+    // Identifiers may share their image; each distinct block is checked once.
+    std::map<std::pair<size_t, size_t>, bool> usable;
+    for (size_t i = 0; i < ResourceIds.size(); ++i) {
+        progress(i, ResourceIds.size(), false);
+        uint16_t id = ResourceIdFromText(ResourceIds[i]);
+        auto location = IconModule->find(winres::RT_ICON, id);
+        std::span<const uint8_t> data =
+            location ? IconModule->data(*location) : std::span<const uint8_t>();
+        if (!data.empty()) {
+            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+            if (added) {
+                it->second = gfx::CanMakeIcon(data);
+            }
+            found = it->second;
+        } else {
+            found = false;
+        }
         if (!found) {
             continue;
         }
-        WorkIcon = std::move(icon);
+        ImageFacts facts = DescribeImageBlock(data);
         addIcon(path, static_cast<int16_t>(id), kOwnImage, facts.bitCount, facts.width,
-                facts.height);
+                facts.height, location->offset, location->size, /*shellSize=*/false);
     }
+    progress(ResourceIds.size(), ResourceIds.size(), true);
     return found;
 }
 
 bool IconCollection::addIconFileIcons(const std::string& path) {
-    auto set = ReadIconFile(path);
-    if (!set) {
+    auto index = ReadIconFileIndex(path);
+    if (!index) {
         return false;
     }
+    files_.push_back(index->file);
     bool found = false;
-    for (size_t i = 0; i < set->images.size(); ++i) {
-        IconImage& image = set->images[i];
-        if (!image.icon) {
+    for (size_t i = 0; i < index->images.size(); ++i) {
+        progress(i, index->images.size(), false);
+        const IconFileIndex::Image& image = index->images[i];
+        if (!image.hasIcon) {
             continue;
         }
         found = true;
-        ImageFacts facts = DescribeImageBlock(image.bits);
-        WorkIcon = std::move(image.icon);
-        addIcon(path, static_cast<int>(i), kOwnImage, facts.bitCount, facts.width, facts.height);
+        ImageFacts facts = DescribeImageBlock(index->block(i));
+        addIcon(path, static_cast<int>(i), kOwnImage, facts.bitCount, facts.width, facts.height,
+                image.offset, image.size, /*shellSize=*/false);
     }
+    progress(index->images.size(), index->images.size(), true);
     return found;
 }
 
 void IconCollection::addShellIcons(const std::string& path) {
-    int count = gfx::ExtractIconCount(path);
-    if (count <= 0) {
+    std::vector<gfx::ExtractedBlock> extracted = gfx::ExtractIconBlocks(path);
+    if (extracted.empty() || !holdFile(path)) {
         return;
     }
-    std::vector<gfx::IconPtr> extracted = gfx::ExtractIcons(path, 0, count);
     for (size_t i = 0; i < extracted.size(); ++i) {
-        if (!extracted[i]) {
-            continue;
-        }
-        WorkIcon = std::move(extracted[i]);
+        progress(i, extracted.size(), false);
         addIcon(path, static_cast<int>(i), kShellExtraction, kShellIconBits, kShellIconSize,
-                kShellIconSize);
+                kShellIconSize, extracted[i].offset, extracted[i].size, /*shellSize=*/true);
     }
+    progress(extracted.size(), extracted.size(), true);
 }
 
 void IconCollection::addIcon(const std::string& path, int number, int kind, int bits, int width,
-                             int height) {
+                             int height, size_t offset, size_t size, bool shellSize) {
     if (processPendingEvents) {
         processPendingEvents();
     }
-    // Everything that can fail is made first, so that an error leaves the
-    // entries and the three lists parallel.
-    gfx::IconPtr reduced = ReducedToPaneSize(*WorkIcon);
-    const gfx::Icon& source = reduced ? *reduced : *WorkIcon;
-    gfx::Bitmap panePicture = MakePanePicture(source);
-    std::string entry = MakeIconEntry(path, number, kind, bits, width, height, IconCount);
-    IconEntries.reserve(IconEntries.size() + 1);
-    IconList32.add(source);
-    // Shrinking in two steps equals shrinking in one for area averaging, and the
-    // 32 pixel copy is far smaller than a large source.
-    bool larger32 = source.width() > IconList32.width() && source.height() > IconList32.height();
-    IconList16.add(larger32 ? IconList32.icon(IconList32.count() - 1) : source);
-    ImageList5.add(panePicture);
-    IconEntries.push_back(std::move(entry));
+    const uint32_t file = static_cast<uint32_t>(files_.size() - 1);
+    auto [it, added] = blockIds_.try_emplace({file, offset, size, shellSize},
+                                             static_cast<uint32_t>(blocks_.size()));
+    if (added) {
+        blocks_.push_back({file, offset, size, shellSize});
+    }
+    IconEntries.push_back(MakeIconEntry(path, number, kind, bits, width, height, IconCount));
+    rowBlocks_.push_back(it->second);
     ++IconCount;
+}
+
+void IconCollection::progress(size_t done, size_t total, bool last) const {
+    // Often enough for a progress display, rarely enough to cost nothing.
+    constexpr size_t kProgressStep = 256;
+    if (reportProgress && (last || (done % kProgressStep == 0 && done > 0))) {
+        reportProgress(static_cast<int>(done), static_cast<int>(total));
+    }
+}
+
+uint32_t IconCollection::blockOfRow(int row) const {
+    return rowBlocks_.at(static_cast<size_t>(row));
+}
+
+std::shared_ptr<const gfx::Icon> IconCollection::sourceIcon(uint32_t block) const {
+    if (auto it = decoded_.find(block); it != decoded_.end()) {
+        decodedOrder_.splice(decodedOrder_.begin(), decodedOrder_, it->second);
+        return it->second->second;
+    }
+    const ImageBlock& where = blocks_.at(block);
+    std::span<const uint8_t> bytes = files_.at(where.file)->bytes();
+    std::shared_ptr<const gfx::Icon> icon;
+    if (where.offset <= bytes.size() && where.size <= bytes.size() - where.offset) {
+        std::span<const uint8_t> data = bytes.subspan(where.offset, where.size);
+        const int side = where.shellSize ? gfx::kExtractedIconSize : 0;
+        gfx::IconPtr decoded = gfx::CreateIconFromResourceEx(data, side, side);
+        files_[where.file]->dropResidentPages(where.offset, where.size);
+        if (decoded) {
+            gfx::IconPtr reduced = ReducedToPaneSize(*decoded);
+            icon = reduced ? std::move(reduced) : std::move(decoded);
+        }
+    }
+    decodedOrder_.emplace_front(block, icon);
+    decoded_[block] = decodedOrder_.begin();
+    if (decodedOrder_.size() > kDecodedImageCache) {
+        decoded_.erase(decodedOrder_.back().first);
+        decodedOrder_.pop_back();
+    }
+    return icon;
+}
+
+gfx::IconPtr IconCollection::makeIcon32(uint32_t block) const {
+    auto source = sourceIcon(block);
+    if (!source) {
+        return nullptr;
+    }
+    if (source->width() == IconList32.width() && source->height() == IconList32.height()) {
+        return std::make_unique<gfx::Icon>(*source);
+    }
+    return gfx::ScaleIcon(*source, IconList32.width(), IconList32.height());
+}
+
+gfx::IconPtr IconCollection::makeIcon16(uint32_t block) const {
+    auto source = sourceIcon(block);
+    if (!source) {
+        return nullptr;
+    }
+    // Shrinking in two steps equals shrinking in one for area averaging, and the
+    // 32 pixel copy is far smaller than a large source: the 16 pixel image of a
+    // larger icon is made from its 32 pixel one.
+    const bool larger32 =
+        source->width() > IconList32.width() && source->height() > IconList32.height();
+    gfx::IconPtr from32 = larger32 ? makeIcon32(block) : nullptr;
+    const gfx::Icon& from = from32 ? *from32 : *source;
+    if (from.width() == IconList16.width() && from.height() == IconList16.height()) {
+        return std::make_unique<gfx::Icon>(from);
+    }
+    return gfx::ScaleIcon(from, IconList16.width(), IconList16.height());
+}
+
+gfx::IconPtr IconCollection::makePanePicture(uint32_t block) const {
+    auto source = sourceIcon(block);
+    if (!source) {
+        // The pane's tiles are drawn on white.
+        return nullptr;
+    }
+    gfx::Bitmap picture = MakePanePicture(*source);
+    std::vector<uint8_t> noMask(picture.pixels().size(), 0);
+    return std::make_unique<gfx::Icon>(picture.width(), picture.height(), picture.pixels(),
+                                       std::move(noMask), /*hasAlpha=*/false,
+                                       /*monochrome=*/false);
 }
 
 bool IconCollection::TestIcons(const std::string& path) {

@@ -1,65 +1,96 @@
-#include <dirent.h>
+// Whole-or-nothing file writes: nothing is left beside the target, whether the
+// write is committed, abandoned or refused, and a run's deferred writes are
+// in place once they are committed.
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdint>
-#include <string>
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "base/AtomicFile.h"
 #include "support/TestFiles.h"
 
+namespace pix {
 namespace {
 
-std::vector<std::string> FolderEntries(const std::string& path) {
+std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
-TEST(AtomicFile, CommitReplacesTheTargetWhole) {
+TEST(AtomicFile, CommitsNewAndExistingTargetsLeavingNothingElse) {
     pixtest::ScratchDir dir;
-    const std::string target = dir.write("a.ico", std::vector<uint8_t>{'o', 'l', 'd'});
-    pix::AtomicFile file(target);
-    ASSERT_TRUE(file.isOpen());
-    ASSERT_TRUE(file.write(std::string_view("new bytes")));
-    ASSERT_TRUE(file.commit());
-    EXPECT_EQ(pixtest::ReadFileText(target), "new bytes");
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a.ico"});
-}
-
-TEST(AtomicFile, AnAbandonedWriteLeavesTheOldFileAndNoTemporaryFile) {
-    pixtest::ScratchDir dir;
-    const std::string target = dir.write("a.ico", std::vector<uint8_t>{'o', 'l', 'd'});
-    {
-        pix::AtomicFile file(target);
-        ASSERT_TRUE(file.write(std::string_view("half of it")));
+    for (Durability durability : {Durability::Sync, Durability::Deferred}) {
+        for (const char* text : {"first", "second, longer"}) {
+            AtomicFile file(dir.file("a.txt"), durability);
+            ASSERT_TRUE(file.isOpen());
+            ASSERT_TRUE(file.write(std::string_view(text)));
+            ASSERT_TRUE(file.commit());
+            EXPECT_EQ(pixtest::ReadFileText(dir.file("a.txt")), text);
+            EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a.txt"});
+        }
     }
-    EXPECT_EQ(pixtest::ReadFileText(target), "old");
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a.ico"});
 }
 
-// A folder in the target's place makes the final rename fail after the bytes
-// were written: the write reports failure and leaves no temporary file.
-TEST(AtomicFile, AFailedCommitReportsFailureAndLeavesNothing) {
+TEST(AtomicFile, AbandonedWriteLeavesTheTargetAndNoTemporaryFile) {
     pixtest::ScratchDir dir;
-    const std::string target = dir.file("taken");
-    pixtest::WriteFileBytes(dir.file("keep"), std::vector<uint8_t>{'k'});
-    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
-    ASSERT_TRUE(pixtest::WriteFileBytes(target + "/inside", std::vector<uint8_t>{'i'}));
+    ASSERT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'o', 'l', 'd'}));
+    {
+        AtomicFile file(dir.file("kept"));
+        ASSERT_TRUE(file.write(std::string_view("new")));
+        // Neither the unfinished bytes nor a hidden name shows meanwhile.
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"kept"});
+    }
+    EXPECT_EQ(pixtest::ReadFileText(dir.file("kept")), "old");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"kept"});
+}
 
-    EXPECT_FALSE(pix::WriteFileAtomically(target, std::vector<uint8_t>{'x'}));
-    EXPECT_EQ(FolderEntries(dir.path()).size(), 2u);
-    EXPECT_EQ(pixtest::ReadFileText(target + "/inside"), "i");
-    EXPECT_FALSE(pix::WriteFileAtomically(dir.file("missing/a.ico"), std::vector<uint8_t>{'x'}));
+TEST(AtomicFile, NewFilesGetTheUsualPermissions) {
+    pixtest::ScratchDir dir;
+    mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteFileAtomically(dir.file("p"), std::vector<uint8_t>{1}));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("p").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(AtomicFile, TargetThatIsAFolderIsRefused) {
+    pixtest::ScratchDir dir;
+    std::filesystem::create_directory(dir.file("taken"));
+    AtomicFile file(dir.file("taken"));
+    ASSERT_TRUE(file.write(std::string_view("x")));
+    EXPECT_FALSE(file.commit());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"taken"});
+    EXPECT_FALSE(WriteFileAtomically(dir.file("missing/a.ico"), std::vector<uint8_t>{'x'}));
+}
+
+TEST(DeferredSync, WritesOfARunAreInPlaceAndSyncedOnce) {
+    pixtest::ScratchDir dir;
+    {
+        DeferredSync sync;
+        EXPECT_EQ(DeferredSync::current(), &sync);
+        {
+            DeferredSync inner;  // leaves the work to the outer scope
+            EXPECT_EQ(DeferredSync::current(), &sync);
+        }
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(WriteFileAtomically(dir.file(std::to_string(i)),
+                                            std::vector<uint8_t>(100, static_cast<uint8_t>(i))));
+        }
+        EXPECT_EQ(NamesIn(dir.path()).size(), 20u);
+        EXPECT_TRUE(sync.finish());
+    }
+    EXPECT_EQ(DeferredSync::current(), nullptr);
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("7")), std::vector<uint8_t>(100, 7));
 }
 
 }  // namespace
+}  // namespace pix

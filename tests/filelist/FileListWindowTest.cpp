@@ -28,6 +28,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/OpenFile.h"
 #include "filelist/RowOrder.h"
+#include "filelist/Wait.h"
 #include "iconpane/FoundFile.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -311,6 +312,25 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form.Icons.IconCount, 0);
     EXPECT_EQ(form.IconPaneRows->rowCount(), 0);
+}
+
+// The wait popup tells how far the reading of a file has come.
+TEST_F(FileListWindowTest, TheWaitPopupShowsIconsReadOfTheFilesTotal) {
+    TForm1& form = startInFolder();
+    std::vector<QString> shown;
+    const auto letEventsRun = form.Icons.processPendingEvents;
+    form.Icons.processPendingEvents = [&] {
+        if (Form11 != nullptr) {
+            shown.push_back(Form11->Label2->text());
+        }
+        letEventsRun();
+    };
+    select({"three.ico"});
+    form.ListView1Click();
+    ASSERT_NE(Form11, nullptr);
+    EXPECT_EQ(Form11->Label2->text(), QStringLiteral("3 / 3"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), QString());  // nothing before the first report
 }
 
 // Reading icons lets events run; a click or a listing meanwhile must neither

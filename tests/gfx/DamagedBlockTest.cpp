@@ -35,9 +35,14 @@ TEST(DamagedBlock, EveryTruncationOfADibIsRefused) {
                              DibFormat::Bitfields565, DibFormat::Rgb24}) {
         Bytes block = SmallDib(format);
         ASSERT_NE(gfx::CreateIconFromResourceEx(block, 0, 0), nullptr);
+        EXPECT_TRUE(gfx::CanMakeIcon(block));
         for (size_t length = 0; length < block.size(); ++length) {
             std::span<const uint8_t> cut(block.data(), length);
             EXPECT_EQ(gfx::CreateIconFromResourceEx(cut, 0, 0), nullptr)
+                << "bits " << pixtest::BitCountOf(format) << ", length " << length;
+            // The check without decoding (which decides the pane's entries)
+            // agrees.
+            EXPECT_FALSE(gfx::CanMakeIcon(cut))
                 << "bits " << pixtest::BitCountOf(format) << ", length " << length;
         }
     }
@@ -46,9 +51,11 @@ TEST(DamagedBlock, EveryTruncationOfADibIsRefused) {
 TEST(DamagedBlock, EveryTruncationOfAPngIsRefused) {
     Bytes block = SmallPng();
     ASSERT_NE(gfx::CreateIconFromResourceEx(block, 0, 0), nullptr);
+    EXPECT_TRUE(gfx::CanMakeIcon(block));
     for (size_t length = 0; length < block.size(); ++length) {
         std::span<const uint8_t> cut(block.data(), length);
         EXPECT_EQ(gfx::CreateIconFromResourceEx(cut, 0, 0), nullptr) << "length " << length;
+        EXPECT_FALSE(gfx::CanMakeIcon(cut)) << "length " << length;
     }
 }
 
@@ -143,6 +150,11 @@ TEST_P(DamagedBlocks, GiveNoIcon) {
     Bytes block = GetParam().make();
     EXPECT_EQ(gfx::CreateIconFromResourceEx(block, 0, 0), nullptr);
     EXPECT_EQ(gfx::CreateIconFromResourceEx(block, 32, 32), nullptr);
+    // Without decoding, a BITMAPINFOHEADER image's damage is always seen; a
+    // PNG image's only where it lies outside the compressed data.
+    if (!gfx::IsPngBlock(block)) {
+        EXPECT_FALSE(gfx::CanMakeIcon(block));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

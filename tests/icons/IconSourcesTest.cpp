@@ -186,6 +186,15 @@ TEST(GetAllIcons, HooksRunPerIconAndPerFile) {
     EXPECT_EQ(rowCounts, (std::vector<int>{6, 8}));
 }
 
+TEST(GetAllIcons, ReportsProgressThroughEachFile) {
+    IconCollection icons;
+    std::vector<std::pair<int, int>> reports;
+    icons.reportProgress = [&](int done, int total) { reports.emplace_back(done, total); };
+    icons.GetAllIcons(FixtureModule("images"));
+    icons.GetAllIcons(FixtureModule("lastbad"));  // two images, then one shell icon
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{6, 6}, {2, 2}, {1, 1}}));
+}
+
 TEST(GetAllIcons, ClearEmptiesEverything) {
     IconCollection icons;
     icons.GetAllIcons(FixtureModule("images"));

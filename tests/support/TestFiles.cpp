@@ -38,7 +38,7 @@ std::string ScratchDir::write(const std::string& name, std::span<const uint8_t> 
 
 WriteWatch::WriteWatch(const std::string& folder, const std::string& name) : name_(name) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE) < 0) {
         ::close(fd_);
         fd_ = -1;
     }

@@ -29,8 +29,8 @@ private:
     std::string path_;
 };
 
-// Counts how often a file in a folder is written: each rename onto its name
-// and each close of it after writing, from the moment the watch is made.
+// Counts how often a file in a folder is written: each rename or link onto
+// its name and each close of it after writing, from the moment the watch is made.
 class WriteWatch {
 public:
     WriteWatch(const std::string& folder, const std::string& name);

@@ -56,7 +56,8 @@ struct Channel {
     int shift = 0;
     uint32_t max = 0;  // the largest value after shifting
 
-    static std::optional<Channel> fromMask(uint32_t mask) {
+    // withTable: also the table for decoding (a check of the masks skips it).
+    static std::optional<Channel> fromMask(uint32_t mask, bool withTable = true) {
         Channel channel;
         if (mask == 0) {
             return channel;
@@ -67,7 +68,7 @@ struct Channel {
         if ((channel.max & (channel.max + 1)) != 0) {
             return std::nullopt;  // holes in the mask
         }
-        if (channel.max < kTableSize) {
+        if (withTable && channel.max < kTableSize) {
             for (uint32_t v = 0; v <= channel.max; ++v) {
                 channel.table[v] = static_cast<uint8_t>((v * 255 + channel.max / 2) / channel.max);
             }
@@ -176,10 +177,15 @@ std::optional<DibLayout> ComputeLayout(const DibHeader& header, const pix::ByteR
     return layout;
 }
 
-bool ReadPalette(const pix::ByteReader& block, const DibLayout& layout, PixelFormat& format) {
+bool ReadPalette(const pix::ByteReader& block, const DibLayout& layout, PixelFormat& format,
+                 bool forDecoding) {
     // Missing entries (a short table) and indices beyond the table show black.
-    format.palette.fill(kOpaque);
     size_t count = std::min(layout.tableEntries, size_t{1} << format.bitCount);
+    if (!forDecoding) {
+        // The entries read below must lie in the block; nothing else can fail.
+        return block.contains(layout.tableOffset, count * kPaletteEntrySize);
+    }
+    format.palette.fill(kOpaque);
     for (size_t i = 0; i < count; ++i) {
         auto entry = block.u32(layout.tableOffset + i * kPaletteEntrySize);
         if (!entry) {
@@ -190,7 +196,8 @@ bool ReadPalette(const pix::ByteReader& block, const DibLayout& layout, PixelFor
     return true;
 }
 
-bool ReadChannels(const pix::ByteReader& block, const DibHeader& header, PixelFormat& format) {
+bool ReadChannels(const pix::ByteReader& block, const DibHeader& header, PixelFormat& format,
+                  bool forDecoding) {
     uint32_t redMask = 0x7C00, greenMask = 0x03E0, blueMask = 0x001F;  // 16-bit default: 5-5-5
     if (header.bitCount == 32) {
         redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
@@ -208,9 +215,9 @@ bool ReadChannels(const pix::ByteReader& block, const DibHeader& header, PixelFo
     if (redMask > pixelRange || greenMask > pixelRange || blueMask > pixelRange) {
         return false;
     }
-    auto red = Channel::fromMask(redMask);
-    auto green = Channel::fromMask(greenMask);
-    auto blue = Channel::fromMask(blueMask);
+    auto red = Channel::fromMask(redMask, forDecoding);
+    auto green = Channel::fromMask(greenMask, forDecoding);
+    auto blue = Channel::fromMask(blueMask, forDecoding);
     if (!red || !green || !blue) {
         return false;
     }
@@ -222,15 +229,15 @@ bool ReadChannels(const pix::ByteReader& block, const DibHeader& header, PixelFo
     return true;
 }
 
-std::optional<PixelFormat> ReadPixelFormat(const pix::ByteReader& block, const DibHeader& header,
-                                           const DibLayout& layout) {
+std::optional<PixelFormat> ReadPixelFormat(bool forDecoding, const pix::ByteReader& block,
+                                           const DibHeader& header, const DibLayout& layout) {
     PixelFormat format;
     format.bitCount = header.bitCount;
     bool ok = true;
     if (header.bitCount <= 8) {
-        ok = ReadPalette(block, layout, format);
+        ok = ReadPalette(block, layout, format, forDecoding);
     } else if (header.bitCount == 16 || header.bitCount == 32) {
-        ok = ReadChannels(block, header, format);
+        ok = ReadChannels(block, header, format, forDecoding);
     }
     if (!ok) {
         return std::nullopt;
@@ -331,32 +338,59 @@ bool ResolveAlpha(std::vector<Argb>& colour) {
 
 }  // namespace
 
-IconPtr DecodeDibImage(std::span<const uint8_t> data) {
+namespace {
+
+// Everything the decoder needs before it touches a pixel. Once a plan exists
+// the rows are known to lie inside the block, so decoding cannot fail.
+struct DibPlan {
+    DibLayout layout;
+    PixelFormat format;
+};
+
+// forDecoding: also the colour tables; a check of the block leaves them out.
+std::optional<DibPlan> PlanDibImage(std::span<const uint8_t> data, bool forDecoding) {
     auto header = ReadDibHeader(data);
     if (!header || !HasValidGeometry(*header) || !HasValidCompression(*header)) {
-        return nullptr;
+        return std::nullopt;
     }
     pix::ByteReader block(data);
     auto layout = ComputeLayout(*header, block);
     if (!layout) {
-        return nullptr;
+        return std::nullopt;
     }
-    auto format = ReadPixelFormat(block, *header, *layout);
+    auto format = ReadPixelFormat(forDecoding, block, *header, *layout);
     if (!format) {
+        return std::nullopt;
+    }
+    return DibPlan{*layout, *format};
+}
+
+}  // namespace
+
+bool CanDecodeDibImage(std::span<const uint8_t> data) {
+    return PlanDibImage(data, /*forDecoding=*/false).has_value();
+}
+
+IconPtr DecodeDibImage(std::span<const uint8_t> data) {
+    auto plan = PlanDibImage(data, /*forDecoding=*/true);
+    if (!plan) {
         return nullptr;
     }
-    size_t pixels = static_cast<size_t>(layout->width) * static_cast<size_t>(layout->height);
+    pix::ByteReader block(data);
+    const DibLayout& layout = plan->layout;
+    const PixelFormat& format = plan->format;
+    size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
     std::vector<Argb> colour(pixels);
     std::vector<uint8_t> mask(pixels, 0);
-    if (!DecodeColour(block, *layout, *format, colour)) {
+    if (!DecodeColour(block, layout, format, colour)) {
         return nullptr;
     }
-    if (layout->maskPresent && !DecodeMask(block, *layout, mask)) {
+    if (layout.maskPresent && !DecodeMask(block, layout, mask)) {
         return nullptr;
     }
-    bool hasAlpha = format->bitCount == 32 && ResolveAlpha(colour);
-    return std::make_unique<Icon>(layout->width, layout->height, std::move(colour), std::move(mask),
-                                  hasAlpha, format->bitCount == 1);
+    bool hasAlpha = format.bitCount == 32 && ResolveAlpha(colour);
+    return std::make_unique<Icon>(layout.width, layout.height, std::move(colour), std::move(mask),
+                                  hasAlpha, format.bitCount == 1);
 }
 
 }  // namespace gfx::detail

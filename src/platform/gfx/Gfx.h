@@ -5,10 +5,13 @@
 // bitmaps, and image lists of a fixed size. Plain C++, no display needed.
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gfx {
@@ -111,6 +114,12 @@ using IconPtr = std::unique_ptr<Icon>;
 IconPtr CreateIconFromResourceEx(std::span<const uint8_t> block, int desiredWidth,
                                  int desiredHeight);
 
+// Whether CreateIconFromResourceEx would give an icon for the block, judged
+// from its header and structure without decoding pixels: exact for
+// BITMAPINFOHEADER images; a PNG image whose compressed data is damaged passes
+// here and fails only when it is decoded.
+bool CanMakeIcon(std::span<const uint8_t> block);
+
 // GetIconInfo plus the size of its mask bitmap: the icon's own size for a colour
 // icon, twice its height for a monochrome icon.
 struct IconInfo {
@@ -162,14 +171,27 @@ void DrawIcon(Bitmap& target, const Icon& icon);
 IconPtr ScaleIcon(const Icon& icon, int width, int height);
 Bitmap ScaleBitmap(const Bitmap& bitmap, int width, int height);
 
+// What readers of an image list use: its size, its count and its images.
+class ImageListBase {
+public:
+    virtual ~ImageListBase() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual int count() const = 0;
+    // Image i as an icon; i must be in range.
+    virtual const Icon& icon(int index) const = 0;
+    // ImageList_GetIcon: a copy of image i, or null when i is out of range.
+    virtual IconPtr getIcon(int index) const = 0;
+};
+
 // An image list of a fixed size; every image added is scaled to that size.
-class ImageList {
+class ImageList final : public ImageListBase {
 public:
     ImageList(int width, int height);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int count() const { return static_cast<int>(images_.size()); }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int count() const override { return static_cast<int>(images_.size()); }
 
     // Adds an icon (scaled to the list's size, copied when it has that size) or
     // an opaque bitmap (an icon without mask and alpha); returns the new image's
@@ -178,9 +200,9 @@ public:
     int add(const Bitmap& bitmap);
 
     // Image i as an icon; i must be in range.
-    const Icon& icon(int index) const { return *images_.at(static_cast<size_t>(index)); }
+    const Icon& icon(int index) const override { return *images_.at(static_cast<size_t>(index)); }
     // ImageList_GetIcon: a copy of image i, or null when i is out of range.
-    IconPtr getIcon(int index) const;
+    IconPtr getIcon(int index) const override;
 
     void clear() { images_.clear(); }
 
@@ -188,6 +210,46 @@ private:
     int width_;
     int height_;
     std::vector<IconPtr> images_;
+};
+
+// An image list of a fixed size whose images are made on first request and
+// kept in a cache of at most `capacity` images, the least recently asked for
+// leaving first. Images are kept per key, so rows sharing a key share one.
+class LazyImageList final : public ImageListBase {
+public:
+    // count: the number of rows; keyOf: a row's key; make: the image of a key
+    // at the list's size (null when it cannot be made; the list then gives a
+    // blank image of its size).
+    LazyImageList(int width, int height, size_t capacity, std::function<int()> count,
+                  std::function<uint32_t(int)> keyOf, std::function<IconPtr(uint32_t)> make);
+    LazyImageList(const LazyImageList&) = delete;
+    LazyImageList& operator=(const LazyImageList&) = delete;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int count() const override { return count_(); }
+
+    // Image i; i must be in range (std::out_of_range otherwise). The reference
+    // stays valid for at least the next capacity - 1 requests to this list.
+    const Icon& icon(int index) const override;
+    // ImageList_GetIcon: a copy of image i, or null when i is out of range.
+    IconPtr getIcon(int index) const override;
+
+    // Forgets every cached image (the rows are the collection's).
+    void clear();
+    size_t cachedCount() const { return cache_.size(); }
+
+private:
+    using Entry = std::pair<uint32_t, std::unique_ptr<Icon>>;
+
+    int width_;
+    int height_;
+    size_t capacity_;
+    std::function<int()> count_;
+    std::function<uint32_t(int)> keyOf_;
+    std::function<IconPtr(uint32_t)> make_;
+    mutable std::list<Entry> recent_;  // most recently asked for first
+    mutable std::unordered_map<uint32_t, std::list<Entry>::iterator> cache_;
 };
 
 // The shell's icon extraction (ExtractIconExA, large icons only). For a PE or NE
@@ -202,6 +264,17 @@ private:
 // later icons move up. A negative index gives none.
 int ExtractIconCount(const std::string& path);
 std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int count);
+// Where the icons of ExtractIcons(path, 0, all) come from, without making
+// them: per icon the chosen image block's offset and size in the file, for the
+// groups whose image can be made into an icon (CanMakeIcon). The icon itself is
+// CreateIconFromResourceEx of the block at 32 x 32.
+struct ExtractedBlock {
+    size_t offset = 0;
+    size_t size = 0;
+};
+inline constexpr int kExtractedIconSize = 32;
+std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path);
+
 // ExtractIconA: the icon at index, or null.
 IconPtr ExtractIcon(const std::string& path, int index);
 

@@ -57,6 +57,10 @@ IconPtr CreateIconFromResourceEx(std::span<const uint8_t> block, int desiredWidt
     return ScaleIcon(*icon, width, height);
 }
 
+bool CanMakeIcon(std::span<const uint8_t> block) {
+    return IsPngBlock(block) ? detail::CanDecodePngImage(block) : detail::CanDecodeDibImage(block);
+}
+
 std::optional<IconInfo> GetIconInfo(const Icon* icon) {
     if (icon == nullptr) {
         return std::nullopt;

@@ -17,6 +17,14 @@ IconPtr DecodeDibImage(std::span<const uint8_t> block);
 // A PNG image (the form of large icons since Windows Vista).
 IconPtr DecodePngImage(std::span<const uint8_t> block);
 
+// Whether the decoders above would give an icon, judged without decoding a
+// pixel. Exact for BITMAPINFOHEADER images (their failures all lie in the
+// header and the sizes); for PNG images the header, the limits and the chunk
+// structure are checked, while damage inside the compressed data only shows
+// when the image is decoded.
+bool CanDecodeDibImage(std::span<const uint8_t> block);
+bool CanDecodePngImage(std::span<const uint8_t> block);
+
 // A 1-bit mask for an image that carries alpha: pixels less than half opaque
 // count as transparent, so code that needs a mask has a fitting one.
 std::vector<uint8_t> MaskFromAlpha(const std::vector<Argb>& colour);

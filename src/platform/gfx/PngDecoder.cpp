@@ -252,6 +252,41 @@ std::vector<Argb> ToArgb(const RgbaImage& image) {
 
 }  // namespace
 
+bool CanDecodePngImage(std::span<const uint8_t> data) {
+    auto header = ReadPngHeader(data);
+    if (!header || header->width > kMaxImageDimension || header->height > kMaxImageDimension) {
+        return false;
+    }
+    // The chunks must lie inside the block up to IEND, with image data before
+    // it and, for a palette image, the palette before the image data.
+    constexpr uint32_t kPlte = 0x504C5445;
+    constexpr int kPaletteColourType = 3;
+    pix::ByteReader block(data);
+    bool palette = false;
+    bool imageData = false;
+    size_t offset = kSignatureBytes;
+    for (;;) {
+        auto length = block.u32be(offset);
+        auto type = block.u32be(offset + 4);
+        if (!length || !type || *length > kMaxChunkLength ||
+            !block.contains(offset + kChunkHeaderBytes, size_t{*length} + kChunkCrcBytes)) {
+            return false;
+        }
+        if (*type == kIend) {
+            return imageData;
+        }
+        if (*type == kPlte) {
+            palette = true;
+        } else if (*type == kIdat) {
+            if (header->colorType == kPaletteColourType && !palette) {
+                return false;
+            }
+            imageData = true;
+        }
+        offset += kChunkHeaderBytes + *length + kChunkCrcBytes;
+    }
+}
+
 IconPtr DecodePngImage(std::span<const uint8_t> block) {
     auto header = ReadPngHeader(block);
     if (!header || header->width > kMaxImageDimension || header->height > kMaxImageDimension ||

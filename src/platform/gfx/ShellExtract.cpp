@@ -3,6 +3,8 @@
 // is the group's image that fits 32 x 32 best, made into a 32 x 32 icon.
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "base/ByteReader.h"
 #include "base/MappedFile.h"
@@ -88,39 +90,53 @@ std::optional<size_t> BestEntryOffset(const pix::ByteReader& directory, size_t e
     return best;
 }
 
-// The icon of one RT_GROUP_ICON resource, named by an identifier or a string
-// (Delphi programs name their main group "MAINICON").
-IconPtr IconOfGroup(const winres::Module& module, const winres::ResourceName& group) {
+// Where the image of one RT_GROUP_ICON resource lies, named by an identifier
+// or a string (Delphi programs name their main group "MAINICON").
+std::optional<winres::ResourceLocation> ImageOfGroup(const winres::Module& module,
+                                                     const winres::ResourceName& group) {
     auto groupLocation = module.find(winres::RT_GROUP_ICON, group);
     if (!groupLocation) {
-        return nullptr;
+        return std::nullopt;
     }
     pix::ByteReader directory(module.data(*groupLocation));
     auto entry = BestEntryOffset(directory, kGroupEntrySize);
     if (!entry) {
-        return nullptr;
+        return std::nullopt;
     }
     auto imageId = directory.u16(*entry + kGroupEntryIdOffset);
-    auto imageLocation = imageId ? module.find(winres::RT_ICON, *imageId) : std::nullopt;
+    return imageId ? module.find(winres::RT_ICON, *imageId) : std::nullopt;
+}
+
+IconPtr IconOfGroup(const winres::Module& module, const winres::ResourceName& group) {
+    auto imageLocation = ImageOfGroup(module, group);
     if (!imageLocation) {
         return nullptr;
     }
     return CreateIconFromResourceEx(module.data(*imageLocation), kExtractedSize, kExtractedSize);
 }
 
-IconPtr IconOfIcoFile(const pix::MappedFile& file) {
+// Where the chosen image of an icon file lies.
+std::optional<ExtractedBlock> ImageOfIcoFile(const pix::MappedFile& file) {
     pix::ByteReader reader(file.bytes());
     auto entry = BestEntryOffset(reader, kIcoEntrySize);
     if (!entry) {
-        return nullptr;
+        return std::nullopt;
     }
     auto size = reader.u32(*entry + kIcoEntryBytesOffset);
     auto offset = reader.u32(*entry + kIcoEntryOffsetOffset);
-    auto block = size && offset ? reader.slice(*offset, *size) : std::nullopt;
-    if (!block) {
+    if (!size || !offset || !reader.contains(*offset, *size)) {
+        return std::nullopt;
+    }
+    return ExtractedBlock{*offset, *size};
+}
+
+IconPtr IconOfIcoFile(const pix::MappedFile& file) {
+    auto image = ImageOfIcoFile(file);
+    if (!image) {
         return nullptr;
     }
-    return CreateIconFromResourceEx(block->bytes(), kExtractedSize, kExtractedSize);
+    return CreateIconFromResourceEx(file.bytes().subspan(image->offset, image->size),
+                                    kExtractedSize, kExtractedSize);
 }
 
 std::optional<pix::MappedFile> OpenIcoFile(const std::string& path) {
@@ -184,6 +200,34 @@ std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int c
         }
     }
     return icons;
+}
+
+std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path) {
+    std::vector<ExtractedBlock> blocks;
+    IconFile file = OpenIconFile(path);
+    if (file.module) {
+        // Groups may share their images; each distinct block is checked once.
+        std::map<std::pair<size_t, size_t>, bool> usable;
+        for (const winres::ResourceName& group : file.module->enumNames(winres::RT_GROUP_ICON)) {
+            auto location = ImageOfGroup(*file.module, group);
+            if (!location) {
+                continue;
+            }
+            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+            if (added) {
+                it->second = CanMakeIcon(file.module->data(*location));
+            }
+            if (it->second) {
+                blocks.push_back({location->offset, location->size});
+            }
+        }
+    } else if (file.ico) {
+        auto image = ImageOfIcoFile(*file.ico);
+        if (image && CanMakeIcon(file.ico->bytes().subspan(image->offset, image->size))) {
+            blocks.push_back(*image);
+        }
+    }
+    return blocks;
 }
 
 IconPtr ExtractIcon(const std::string& path, int index) {

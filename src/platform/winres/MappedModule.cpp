@@ -73,13 +73,15 @@ std::optional<ResourceLocation> MappedModule::find(uint16_t type, const Resource
     if (index == nullptr) {
         return Fail(lastError, ERROR_RESOURCE_TYPE_NOT_FOUND);
     }
-    for (const ResourceEntry& entry : index->entries) {
-        if (!entry.name.isId && pix::EqualsIgnoringAsciiCase(entry.name.name, name.name)) {
-            const std::optional<ResourceLocation>& location = locationOf(entry);
-            return location ? location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
-        }
+    const std::string key = pix::UpperAscii(name.name);
+    auto it =
+        std::lower_bound(index->byName.begin(), index->byName.end(), key,
+                         [](const auto& item, const std::string& k) { return item.first < k; });
+    if (it == index->byName.end() || it->first != key) {
+        return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
     }
-    return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
+    const std::optional<ResourceLocation>& location = locationOf(index->entries[it->second]);
+    return location ? location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
 }
 
 std::span<const uint8_t> MappedModule::data(const ResourceLocation& location) const {
@@ -117,8 +119,13 @@ MappedModule::TypeIndex MappedModule::makeIndex(TypeEntries entries) {
         const ResourceName& name = index.entries[i].name;
         if (name.isId) {
             index.byId.emplace_back(name.id, static_cast<uint32_t>(i));
+        } else {
+            index.byName.emplace_back(pix::UpperAscii(name.name), static_cast<uint32_t>(i));
         }
     }
+    // The first in directory order wins among names that differ only in case.
+    std::stable_sort(index.byName.begin(), index.byName.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // PE directories are sorted already; NE tables usually are.
     auto byIdentifier = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(index.byId.begin(), index.byId.end(), byIdentifier)) {

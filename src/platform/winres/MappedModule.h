@@ -49,6 +49,7 @@ public:
     std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
                                          uint32_t* lastError) const override;
     std::span<const uint8_t> data(const ResourceLocation& location) const override;
+    void dropResidentPages() const override { file_.dropResidentPages(); }
 
 protected:
     pix::ByteReader bytes() const { return pix::ByteReader(file_.bytes()); }
@@ -70,6 +71,10 @@ private:
         // (identifier, position in entries), sorted by identifier; among equal
         // identifiers the first in directory order comes first and wins.
         std::vector<std::pair<uint16_t, uint32_t>> byId;
+        // (upper-cased string name, position in entries), sorted the same way,
+        // so that a module of many named resources is not searched name by
+        // name for each lookup.
+        std::vector<std::pair<std::string, uint32_t>> byName;
     };
 
     const TypeIndex* typeIndex(uint16_t type) const;

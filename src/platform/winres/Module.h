@@ -75,6 +75,10 @@ public:
 
     // The resource's bytes inside the mapping (valid while the module lives).
     virtual std::span<const uint8_t> data(const ResourceLocation& location) const = 0;
+
+    // Lets the pages of the file that were looked at go from memory; they are
+    // read again when next needed.
+    virtual void dropResidentPages() const = 0;
 };
 
 // The flags every module is loaded with for its icons: mapped for its resources

@@ -1,0 +1,30 @@
+#pragma once
+
+// Small valid files that claim far more than they hold, the way a hostile or
+// unlucky file does: many resources or images sharing a few bytes. Each must
+// cost what its bytes are worth, not what its counts say.
+
+#include "support/ImageBlocks.h"
+
+namespace pixtest {
+
+// A 32-bit 1 x 1 icon image without mask: 44 bytes.
+Bytes TinyImageBlock(uint32_t seed = 0);
+
+// A module whose RT_ICON identifiers 1 to count all point at one tiny image.
+Bytes MakeSharedImageModule(uint32_t count = 60000);
+
+// A module of 131,070 icon groups (65,535 named, 65,535 numbered) sharing one
+// group directory that names image 1; image 2, the last, is damaged, so the
+// shell's extraction of every group is added to the module's own image.
+Bytes MakeManyGroupsModule();
+inline constexpr int kManyGroups = 131070;
+
+// An icon file of count distinct tiny images.
+Bytes MakeManyImagesIconFile(uint32_t count = 65535);
+
+// A module whose RT_ICON identifiers 1 to count all point at one PNG image of
+// 1024 x 1024 of one colour (a few KB compressed).
+Bytes MakeSharedPngModule(uint32_t count = 2000);
+
+}  // namespace pixtest
