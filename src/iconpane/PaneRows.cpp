@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/paths/Paths.h"
+#include "settings/Localisation.h"
 
 namespace iconpane {
 
@@ -13,8 +14,9 @@ namespace {
 constexpr int kShellExtractionKind = 1;
 constexpr int kSignificantDigits = 15;
 
-std::string Pick(int germanTexts, const char* german, const char* english) {
-    return germanTexts != 0 ? german : english;
+// The text of the language as a string to build on.
+std::string Pick(int germanTexts, std::string_view german, std::string_view english) {
+    return std::string(settings::PickText(germanTexts, german, english));
 }
 
 // The folder part of a path with its trailing separator.
@@ -84,7 +86,7 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
                             const std::string& decimalPoint) {
     IconProperties p;
     p.caption = Pick(germanTexts, "Icon Eigenschaften", "Icon Properties");
-    p.page = germanTexts != 0 ? std::string() : std::string("General");
+    p.page = Pick(germanTexts, "", "General");
     p.location = Pick(germanTexts, "Ort : ", "Location : ") + FolderOf(file.Path);
     p.fileName = Pick(germanTexts, "Dateiname : ", "Filename : ") +
                  std::string(platform::FileNameOf(file.Path));

@@ -6,7 +6,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "app/MainWindow.h"
+#include "app/UpdateLock.h"
 #include "platform/paths/Paths.h"
+#include "platform/ui/QtText.h"
 #include "shell/ShellItems.h"
 #include "shell/TreeNode.h"
 
@@ -15,9 +17,7 @@ namespace {
 using shell::AsTreeNode;
 
 std::string UpperText(const std::string& text) {
-    QString upper =
-        QLocale().toUpper(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    return upper.toStdString();
+    return platform::ToUtf8(QLocale().toUpper(platform::ToQString(text)));
 }
 
 // A path that cannot be opened in the tree.
@@ -66,50 +66,52 @@ QTreeWidgetItem* TForm1::FindNode(QTreeWidget* tree, const std::string& text, bo
 }
 
 void TForm1::OpenSearchNode(const std::string& path) {
-    TreeView1->setUpdatesEnabled(false);
     try {
-        // Computer first, so that the drives exist as nodes.
-        if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
-            const shell::TreeNode* firstNode = AsTreeNode(first);
-            if (QTreeWidgetItem* top = FindNodeByNameNoCase(
-                    TreeView1, firstNode ? firstNode->name() : std::string())) {
-                top->setExpanded(true);
+        {
+            app::UpdateLock lock(TreeView1);
+            // Computer first, so that the drives exist as nodes.
+            if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
+                const shell::TreeNode* firstNode = AsTreeNode(first);
+                if (QTreeWidgetItem* top = FindNodeByNameNoCase(
+                        TreeView1, firstNode ? firstNode->name() : std::string())) {
+                    top->setExpanded(true);
+                }
+            }
+            auto openProbe = [this](const std::string& probe) {
+                QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, probe);
+                if (!node) {
+                    throw PathNotFound{};
+                }
+                SelectNode(node);
+                node->setExpanded(true);
+            };
+            if (QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, path)) {
+                SelectNode(node);
+            } else {
+                // Down from the drive: "/", "/home", "/home/me", ... each found
+                // and expanded, which reads its children.
+                const char separator = platform::kPathSeparator;
+                std::string rest = path;
+                std::string prefix;
+                bool firstComponent = true;
+                for (size_t at = rest.find(separator); at != std::string::npos;
+                     at = rest.find(separator)) {
+                    std::string component = rest.substr(0, at);
+                    prefix = firstComponent ? component : prefix + separator + component;
+                    firstComponent = false;
+                    openProbe(platform::IsDrivePrefix(prefix) ? prefix + separator : prefix);
+                    rest.erase(0, at + 1);
+                }
+                openProbe(prefix + separator + rest);
             }
         }
-        auto openProbe = [this](const std::string& probe) {
-            QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, probe);
-            if (!node) {
-                throw PathNotFound{};
-            }
-            SelectNode(node);
-            node->setExpanded(true);
-        };
-        if (QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, path)) {
-            SelectNode(node);
-        } else {
-            // Down from the drive: "/", "/home", "/home/me", ... each found
-            // and expanded, which reads its children.
-            const char separator = platform::kPathSeparator;
-            std::string rest = path;
-            std::string prefix;
-            bool firstComponent = true;
-            for (size_t at = rest.find(separator); at != std::string::npos;
-                 at = rest.find(separator)) {
-                std::string component = rest.substr(0, at);
-                prefix = firstComponent ? component : prefix + separator + component;
-                firstComponent = false;
-                openProbe(platform::IsDrivePrefix(prefix) ? prefix + separator : prefix);
-                rest.erase(0, at + 1);
-            }
-            openProbe(prefix + separator + rest);
-        }
-        TreeView1->setUpdatesEnabled(true);
+        // The tree paints its new state before the folder is listed.
         TreeView1Click();
     } catch (...) {
         // A component is missing (or the folder cannot be listed): the tree
         // keeps what was expanded, the first node is selected and the file
         // list keeps what it shows.
+        app::UpdateLock lock(TreeView1);
         SelectNode(TreeView1->topLevelItem(0));
-        TreeView1->setUpdatesEnabled(true);
     }
 }
