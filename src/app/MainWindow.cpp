@@ -157,7 +157,8 @@ void TForm1::ConnectHandlers() {
 // settings, then the file list's column widths, header hook and sort arrow.
 void TForm1::FormCreate() {
     DetectWindowsVersion();
-    XPControls = app::StyledControlKinds(XPFamily);
+    // No menu styling component to reduce on XP: Qt draws the menus and the
+    // controls in the desktop's own style on every system.
     // Minimising and restoring the application window served the Windows task
     // bar; the window is not shown yet, which does the same here.
     resize(kDefaultWidth, kDefaultHeight);
@@ -168,7 +169,6 @@ void TForm1::FormCreate() {
     Icons.IconEntries.clear();
     ComboBox1->setCurrentIndex(0);
     SaveAsKind = 1;
-    FileOptionNames.clear();
 
     Registry->SetRootKey(platform::HKEY_CURRENT_USER);
     if (!settings::FileOptionsExist(*Registry)) {
@@ -300,12 +300,8 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     }
     if (stored.ViewStyle) {
         auto style = static_cast<app::ViewStyle>(*stored.ViewStyle);
-        // Details take the small icons as the details command does; the other
-        // styles keep the flag.
         ListView1->setViewStyle(style);
-        if (style == app::ViewStyle::Report) {
-            SmallIconFlag = 1;
-        }
+        SmallIconFlag = app::SmallIconFlagForStoredStyle(style, SmallIconFlag);
     }
 }
 

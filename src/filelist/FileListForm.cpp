@@ -129,7 +129,6 @@ void TForm1::ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST p
     ListView1->selectionModel()->clearSelection();
     UpdateLock lock(ListView1);
     PopulateIDList(folder, pidl);
-    CurrentFolderPidl = pidl;
 }
 
 filelist::FilterRule TForm1::CurrentFilterRule() const {

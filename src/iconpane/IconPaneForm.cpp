@@ -70,6 +70,13 @@ void TForm1::SetIconPaneRowCount(int rows) {
     }
 }
 
+// The icon pane's rows go; the icons themselves are replaced by the next
+// selection in the file list.
+void TForm1::EmptyIconPane() {
+    app::UpdateLock lock(ListView2);
+    SetIconPaneRowCount(0);
+}
+
 std::optional<iconpane::PaneRow> TForm1::ListView2Data(int row) const {
     return IconPaneRows != nullptr ? IconPaneRows->rowData(row) : std::nullopt;
 }

@@ -3,7 +3,6 @@
 // folder (TreeView1Click).
 
 #include <QComboBox>
-#include <QListView>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -244,11 +243,4 @@ void TForm1::SelectNode(QTreeWidgetItem* node) {
         TreeView1->clearSelection();
         TreeView1->setCurrentItem(nullptr);
     }
-}
-
-// The icon pane's rows go; the icons themselves are replaced by the next
-// selection in the file list.
-void TForm1::EmptyIconPane() {
-    UpdateLock lock(ListView2);
-    SetIconPaneRowCount(0);
 }
