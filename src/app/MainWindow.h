@@ -243,7 +243,9 @@ public:
     QTreeWidgetItem* FindNodeByPathNoCase(QTreeWidget* tree, const std::string& text);
     // The folder picker; result keeps its text when the user cancels.
     void BrowseDirectory(std::string& result);
-    std::string SelectedFolderParsingName();
+    // The path of the folder selected in the tree, which the file list shows:
+    // the address bar's entry and the stored start path; empty when none.
+    std::string SelectedFolderParsingName() const;
     // The selected node (null when none); selecting a node (null clears the
     // selection) does not list its folder: TreeView1Click does.
     QTreeWidgetItem* SelectedNode() const;

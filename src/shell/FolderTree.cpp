@@ -192,7 +192,7 @@ void TForm1::TreeView1Click() {
     if (!node || !node->list() || !DesktopFolder) {
         return;
     }
-    std::string path = shell::GetItemDisplayName(DesktopFolder.get(), node->list(), true);
+    const std::string path = SelectedFolderParsingName();
     ListFolder(*DesktopFolder, node->list());
     Icons.WorkIcon = platform::SystemImageList::Instance().GetIcon(node->imageIndex(), false);
     QIcon icon = Icons.WorkIcon ? platform::QtIconFromIcon(*Icons.WorkIcon) : QIcon();
@@ -213,7 +213,7 @@ void TForm1::TreeView1MouseMove(const QPoint& position) {
     }
 }
 
-std::string TForm1::SelectedFolderParsingName() {
+std::string TForm1::SelectedFolderParsingName() const {
     const TreeNode* node = AsTreeNode(SelectedNode());
     if (!node || !node->list() || !DesktopFolder) {
         return {};
