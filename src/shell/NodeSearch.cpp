@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <optional>
 
 #include "app/MainWindow.h"
 #include "app/UpdateLock.h"
@@ -66,52 +67,50 @@ QTreeWidgetItem* TForm1::FindNode(QTreeWidget* tree, const std::string& text, bo
 }
 
 void TForm1::OpenSearchNode(const std::string& path) {
+    std::optional<app::UpdateLock> lock(std::in_place, TreeView1);
     try {
-        {
-            app::UpdateLock lock(TreeView1);
-            // Computer first, so that the drives exist as nodes.
-            if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
-                const shell::TreeNode* firstNode = AsTreeNode(first);
-                if (QTreeWidgetItem* top = FindNodeByNameNoCase(
-                        TreeView1, firstNode ? firstNode->name() : std::string())) {
-                    top->setExpanded(true);
-                }
-            }
-            auto openProbe = [this](const std::string& probe) {
-                QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, probe);
-                if (!node) {
-                    throw PathNotFound{};
-                }
-                SelectNode(node);
-                node->setExpanded(true);
-            };
-            if (QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, path)) {
-                SelectNode(node);
-            } else {
-                // Down from the drive: "/", "/home", "/home/me", ... each found
-                // and expanded, which reads its children.
-                const char separator = platform::kPathSeparator;
-                std::string rest = path;
-                std::string prefix;
-                bool firstComponent = true;
-                for (size_t at = rest.find(separator); at != std::string::npos;
-                     at = rest.find(separator)) {
-                    std::string component = rest.substr(0, at);
-                    prefix = firstComponent ? component : prefix + separator + component;
-                    firstComponent = false;
-                    openProbe(platform::IsDrivePrefix(prefix) ? prefix + separator : prefix);
-                    rest.erase(0, at + 1);
-                }
-                openProbe(prefix + separator + rest);
+        // Computer first, so that the drives exist as nodes.
+        if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
+            const shell::TreeNode* firstNode = AsTreeNode(first);
+            if (QTreeWidgetItem* top = FindNodeByNameNoCase(
+                    TreeView1, firstNode ? firstNode->name() : std::string())) {
+                top->setExpanded(true);
             }
         }
+        auto openProbe = [this](const std::string& probe) {
+            QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, probe);
+            if (!node) {
+                throw PathNotFound{};
+            }
+            SelectNode(node);
+            node->setExpanded(true);
+        };
+        if (QTreeWidgetItem* node = FindNodeByPathNoCase(TreeView1, path)) {
+            SelectNode(node);
+        } else {
+            // Down from the drive: "/", "/home", "/home/me", ... each found
+            // and expanded, which reads its children.
+            const char separator = platform::kPathSeparator;
+            std::string rest = path;
+            std::string prefix;
+            bool firstComponent = true;
+            for (size_t at = rest.find(separator); at != std::string::npos;
+                 at = rest.find(separator)) {
+                std::string component = rest.substr(0, at);
+                prefix = firstComponent ? component : prefix + separator + component;
+                firstComponent = false;
+                openProbe(platform::IsDrivePrefix(prefix) ? prefix + separator : prefix);
+                rest.erase(0, at + 1);
+            }
+            openProbe(prefix + separator + rest);
+        }
         // The tree paints its new state before the folder is listed.
+        lock.reset();
         TreeView1Click();
     } catch (...) {
         // A component is missing (or the folder cannot be listed): the tree
         // keeps what was expanded, the first node is selected and the file
         // list keeps what it shows.
-        app::UpdateLock lock(TreeView1);
         SelectNode(TreeView1->topLevelItem(0));
     }
 }
