@@ -153,7 +153,7 @@ public:
     // Set by the version check while it fetches the version file, so that the
     // transfer shows no progress; the update download clears it (src/update).
     int CheckingVersion = 0;
-    // Set by the wait popup's and the download dialog's cancel buttons.
+    // Asks the update download to stop: set by a click on the wait popup.
     int CancelDownload = 0;
     std::string ModuleExtensions;
     std::string UpdateFileName;

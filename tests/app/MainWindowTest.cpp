@@ -414,6 +414,8 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
         EXPECT_EQ(form.ListView1->viewStyle(), c.style);
         EXPECT_EQ(form.SmallIconFlag, c.smallIconFlag);
         EXPECT_EQ(form.ListView1->currentWidget(), form.ListView1->currentView());
+        // The change is painted: no lock is left behind.
+        EXPECT_TRUE(form.ListView1->currentView()->viewport()->updatesEnabled());
     }
 }
 
