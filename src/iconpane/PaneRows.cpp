@@ -19,12 +19,6 @@ std::string Pick(int germanTexts, std::string_view german, std::string_view engl
     return std::string(settings::PickText(germanTexts, german, english));
 }
 
-// The folder part of a path with its trailing separator.
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind(platform::kPathSeparator);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // "E+19" becomes "E19", "E-05" becomes "E-5".
 std::string PlainExponent(const std::string& text) {
     auto e = text.find('E');
@@ -87,7 +81,7 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
     IconProperties p;
     p.caption = Pick(germanTexts, "Icon Eigenschaften", "Icon Properties");
     p.page = Pick(germanTexts, "", "General");
-    p.location = Pick(germanTexts, "Ort : ", "Location : ") + FolderOf(file.Path);
+    p.location = Pick(germanTexts, "Ort : ", "Location : ") + platform::FolderPartOf(file.Path);
     p.fileName = Pick(germanTexts, "Dateiname : ", "Filename : ") +
                  std::string(platform::FileNameOf(file.Path));
     p.width = Pick(germanTexts, "Breite : ", "Width : ") + std::to_string(file.Width) + " Pixel";

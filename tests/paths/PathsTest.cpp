@@ -21,6 +21,17 @@ TEST(PathsTest, TheParentFolderOfAPath) {
     }
 }
 
+TEST(PathsTest, TheFolderPartKeepsItsSeparator) {
+    struct Case {
+        const char* path;
+        const char* folderPart;
+    };
+    for (const Case& c : {Case{"/home/me/a.ico", "/home/me/"}, Case{"/a.ico", "/"},
+                          Case{"/home/", "/home/"}, Case{"a.ico", ""}, Case{"", ""}}) {
+        EXPECT_EQ(FolderPartOf(c.path), c.folderPart) << c.path;
+    }
+}
+
 TEST(PathsTest, AnAbsolutePathHasNoDotStepsAndNoTrailingSeparator) {
     const std::string current = std::filesystem::current_path().string();
     struct Case {
@@ -28,12 +39,8 @@ TEST(PathsTest, AnAbsolutePathHasNoDotStepsAndNoTrailingSeparator) {
         std::string absolute;
     };
     const Case cases[] = {
-        {"/home/me/", "/home/me"},
-        {"/home/./me/../you", "/home/you"},
-        {"/", "/"},
-        {"//", "/"},
-        {"a.ico", current + "/a.ico"},
-        {"./sub/", current + "/sub"},
+        {"/home/me/", "/home/me"},     {"/home/./me/../you", "/home/you"}, {"/", "/"}, {"//", "/"},
+        {"a.ico", current + "/a.ico"}, {"./sub/", current + "/sub"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AbsolutePath(c.path), c.absolute) << c.path;

@@ -55,6 +55,11 @@ std::string ParentFolderOf(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
+std::string FolderPartOf(std::string_view path) {
+    const auto slash = path.rfind(kPathSeparator);
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
 std::string_view FileNameOf(std::string_view path) {
     auto slash = path.rfind(kPathSeparator);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);

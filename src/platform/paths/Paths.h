@@ -37,6 +37,10 @@ std::string AbsolutePath(std::string_view path);
 // The folder that holds path: "/a" for "/a/b", "/" for "/a" and for "/".
 std::string ParentFolderOf(std::string_view path);
 
+// The folder part of path with its trailing separator ("/a/" for "/a/b"), the
+// text a name is appended to; empty when path has no folder part.
+std::string FolderPartOf(std::string_view path);
+
 // The name after the last separator (the whole text when there is none).
 std::string_view FileNameOf(std::string_view path);
 
