@@ -23,6 +23,13 @@ namespace app {
 // The view style codes, in the order of the stored setting "viewstyle".
 enum class ViewStyle { Icon = 0, SmallIcon = 1, List = 2, Report = 3 };
 
+// The small-icon flag after the stored view style is taken at start: details
+// take the small icons as the details command does; the other styles keep the
+// flag (unlike the large-icon command, which sets 0).
+inline int SmallIconFlagForStoredStyle(ViewStyle style, int smallIconFlag) {
+    return style == ViewStyle::Report ? 1 : smallIconFlag;
+}
+
 class ListViewControl : public QStackedWidget {
     Q_OBJECT
 

@@ -18,14 +18,15 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QWindow>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
+#include "app/UpdateLock.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileListModel.h"
 #include "iconpane/IconPaneModel.h"
+#include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
+#include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
 namespace {
@@ -37,22 +38,12 @@ constexpr int kDefaultHeight = 550;
 constexpr int kAddressBarRightGap = 80;
 constexpr int kCloseButtonOffset = 24;
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Thrown out of the icon reading's event hook once the window is closed: the
 // reading ends between two icons and keeps what it has.
 class ReadingStopped final : public std::runtime_error {
 public:
     ReadingStopped() : std::runtime_error("the window was closed") {}
 };
-
-std::string CurrentDirectory() {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string() : folder.string();
-}
 
 }  // namespace
 
@@ -95,7 +86,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 void TForm1::ShowDriveList() {
     ComboBoxEx1->clear();
     for (size_t i = 0; i < DriveList.size(); ++i) {
-        ComboBoxEx1->addItem(QString::fromStdString(DriveList[i]));
+        ComboBoxEx1->addItem(platform::ToQString(DriveList[i]));
         if (i < ImageList4.size()) {
             ComboBoxEx1->setItemIcon(static_cast<int>(i), ImageList4[i]);
         }
@@ -166,7 +157,8 @@ void TForm1::ConnectHandlers() {
 // settings, then the file list's column widths, header hook and sort arrow.
 void TForm1::FormCreate() {
     DetectWindowsVersion();
-    XPControls = app::StyledControlKinds(XPFamily);
+    // No menu styling component to reduce on XP: Qt draws the menus and the
+    // controls in the desktop's own style on every system.
     // Minimising and restoring the application window served the Windows task
     // bar; the window is not shown yet, which does the same here.
     resize(kDefaultWidth, kDefaultHeight);
@@ -177,7 +169,6 @@ void TForm1::FormCreate() {
     Icons.IconEntries.clear();
     ComboBox1->setCurrentIndex(0);
     SaveAsKind = 1;
-    FileOptionNames.clear();
 
     Registry->SetRootKey(platform::HKEY_CURRENT_USER);
     if (!settings::FileOptionsExist(*Registry)) {
@@ -185,10 +176,10 @@ void TForm1::FormCreate() {
     }
     GetScanList();
     GetFileList();
-    settings::LoadInstallDir(*Registry, *this, CurrentDirectory());
+    settings::LoadInstallDir(*Registry, *this, platform::CurrentDirectory());
 
     settings::LanguageFile languageFile = settings::ReadLanguageFile(InstallDir);
-    Memo1->setPlainText(QString::fromStdString(languageFile.firstLine));
+    Memo1->setPlainText(platform::ToQString(languageFile.firstLine));
     GermanTexts = settings::GermanTextsFor(languageFile);
     Language();
     LoadToolkitTranslations();
@@ -221,33 +212,38 @@ int TForm1::DetectWindowsVersion() {
     return complete;
 }
 
+// The window's texts in the language GermanTexts picks, all from the one
+// table: the layout shows the German ones this way before the language is
+// known. The filter keeps its selected item.
 void TForm1::Language() {
-    if (GermanTexts != 0) {
-        return;
-    }
-    for (const settings::ControlText& text : settings::kMainWindowTexts) {
-        QString english = FromUtf8(text.english);
-        if (text.column >= 0) {
-            ListView1->setColumnCaption(text.column, english);
+    for (const settings::ControlText& entry : settings::kMainWindowTexts) {
+        const QString text =
+            platform::ToQString(settings::PickText(GermanTexts, entry.german, entry.english));
+        if (entry.column >= 0) {
+            ListView1->setColumnCaption(entry.column, text);
             continue;
         }
-        QObject* control = findChild<QObject*>(FromUtf8(text.control));
+        QObject* control = findChild<QObject*>(platform::ToQString(entry.control));
         if (auto* action = qobject_cast<QAction*>(control)) {
-            action->setText(english);
+            action->setText(text);
         } else if (auto* menu = qobject_cast<QMenu*>(control)) {
-            menu->setTitle(english);
+            menu->setTitle(text);
         } else if (auto* label = qobject_cast<QLabel*>(control)) {
-            label->setText(english);
+            label->setText(text);
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            button->setText(english);
+            button->setText(text);
         }
     }
-    int selected = ComboBox1->currentIndex();
-    ComboBox1->clear();
-    for (const settings::TextPair& item : settings::kFilterItems) {
-        ComboBox1->addItem(FromUtf8(item.english));
+    for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
+        const QString text =
+            platform::ToQString(settings::PickText(GermanTexts, settings::kFilterItems[i]));
+        const int item = static_cast<int>(i);
+        if (item < ComboBox1->count()) {
+            ComboBox1->setItemText(item, text);
+        } else {
+            ComboBox1->addItem(text);
+        }
     }
-    ComboBox1->setCurrentIndex(selected);
 }
 
 // Qt's own dialogs (file and colour dialogs, their questions and buttons)
@@ -304,12 +300,8 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     }
     if (stored.ViewStyle) {
         auto style = static_cast<app::ViewStyle>(*stored.ViewStyle);
-        // Details take the small icons as the details command does; the other
-        // styles keep the flag.
         ListView1->setViewStyle(style);
-        if (style == app::ViewStyle::Report) {
-            SmallIconFlag = 1;
-        }
+        SmallIconFlag = app::SmallIconFlagForStoredStyle(style, SmallIconFlag);
     }
 }
 
@@ -427,10 +419,11 @@ void TForm1::Splitter2Moved() {
 }
 
 void TForm1::SetViewStyle(app::ViewStyle style, int smallIconFlag) {
-    ListView1->setUpdatesEnabled(false);
-    ListView1->setViewStyle(style);
-    SmallIconFlag = smallIconFlag;
-    ListView1->setUpdatesEnabled(true);
+    {
+        app::UpdateLock lock(ListView1);
+        ListView1->setViewStyle(style);
+        SmallIconFlag = smallIconFlag;
+    }
     update();
 }
 

@@ -17,7 +17,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -144,7 +143,6 @@ public:
     // SaveDir, InstallDir and ScanList come from settings::SettingsFields.)
     int GermanTexts = 1;
     std::unique_ptr<platform::Registry> Registry;
-    std::vector<std::string> FileOptionNames;
     int LastAddressIndex = 0;
     // IconEntries, IconList16, IconList32, ImageList5, IconCount, ResourceIds,
     // IconModule and WorkIcon.
@@ -152,7 +150,10 @@ public:
     int IconPaneRowCount = 0;  // what GetAllIcons last gave the pane
     int SaveMode = 0;
     int LastSortColumn = 0;
+    // Set by the version check while it fetches the version file, so that the
+    // transfer shows no progress; the update download clears it (src/update).
     int CheckingVersion = 0;
+    // Asks the update download to stop: set by a click on the wait popup.
     int CancelDownload = 0;
     std::string ModuleExtensions;
     std::string UpdateFileName;
@@ -162,13 +163,12 @@ public:
     std::string OSVersionText;
     std::string OSVersionNumber;
     int XPFamily = 0;
-    std::set<app::XPControl> XPControls;
     QHeaderView* HeaderWnd = nullptr;  // the file list's column header
-    // The desktop folder, obtained at construction; the folder shown in the
-    // file list (the desktop at start) and its item-ID list (the tree node's).
+    // The desktop folder, obtained at construction, and the folder shown in
+    // the file list (the desktop at start). Its item-ID list is the selected
+    // tree node's.
     std::shared_ptr<platform::ShellFolder> DesktopFolder;
     std::shared_ptr<platform::ShellFolder> CurrentFolder;
-    platform::LPITEMIDLIST CurrentFolderPidl = nullptr;
     // The address bar's icons, one per entry (ComboBoxEx1's image list).
     std::vector<QIcon> ImageList4;
     // The rows of the listed folder in display order (row i is list item i).
@@ -243,7 +243,13 @@ public:
     QTreeWidgetItem* FindNodeByPathNoCase(QTreeWidget* tree, const std::string& text);
     // The folder picker; result keeps its text when the user cancels.
     void BrowseDirectory(std::string& result);
-    std::string SelectedFolderParsingName();
+    // The path of the folder selected in the tree, which the file list shows:
+    // the address bar's entry and the stored start path; empty when none.
+    std::string SelectedFolderParsingName() const;
+    // The selected node (null when none); selecting a node (null clears the
+    // selection) does not list its folder: TreeView1Click does.
+    QTreeWidgetItem* SelectedNode() const;
+    void SelectNode(QTreeWidgetItem* node);
 
     // --- File list (src/filelist) --------------------------------------------
     // The sort column and direction (column 0 ascending at every start).
@@ -285,12 +291,21 @@ public:
     // "pixmarrow PATH": lists a folder, or a file's folder with the file
     // selected and its icons in the pane; a message for a missing path.
     void OpenPathArgument(const std::string& path);
+    // The filter combo shows the filter the listing applies (FileFilterMode).
+    void ShowAppliedFilter();
+    // The filter stored at close instead of the combo's while a file named on
+    // the command line is shown with every file listed; -1 when none.
+    int FilterIndexToStore = -1;
+    // The width of the "Geändert am" column before the user sets one.
+    int DateColumnWidth() const;
 
     // --- Icon pane (src/iconpane) ---------------------------------------------
     iconpane::IconPaneModel* IconPaneRows = nullptr;
     void ConnectIconPaneHandlers();
     // The pane's row count (a refill: the selection goes).
     void SetIconPaneRowCount(int rows);
+    // No rows; the icons themselves stay until the next refill replaces them.
+    void EmptyIconPane();
     // Row data: the row's record, caption and image index.
     std::optional<iconpane::PaneRow> ListView2Data(int row) const;
     // The selected pane rows, ascending; the first of them or -1.
@@ -357,10 +372,7 @@ private:
     // The tree pane's width when it was last visible (stored while hidden).
     int ShownTreeWidth = 0;
     // Tree helpers (src/shell).
-    QTreeWidgetItem* SelectedNode() const;
-    void SelectNode(QTreeWidgetItem* node);
     void ScrollTreeToNode(QTreeWidgetItem* node);
-    void EmptyIconPane();
     // File list helpers (src/filelist).
     filelist::FilterRule CurrentFilterRule() const;
     void SelectFileRow(int row);
@@ -368,13 +380,6 @@ private:
     // Scrolls the file list's views to their first row, fully left.
     void ScrollFileListHome();
     std::optional<int> RowOfParsingName(const std::string& path) const;
-    // The width of the "Geändert am" column before the user sets one.
-    int DateColumnWidth() const;
-    // The filter combo shows the filter the listing applies (FileFilterMode).
-    void ShowAppliedFilter();
-    // The filter stored at close instead of the combo's while a file named on
-    // the command line is shown with every file listed; -1 when none.
-    int FilterIndexToStore = -1;
     // One size for the items of the icon and list styles: the large icons'
     // spacing, or wide enough for the widest name (invalid in details).
     QSize FileListItemSize();

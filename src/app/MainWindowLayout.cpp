@@ -1,4 +1,5 @@
-// The main window's controls and menus as designed, with the German texts.
+// The main window's controls and menus as designed. Their texts come from the
+// window's text table (settings/Localisation.h), shown once the layout stands.
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
-#include "settings/Localisation.h"
 #include "shell/AddressIndent.h"
 
 namespace {
@@ -50,17 +50,15 @@ QIcon ToolImage(const char* themeName, QStyle::StandardPixmap fallback) {
                             QApplication::style()->standardIcon(fallback));
 }
 
-QAction* AddAction(QMenu* menu, const char* name, const QString& text) {
-    QAction* action = menu->addAction(text);
+QAction* AddAction(QMenu* menu, const char* name) {
+    QAction* action = menu->addAction(QString());
     action->setObjectName(QLatin1String(name));
     return action;
 }
 
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text,
-                            const QIcon& icon, QMenu* menu) {
+QToolButton* MakeToolButton(QWidget* parent, const char* name, const QIcon& icon, QMenu* menu) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setText(text);
     button->setIcon(icon);
     button->setIconSize(kToolImageSize);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -174,6 +172,9 @@ void TForm1::CreateLayout() {
     column->addWidget(Splitter2, 1);
     CreateStatusBar();
     CreateSortArrows();
+    // The texts of the designed language (GermanTexts is 1 until the language
+    // file is read).
+    Language();
 }
 
 void TForm1::CreateToolBar() {
@@ -198,19 +199,19 @@ void TForm1::CreateToolBar() {
     band->addWidget(ToolBar1);
 
     ToolButton1 =
-        MakeToolButton(ToolBar1, "ToolButton1", QStringLiteral(" &Datei "),
+        MakeToolButton(ToolBar1, "ToolButton1",
                        ToolImage("document-save", QStyle::SP_DialogSaveButton), PopupMenu5);
     ToolButton3 =
-        MakeToolButton(ToolBar1, "ToolButton3", QStringLiteral("&Bearbeiten"),
+        MakeToolButton(ToolBar1, "ToolButton3",
                        ToolImage("edit-select-all", QStyle::SP_DialogApplyButton), PopupMenu6);
     ToolButton5 =
-        MakeToolButton(ToolBar1, "ToolButton5", QStringLiteral(" &Ansicht "),
+        MakeToolButton(ToolBar1, "ToolButton5",
                        ToolImage("view-list-icons", QStyle::SP_FileDialogDetailedView), PopupMenu7);
     ToolButton6 =
-        MakeToolButton(ToolBar1, "ToolButton6", QStringLiteral("Optionen"),
+        MakeToolButton(ToolBar1, "ToolButton6",
                        ToolImage("preferences-system", QStyle::SP_FileDialogContentsView), nullptr);
     ToolButton8 =
-        MakeToolButton(ToolBar1, "ToolButton8", QStringLiteral("Info"),
+        MakeToolButton(ToolBar1, "ToolButton8",
                        ToolImage("help-about", QStyle::SP_MessageBoxInformation), nullptr);
     for (QToolButton* button : {ToolButton1, ToolButton3, ToolButton5, ToolButton6, ToolButton8}) {
         ToolBar1->addWidget(button);
@@ -222,13 +223,10 @@ void TForm1::CreateToolBar() {
     auto* filter = new QVBoxLayout(Panel4);
     filter->setContentsMargins(6, 2, 6, 2);
     filter->setSpacing(2);
-    Label2 = new QLabel(QStringLiteral("Dateifilter"), Panel4);
+    Label2 = new QLabel(Panel4);
     Label2->setObjectName(QStringLiteral("Label2"));
     ComboBox1 = new QComboBox(Panel4);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    for (const settings::TextPair& item : settings::kFilterItems) {
-        ComboBox1->addItem(QString::fromUtf8(item.german.data(), item.german.size()));
-    }
     ComboBox1->setMinimumWidth(200);
     filter->addWidget(Label2);
     filter->addWidget(ComboBox1);
@@ -239,7 +237,7 @@ void TForm1::CreateAddressBar() {
     Panel5 = new QWidget(centralWidget());
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setFixedHeight(kAddressPanelHeight);
-    Label1 = new QLabel(QStringLiteral("Adresse"), Panel5);
+    Label1 = new QLabel(Panel5);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(8, 6);
     ComboBoxEx1 = new QComboBox(Panel5);
@@ -267,12 +265,11 @@ void TForm1::CreatePanes() {
     Panel8->setFrameShape(QFrame::StyledPanel);
     Panel8->setAutoFillBackground(true);
     Panel8->setBackgroundRole(QPalette::Button);
-    Label17 = new QLabel(QStringLiteral("Ordner"), Panel8);
+    Label17 = new QLabel(Panel8);
     Label17->setObjectName(QStringLiteral("Label17"));
     Label17->move(6, 2);
     SpeedButton1 = new QToolButton(Panel8);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("X"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFixedSize(kCloseButtonSize);
     SpeedButton1->move(kTreePaneWidth - 24, 1);
@@ -303,11 +300,11 @@ void TForm1::CreatePanes() {
     ListView1 = new app::ListViewControl(Splitter1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->addColumn(QStringLiteral("Dateiname"), 200, Qt::AlignLeft);
-    ListView1->addColumn(QStringLiteral("Grösse(KB)"), 80, Qt::AlignRight);
-    ListView1->addColumn(QStringLiteral("Typ"), 80, Qt::AlignLeft);
-    ListView1->addColumn(QStringLiteral("Geändert am"), 80, Qt::AlignLeft);
-    ListView1->addColumn(QStringLiteral("Attribute"), 80, Qt::AlignRight);
+    ListView1->addColumn(QString(), 200, Qt::AlignLeft);
+    ListView1->addColumn(QString(), 80, Qt::AlignRight);
+    ListView1->addColumn(QString(), 80, Qt::AlignLeft);
+    ListView1->addColumn(QString(), 80, Qt::AlignLeft);
+    ListView1->addColumn(QString(), 80, Qt::AlignRight);
     ListView1->setColumnWidth(3, DateColumnWidth());
     ListView1->setViewStyle(app::ViewStyle::List);
 
@@ -371,56 +368,54 @@ void TForm1::CreateStatusBar() {
 void TForm1::CreateMenus() {
     PopupMenu5 = new QMenu(this);
     PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
-    SpeichernalsIcon2 = AddAction(PopupMenu5, "SpeichernalsIcon2", "Speichern als &Icon");
-    SpeichernalsBitmap3 = AddAction(PopupMenu5, "SpeichernalsBitmap3", "Speichern als &Bitmap");
+    SpeichernalsIcon2 = AddAction(PopupMenu5, "SpeichernalsIcon2");
+    SpeichernalsBitmap3 = AddAction(PopupMenu5, "SpeichernalsBitmap3");
     PopupMenu5->addSeparator();
-    NeueVersionverfgbar1 =
-        AddAction(PopupMenu5, "NeueVersionverfgbar1", QStringLiteral("Neue Version verfügbar ?"));
+    NeueVersionverfgbar1 = AddAction(PopupMenu5, "NeueVersionverfgbar1");
     PopupMenu5->addSeparator();
-    Schlieen3 = AddAction(PopupMenu5, "Schlieen3", QStringLiteral("&Schließen"));
+    Schlieen3 = AddAction(PopupMenu5, "Schlieen3");
 
     PopupMenu6 = new QMenu(this);
     PopupMenu6->setObjectName(QStringLiteral("PopupMenu6"));
-    Allesmarkieren3 = AddAction(PopupMenu6, "Allesmarkieren3", "Alles &markieren");
-    Markierungumdrehen3 = AddAction(PopupMenu6, "Markierungumdrehen3", "Markierung &umdrehen");
+    Allesmarkieren3 = AddAction(PopupMenu6, "Allesmarkieren3");
+    Markierungumdrehen3 = AddAction(PopupMenu6, "Markierungumdrehen3");
 
     PopupMenu7 = new QMenu(this);
     PopupMenu7->setObjectName(QStringLiteral("PopupMenu7"));
-    GroeSymbole3 = AddAction(PopupMenu7, "GroeSymbole3", QStringLiteral("&Große Symbole"));
-    KleineSymbole3 = AddAction(PopupMenu7, "KleineSymbole3", "&Kleine Symbole");
-    Liste3 = AddAction(PopupMenu7, "Liste3", "&Liste");
-    Details3 = AddAction(PopupMenu7, "Details3", "&Details");
+    GroeSymbole3 = AddAction(PopupMenu7, "GroeSymbole3");
+    KleineSymbole3 = AddAction(PopupMenu7, "KleineSymbole3");
+    Liste3 = AddAction(PopupMenu7, "Liste3");
+    Details3 = AddAction(PopupMenu7, "Details3");
     PopupMenu7->addSeparator();
-    Ordner1 = AddAction(PopupMenu7, "Ordner1", "Ordner ");
+    Ordner1 = AddAction(PopupMenu7, "Ordner1");
     Ordner1->setCheckable(true);
     Ordner1->setChecked(true);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addMenu(QStringLiteral("&Ansicht"));
+    N1 = PopupMenu1->addMenu(QString());
     N1->setObjectName(QStringLiteral("N1"));
-    GroeSymbole1 = AddAction(N1, "GroeSymbole1", QStringLiteral("&Große Symbole"));
-    KleineSymbole1 = AddAction(N1, "KleineSymbole1", "&Kleine Symbole");
-    Liste1 = AddAction(N1, "Liste1", "&Liste");
-    Details1 = AddAction(N1, "Details1", "&Details");
+    GroeSymbole1 = AddAction(N1, "GroeSymbole1");
+    KleineSymbole1 = AddAction(N1, "KleineSymbole1");
+    Liste1 = AddAction(N1, "Liste1");
+    Details1 = AddAction(N1, "Details1");
     PopupMenu1->addSeparator();
-    Aktualiisieren1 = AddAction(PopupMenu1, "Aktualiisieren1", "&Aktualiisieren");
+    Aktualiisieren1 = AddAction(PopupMenu1, "Aktualiisieren1");
 
     // The icon pane's menu; the save items show and enable with the selection.
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Speichern1 = AddAction(PopupMenu2, "Speichern1", "Speichern als &Icon");
-    SpeichernalsBitmap1 = AddAction(PopupMenu2, "SpeichernalsBitmap1", "Speichern als &Bitmap");
-    SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1", "Speichern als JPG");
-    Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1", "Speichern unter...");
+    Speichern1 = AddAction(PopupMenu2, "Speichern1");
+    SpeichernalsBitmap1 = AddAction(PopupMenu2, "SpeichernalsBitmap1");
+    SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
+    Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N6"));
-    Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1", "Alles &markieren");
-    Markierungumdrehen1 = AddAction(PopupMenu2, "Markierungumdrehen1", "Markierung &umdrehen");
+    Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1");
+    Markierungumdrehen1 = AddAction(PopupMenu2, "Markierungumdrehen1");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N10"));
-    Eigenschaften3 = AddAction(PopupMenu2, "Eigenschaften3", "Eigenschaften");
+    Eigenschaften3 = AddAction(PopupMenu2, "Eigenschaften3");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N11"));
-    HinterdrundfarbeBitmap1 =
-        AddAction(PopupMenu2, "HinterdrundfarbeBitmap1", "Hintergrundfarbe Bitmap");
+    HinterdrundfarbeBitmap1 = AddAction(PopupMenu2, "HinterdrundfarbeBitmap1");
     for (QAction* save : {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, Speichernunter1}) {
         save->setVisible(false);
     }

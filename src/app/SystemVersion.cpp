@@ -241,17 +241,4 @@ std::optional<OsVersionRecord> QueryRunningSystem() {
     return record;
 }
 
-std::set<XPControl> StyledControlKinds(int XPFamily) {
-    if (XPFamily == 1) {
-        return {XPControl::xcMainMenu, XPControl::xcPopupMenu};
-    }
-    std::set<XPControl> kinds;
-    for (int kind = 0; kind <= static_cast<int>(XPControl::xcHotKey); ++kind) {
-        kinds.insert(static_cast<XPControl>(kind));
-    }
-    kinds.erase(XPControl::xcTreeView);
-    kinds.erase(XPControl::xcListView);
-    return kinds;
-}
-
 }  // namespace app

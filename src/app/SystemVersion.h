@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "platform/registry/Registry.h"
@@ -62,36 +61,5 @@ std::optional<OsVersionRecord> QueryRunningSystem();
 
 // PRETTY_NAME (else NAME) of an os-release text, unquoted.
 std::string OsReleaseName(std::string_view osRelease);
-
-// The control kinds the menu styling draws. The form's set holds every kind but
-// the tree and list views; on Windows XP and Server 2003 only the menus remain,
-// because the system draws the other controls in its own style.
-enum class XPControl {
-    xcMainMenu,
-    xcPopupMenu,
-    xcToolbar,
-    xcControlbar,
-    xcCombo,
-    xcListBox,
-    xcEdit,
-    xcMaskEdit,
-    xcMemo,
-    xcRichEdit,
-    xcMiscEdit,
-    xcCheckBox,
-    xcRadioButton,
-    xcButton,
-    xcBitBtn,
-    xcSpeedButton,
-    xcUpDown,
-    xcPanel,
-    xcGroupBox,
-    xcTreeView,
-    xcListView,
-    xcProgressBar,
-    xcHotKey,
-};
-
-std::set<XPControl> StyledControlKinds(int XPFamily);
 
 }  // namespace app

@@ -1,25 +1,17 @@
 // The save commands of the icon pane: the save dialog with its icon, bitmap and
 // JPEG saves, and the single "save as" through the system Save dialog.
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/MainWindow.h"
 #include "export/IconSaves.h"
 #include "export/SaveDlg.h"
 #include "export/SaveFileDialog.h"
 #include "export/SaveTargets.h"
+#include "platform/paths/Paths.h"
 #include "settings/Localisation.h"
 
 namespace {
 
 constexpr settings::TextPair kSaveAsTitle = {"Speichern unter", "Save as ..."};
-
-std::string CurrentDirectory() {
-    std::error_code error;
-    std::string current = std::filesystem::current_path(error).string();
-    return error ? std::string() : current;
-}
 
 }  // namespace
 
@@ -50,7 +42,7 @@ void TForm1::OpenSaveDialog(int saveMode) {
     if (rows.empty()) {
         return;
     }
-    const std::string current = CurrentDirectory();
+    const std::string current = platform::CurrentDirectory();
     SaveMode = saveMode;
     iconexport::TForm2 form(this);
     form.SetSmallImages(&Icons.IconList16);

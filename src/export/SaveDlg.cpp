@@ -1,7 +1,6 @@
 #include "export/SaveDlg.h"
 
 #include <QAction>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,8 +12,10 @@
 #include <QTreeWidget>
 #include <exception>
 
+#include "platform/paths/Paths.h"
 #include "platform/shell/IconImages.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
 namespace iconexport {
@@ -40,7 +41,6 @@ constexpr TextPair kRenameItem = {"Umbennnen", "Rename"};
 // The English button texts end in a blank.
 constexpr TextPair kSaveButton = {"&Speichern", "Save "};
 constexpr TextPair kCancelButton = {"&Abbrechen", "Cancel "};
-constexpr TextPair kFolderPickerTitle = {"Ordner bestimmen", "Search folder"};
 
 const TextPair& CaptionOfMode(int saveMode) {
     switch (saveMode) {
@@ -54,8 +54,7 @@ const TextPair& CaptionOfMode(int saveMode) {
 }
 
 QString Text(int germanTexts, const TextPair& pair) {
-    std::string_view text = settings::PickText(germanTexts, pair);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return platform::ToQString(settings::PickText(germanTexts, pair));
 }
 
 template <typename Control>
@@ -154,7 +153,7 @@ void TForm2::SetSmallImages(const gfx::ImageListBase* images) {
 }
 
 void TForm2::AddRow(const std::string& caption, int imageIndex) {
-    auto* item = new QTreeWidgetItem(ListView1, {QString::fromStdString(caption)});
+    auto* item = new QTreeWidgetItem(ListView1, {platform::ToQString(caption)});
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (smallImages_ != nullptr && imageIndex >= 0 && imageIndex < smallImages_->count()) {
         item->setIcon(0, platform::QtIconFromIcon(smallImages_->icon(imageIndex)));
@@ -162,17 +161,17 @@ void TForm2::AddRow(const std::string& caption, int imageIndex) {
 }
 
 std::string TForm2::FolderText() const {
-    return Edit1->text().toStdString();
+    return platform::ToUtf8(Edit1->text());
 }
 
 void TForm2::SetFolderText(const std::string& folder) {
-    Edit1->setText(QString::fromStdString(folder));
+    Edit1->setText(platform::ToQString(folder));
 }
 
 std::vector<std::string> TForm2::RowCaptions() const {
     std::vector<std::string> captions;
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        captions.push_back(ListView1->topLevelItem(i)->text(0).toStdString());
+        captions.push_back(platform::ToUtf8(ListView1->topLevelItem(i)->text(0)));
     }
     return captions;
 }
@@ -203,8 +202,8 @@ void TForm2::Button3Click() {
         folder = browseDirectory();
     } else {
         folder = platform::Dialogs().BrowseForFolder(
-            {Text(germanTexts_, kFolderPickerTitle).toStdString(),
-             QDir::currentPath().toStdString()});
+            {std::string(settings::PickText(germanTexts_, settings::kFolderPickerTitle)),
+             platform::CurrentDirectory()});
     }
     if (!folder.empty()) {
         SetFolderText(folder);

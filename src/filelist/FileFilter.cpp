@@ -1,8 +1,7 @@
 #include "filelist/FileFilter.h"
 
-#include <QString>
-
 #include "platform/paths/Paths.h"
+#include "platform/ui/QtText.h"
 
 namespace filelist {
 
@@ -23,8 +22,8 @@ std::string FilterExtension(std::string_view parsingName) {
     }
     // Characters, not bytes, and upper case as the user's locale has it, so
     // that names beyond ASCII compare as the user reads them.
-    QString text = QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
-    return text.mid(1, kComparedExtensionLength).toUpper().toStdString();
+    return platform::ToUtf8(
+        platform::ToQString(extension).mid(1, kComparedExtensionLength).toUpper());
 }
 
 bool FileMatchesFilter(const FilterRule& rule, std::string_view extension,

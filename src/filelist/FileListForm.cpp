@@ -17,15 +17,13 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
-#include <set>
 
 #include "app/MainWindow.h"
+#include "app/SelectedRows.h"
 #include "app/UpdateLock.h"
 #include "filelist/ColumnWidths.h"
 #include "filelist/FileListModel.h"
-#include "filelist/OpenFile.h"
 #include "filelist/RowOrder.h"
 #include "filelist/RowTexts.h"
 #include "filelist/ViewEvents.h"
@@ -33,8 +31,11 @@
 #include "icons/IconFormats.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
+#include "platform/shell/OpenFile.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
+#include "settings/Localisation.h"
 #include "shell/TreeEvents.h"
 
 namespace {
@@ -50,6 +51,20 @@ constexpr int kWidestListColumn = 400;
 constexpr int kLargeIconSpacing = 96;
 // Room beyond the widest date, for the cell's frame and a little air.
 constexpr int kDateColumnSlack = 8;
+
+// The status bar's count of selected files follows the number.
+constexpr settings::TextPair kObjectsSelected = {" Objekt markiert ", " Objects selected "};
+// Before and after the largest size of an icon file this program reads.
+constexpr settings::TextPair kBeyondLimitsBefore = {"Icon-Dateien über ",
+                                                    "Icon files larger than "};
+constexpr settings::TextPair kBeyondLimitsAfter = {
+    " liegen jenseits der Grenzen dieses Programms und werden nicht gelesen:",
+    " are beyond this program's limits and are not read:"};
+// Followed by the path.
+constexpr settings::TextPair kNoApplication = {"Für diese Datei ist keine Anwendung zugeordnet.\n",
+                                               "No application is associated with this file.\n"};
+constexpr settings::TextPair kPathNotFound = {"Der Pfad wurde nicht gefunden:\n",
+                                              "The path was not found:\n"};
 
 // The hourglass for the lifetime of the object; the cursor before comes back.
 class WaitCursor {
@@ -69,31 +84,6 @@ public:
     ~WaitPopup() { filelist::CloseWaitPopup(); }
 };
 
-std::vector<int> SelectedRowsOf(const QItemSelectionModel* selection) {
-    std::set<int> rows;
-    for (const QItemSelectionRange& range : selection->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            rows.insert(row);
-        }
-    }
-    return {rows.begin(), rows.end()};
-}
-
-// The absolute form of a path given on the command line, without "." and
-// ".." steps and without a trailing separator.
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) {
-        return path;
-    }
-    std::string text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == platform::kPathSeparator) {
-        text.pop_back();
-    }
-    return text;
-}
-
 }  // namespace
 
 // --- Construction --------------------------------------------------------------
@@ -103,7 +93,7 @@ void TForm1::ConnectFileListHandlers() {
     source.dataHint = [this](int first, int last) { ListView1DataHint(first, last); };
     source.itemData = [this](int row, bool details) { return ListView1Data(row, details); };
     source.findItem = [this](const QString& text, int start, bool wrap) {
-        return ListView1DataFind(text.toStdString(), start, wrap);
+        return ListView1DataFind(platform::ToUtf8(text), start, wrap);
     };
     // Both sizes of the system image list: the large icons take the large
     // pictures, the other styles the small ones.
@@ -139,7 +129,6 @@ void TForm1::ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST p
     ListView1->selectionModel()->clearSelection();
     UpdateLock lock(ListView1);
     PopulateIDList(folder, pidl);
-    CurrentFolderPidl = pidl;
 }
 
 filelist::FilterRule TForm1::CurrentFilterRule() const {
@@ -274,8 +263,7 @@ QSize TForm1::FileListItemSize() {
         for (size_t i = 0; i < measured; ++i) {
             const std::string& name = FolderItems[order[i]]->DisplayName;
             WidestNameWidth =
-                std::max(WidestNameWidth, metrics.horizontalAdvance(QString::fromUtf8(
-                                              name.data(), static_cast<qsizetype>(name.size()))));
+                std::max(WidestNameWidth, metrics.horizontalAdvance(platform::ToQString(name)));
         }
     }
     const int icon = platform::SystemImageList::kSmallSize;
@@ -298,7 +286,7 @@ int TForm1::DateColumnWidth() const {
             const QDateTime sample(QDate(2000, month, 28), QTime(hour, 58, 58));
             const std::string text = filelist::ModifiedText(std::chrono::system_clock::time_point(
                 std::chrono::milliseconds(sample.toMSecsSinceEpoch())));
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+            widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(text)));
         }
     }
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
@@ -371,7 +359,7 @@ void TForm1::SetSortArrow(int column, int direction) {
 // --- Selection -------------------------------------------------------------------
 
 std::vector<int> TForm1::SelectedFileRows() const {
-    return SelectedRowsOf(ListView1->selectionModel());
+    return app::SelectedRows(*ListView1->selectionModel());
 }
 
 void TForm1::ListView1Click() {
@@ -433,12 +421,9 @@ void TForm1::ListView1Click() {
 // One message for the icon files of a selection that are too large to read,
 // so that an empty pane has its reason.
 void TForm1::ReportFilesBeyondLimits(const std::vector<std::string>& paths) {
-    std::string text = GermanTexts != 0
-                           ? std::string("Icon-Dateien über ") + gfx::kMaxIconFileSizeText +
-                                 " liegen jenseits der Grenzen dieses Programms und werden "
-                                 "nicht gelesen:"
-                           : std::string("Icon files larger than ") + gfx::kMaxIconFileSizeText +
-                                 " are beyond this program's limits and are not read:";
+    std::string text = std::string(settings::PickText(GermanTexts, kBeyondLimitsBefore)) +
+                       gfx::kMaxIconFileSizeText +
+                       std::string(settings::PickText(GermanTexts, kBeyondLimitsAfter));
     for (const std::string& path : paths) {
         text += "\n" + path;
     }
@@ -460,11 +445,10 @@ void TForm1::ListView1DblClick() {
     if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList)) {
         // The desktop says why only on stderr; the user learns it here.
         const std::string file = row.ParsingName;
-        if (!filelist::OpenWithDefaultApplication(file)) {
-            const char* text = GermanTexts != 0
-                                   ? "Für diese Datei ist keine Anwendung zugeordnet.\n"
-                                   : "No application is associated with this file.\n";
-            platform::ShowMessageBox(text + file, "Pixmarrow", platform::MessageIcon::Information);
+        if (!platform::OpenWithDefaultApplication(file)) {
+            platform::ShowMessageBox(
+                std::string(settings::PickText(GermanTexts, kNoApplication)) + file, "Pixmarrow",
+                platform::MessageIcon::Information);
         }
         return;
     }
@@ -482,8 +466,8 @@ void TForm1::ListView1DblClick() {
 
 void TForm1::ListView1Change() {
     const size_t selected = SelectedFileRows().size();
-    const char* text = GermanTexts != 0 ? " Objekt markiert " : " Objects selected ";
-    StatusPanels[0]->setText(QString::number(selected) + QLatin1String(text));
+    StatusPanels[0]->setText(QString::number(selected) + platform::ToQString(settings::PickText(
+                                                             GermanTexts, kObjectsSelected)));
 }
 
 void TForm1::SelectFileRow(int row) {
@@ -498,21 +482,16 @@ void TForm1::SelectFileRow(int row) {
 // --- Command line ----------------------------------------------------------------
 
 void TForm1::OpenPathArgument(const std::string& path) {
-    const std::string absolute = AbsolutePath(path);
-    std::optional<struct stat> status = platform::StatFollowing(absolute);
-    const bool isFolder = status && S_ISDIR(status->st_mode);
-    const std::string folder =
-        isFolder ? absolute
-                 : (absolute.rfind(platform::kPathSeparator) == 0
-                        ? std::string(1, platform::kPathSeparator)
-                        : absolute.substr(0, absolute.rfind(platform::kPathSeparator)));
-    if (status) {
+    const std::string absolute = platform::AbsolutePath(path);
+    const bool exists = platform::PathExists(absolute);
+    const bool isFolder = exists && platform::IsFolderPath(absolute);
+    const std::string folder = isFolder ? absolute : platform::ParentFolderOf(absolute);
+    if (exists) {
         OpenSearchNode(folder);
     }
-    if (!status || SelectedFolderParsingName() != folder) {
-        std::string text =
-            GermanTexts != 0 ? "Der Pfad wurde nicht gefunden:\n" : "The path was not found:\n";
-        platform::ShowMessageBox(text + path, "Pixmarrow", platform::MessageIcon::Warning);
+    if (!exists || SelectedFolderParsingName() != folder) {
+        platform::ShowMessageBox(std::string(settings::PickText(GermanTexts, kPathNotFound)) + path,
+                                 "Pixmarrow", platform::MessageIcon::Warning);
         return;
     }
     if (isFolder) {

@@ -3,14 +3,11 @@
 #include <QIcon>
 
 #include "filelist/RowOrder.h"
+#include "platform/ui/QtText.h"
 
 namespace filelist {
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool IsRightAligned(int column) {
     return column == kSizeColumn || column == kAttributeColumn;
@@ -79,10 +76,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: {
             const ListItem& row = item(index.row(), column > 0);
             if (column == kNameColumn) {
-                return FromUtf8(row.caption);
+                return platform::ToQString(row.caption);
             }
             size_t text = static_cast<size_t>(column - 1);
-            return text < row.columns.size() ? FromUtf8(row.columns[text]) : QString();
+            return text < row.columns.size() ? platform::ToQString(row.columns[text]) : QString();
         }
         case Qt::DecorationRole:
             if (column == kNameColumn && source_.image) {

@@ -6,6 +6,7 @@
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/FileTypes.h"
 #include "platform/shell/SystemImageList.h"
+#include "platform/ui/QtText.h"
 
 namespace filelist {
 
@@ -38,10 +39,6 @@ bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::
     std::string extension = FilterExtension(parsingName);
     return shell::IsFolderItem(&folder, relative) ||
            FileMatchesFilter(filter, extension, parsingName);
-}
-
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -146,10 +143,10 @@ std::optional<int> FindRowByPrefix(const FolderItemList& rows, const std::string
     if (start < 0 || start >= count) {
         start = 0;
     }
-    const QString wanted = ToQString(text).toUpper();
+    const QString wanted = platform::ToQString(text).toUpper();
     int index = start;
     for (int looked = 0; looked < count; ++looked) {
-        if (ToQString(rows[index]->DisplayName).toUpper().startsWith(wanted)) {
+        if (platform::ToQString(rows[index]->DisplayName).toUpper().startsWith(wanted)) {
             return index;
         }
         if (++index == count) {

@@ -1,11 +1,11 @@
 #include "filelist/RowOrder.h"
 
-#include <QString>
 #include <algorithm>
 #include <numeric>
 #include <optional>
 
 #include "filelist/RowTexts.h"
+#include "platform/ui/QtText.h"
 
 namespace filelist {
 
@@ -24,7 +24,7 @@ SortKey MakeSortKey(const shell::PShellItem& row, int column) {
     if (column == kNameColumn) {
         key.name.emplace(row.RelativeIDList);
     } else if (column == kTypeColumn) {
-        key.upperType = QString::fromStdString(row.TypeName).toUpper().toStdString();
+        key.upperType = platform::ToUtf8(platform::ToQString(row.TypeName).toUpper());
     } else if (column == kDateColumn) {
         key.time = ParseModifiedText(row.ModifiedText);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/shell/ShellTypes.h"
+#include "platform/ui/QtText.h"
 
 namespace filelist {
 
@@ -109,9 +110,9 @@ std::string FormatModifiedText(int64_t msecs) {
     }
     const QLocale& locale = UserLocale();
     if (local.time() == QTime(0, 0)) {
-        return locale.toString(local.date(), DateFormat()).toStdString();
+        return platform::ToUtf8(locale.toString(local.date(), DateFormat()));
     }
-    return locale.toString(local, DateTimeFormat()).toStdString();
+    return platform::ToUtf8(locale.toString(local, DateTimeFormat()));
 }
 
 }  // namespace
@@ -130,7 +131,7 @@ std::optional<int64_t> ParseModifiedText(const std::string& text) {
         return std::nullopt;
     }
     const QLocale& locale = UserLocale();
-    QString value = QString::fromStdString(text);
+    QString value = platform::ToQString(text);
     QDateTime time = locale.toDateTime(value, DateTimeFormat());
     if (!time.isValid()) {
         QDate date = locale.toDate(value, DateFormat());

@@ -9,6 +9,7 @@
 
 #include "iconpane/PaneRows.h"
 #include "platform/shell/IconImages.h"
+#include "platform/ui/QtText.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ constexpr int kLabelLeft = 24;
 constexpr int kFirstLabelTop = 96;
 constexpr int kLabelStep = 16;
 constexpr int kLabelWidth = 290;
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A text wider than its label is cut in the middle, so that the start of a
 // path and its last folders stay; the whole text is the label's tooltip.
@@ -74,17 +71,17 @@ void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* pictur
                        int germanTexts) {
     QString decimalPoint = QLocale::system().decimalPoint();
     iconpane::IconProperties texts =
-        iconpane::PropertiesOf(file, germanTexts, decimalPoint.toStdString());
-    setWindowTitle(FromUtf8(texts.caption));
+        iconpane::PropertiesOf(file, germanTexts, platform::ToUtf8(decimalPoint));
+    setWindowTitle(platform::ToQString(texts.caption));
     if (!texts.page.empty()) {
-        PageControl1->setTabText(0, FromUtf8(texts.page));
+        PageControl1->setTabText(0, platform::ToQString(texts.page));
     }
-    SetTextFitting(Label1, FromUtf8(texts.location));
-    SetTextFitting(Label2, FromUtf8(texts.fileName));
-    Label3->setText(FromUtf8(texts.width));
-    Label4->setText(FromUtf8(texts.height));
-    Label5->setText(FromUtf8(texts.number));
-    Label6->setText(FromUtf8(texts.colours));
+    SetTextFitting(Label1, platform::ToQString(texts.location));
+    SetTextFitting(Label2, platform::ToQString(texts.fileName));
+    Label3->setText(platform::ToQString(texts.width));
+    Label4->setText(platform::ToQString(texts.height));
+    Label5->setText(platform::ToQString(texts.number));
+    Label6->setText(platform::ToQString(texts.colours));
     Image1->setPixmap(picture != nullptr ? QPixmap::fromImage(platform::ImageFromIcon(*picture))
                                          : QPixmap());
 }

@@ -10,28 +10,18 @@
 #include <QListView>
 #include <QMenu>
 #include <cmath>
-#include <set>
 
 #include "app/MainWindow.h"
+#include "app/SelectedRows.h"
+#include "app/UpdateLock.h"
 #include "filelist/ViewEvents.h"
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 #include "shell/TreeEvents.h"
 
 namespace {
-
-// The pane's painting held back around a change of many rows.
-class PaintLock {
-public:
-    explicit PaintLock(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
-    PaintLock(const PaintLock&) = delete;
-    PaintLock& operator=(const PaintLock&) = delete;
-    ~PaintLock() { widget_->setUpdatesEnabled(true); }
-
-private:
-    QWidget* widget_;
-};
 
 // Every row of the pane as one selection range (none for an empty pane).
 QItemSelection AllRows(const QAbstractItemModel& rows) {
@@ -80,18 +70,19 @@ void TForm1::SetIconPaneRowCount(int rows) {
     }
 }
 
+// The icon pane's rows go; the icons themselves are replaced by the next
+// selection in the file list.
+void TForm1::EmptyIconPane() {
+    app::UpdateLock lock(ListView2);
+    SetIconPaneRowCount(0);
+}
+
 std::optional<iconpane::PaneRow> TForm1::ListView2Data(int row) const {
     return IconPaneRows != nullptr ? IconPaneRows->rowData(row) : std::nullopt;
 }
 
 std::vector<int> TForm1::SelectedPaneRows() const {
-    std::set<int> rows;
-    for (const QItemSelectionRange& range : ListView2->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            rows.insert(row);
-        }
-    }
-    return {rows.begin(), rows.end()};
+    return app::SelectedRows(*ListView2->selectionModel());
 }
 
 int TForm1::FirstSelectedPaneRow() const {
@@ -102,7 +93,7 @@ int TForm1::FirstSelectedPaneRow() const {
 void TForm1::ListView2SelectItem() {
     const int selected = static_cast<int>(SelectedPaneRows().size());
     StatusPanels[2]->setText(
-        QString::fromStdString(iconpane::SelectionCountText(selected, GermanTexts)));
+        platform::ToQString(iconpane::SelectionCountText(selected, GermanTexts)));
 }
 
 void TForm1::ListView2Change() {
@@ -133,12 +124,12 @@ void TForm1::ListView2KeyDown(int key) {
 
 void TForm1::Allesmarkieren1Click() {
     ListView2->setFocus();
-    PaintLock lock(ListView2);
+    app::UpdateLock lock(ListView2);
     ListView2->selectionModel()->select(AllRows(*IconPaneRows), QItemSelectionModel::Select);
 }
 
 void TForm1::Markierungumdrehen1Click() {
-    PaintLock lock(ListView2);
+    app::UpdateLock lock(ListView2);
     ListView2->selectionModel()->select(AllRows(*IconPaneRows), QItemSelectionModel::Toggle);
 }
 

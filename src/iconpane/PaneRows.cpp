@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/paths/Paths.h"
+#include "settings/Localisation.h"
 
 namespace iconpane {
 
@@ -13,14 +14,9 @@ namespace {
 constexpr int kShellExtractionKind = 1;
 constexpr int kSignificantDigits = 15;
 
-std::string Pick(int germanTexts, const char* german, const char* english) {
-    return germanTexts != 0 ? german : english;
-}
-
-// The folder part of a path with its trailing separator.
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind(platform::kPathSeparator);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The text of the language as a string to build on.
+std::string Pick(int germanTexts, std::string_view german, std::string_view english) {
+    return std::string(settings::PickText(germanTexts, german, english));
 }
 
 // "E+19" becomes "E19", "E-05" becomes "E-5".
@@ -84,8 +80,8 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
                             const std::string& decimalPoint) {
     IconProperties p;
     p.caption = Pick(germanTexts, "Icon Eigenschaften", "Icon Properties");
-    p.page = germanTexts != 0 ? std::string() : std::string("General");
-    p.location = Pick(germanTexts, "Ort : ", "Location : ") + FolderOf(file.Path);
+    p.page = Pick(germanTexts, "", "General");
+    p.location = Pick(germanTexts, "Ort : ", "Location : ") + platform::FolderPartOf(file.Path);
     p.fileName = Pick(germanTexts, "Dateiname : ", "Filename : ") +
                  std::string(platform::FileNameOf(file.Path));
     p.width = Pick(germanTexts, "Breite : ", "Width : ") + std::to_string(file.Width) + " Pixel";

@@ -20,9 +20,11 @@ struct ControlText {
     std::string_view english;
 };
 
-// The main window's texts in the order the English ones are applied. English
-// texts carry no accelerator "&".
-inline constexpr std::array<ControlText, 37> kMainWindowTexts = {{
+// The main window's texts, the one place each is written: the window is built
+// with the German column and Language shows the column GermanTexts picks, in
+// this order. English texts carry no accelerator "&". The last ones read the
+// same in both languages.
+inline constexpr std::array<ControlText, 39> kMainWindowTexts = {{
     {"SpeichernalsJPG1", -1, "Speichern als JPG", "Save as JPG"},
     {"Speichernunter1", -1, "Speichern unter...", "Save as ..."},
     {"NeueVersionverfgbar1", -1, "Neue Version verfügbar ?", "New Version available ?"},
@@ -60,6 +62,8 @@ inline constexpr std::array<ControlText, 37> kMainWindowTexts = {{
     {"KleineSymbole3", -1, "&Kleine Symbole", "Small Icons"},
     {"Liste3", -1, "&Liste", "List"},
     {"Details3", -1, "&Details", "Details"},
+    {"ToolButton8", -1, "Info", "Info"},
+    {"SpeedButton1", -1, "X", "X"},
 }};
 
 struct TextPair {
@@ -78,7 +82,12 @@ inline constexpr std::array<TextPair, 7> kFilterItems = {{
     {"Benutzerdefiniert", "User-Defined "},
 }};
 
+// The folder picker's title, for the save dialog's folder button.
+inline constexpr TextPair kFolderPickerTitle = {"Ordner bestimmen", "Search folder"};
+
 // The prompts of the update command, indexed by GermanTexts: 0 English, 1 German.
+// Nothing shows them yet: the version check's consent question asks with them
+// once the online update is built.
 inline constexpr std::array<std::string_view, 2> kUpdatePrompts = {
     "Check for new version. Make sure you are connected with the internet !",
     "Prüfe auf neue Version. Stellen Sie sicher, dass Sie mit dem Internet verbunden sind !"};

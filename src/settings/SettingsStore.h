@@ -33,9 +33,6 @@ inline constexpr std::string_view kColumnsKey = "Software\\Pixmarrow\\Options\\C
 inline constexpr std::array<std::string_view, 8> kDefaultFileTypes = {
     "exe|1", "ico|1", "dll|1", "icl|1", "cur|1", "bmp|1", "scr|1", "cpl|1"};
 
-// The default folder text of the scan settings.
-inline constexpr std::string_view kDefaultScanFolder = "C:\\Temp\\";
-
 inline constexpr int kFilterCount = 7;     // filter items 0 to 6
 inline constexpr int kViewStyleCount = 4;  // view styles 0 to 3
 inline constexpr double kWhiteColor = 16777215.0;

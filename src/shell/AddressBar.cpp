@@ -5,9 +5,11 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
+#include "app/UpdateLock.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/IconImages.h"
 #include "platform/shell/Namespace.h"
+#include "platform/ui/QtText.h"
 #include "shell/ShellItems.h"
 
 namespace {
@@ -76,13 +78,13 @@ void TForm1::ShowCurrentFolderEntry(const std::string& path, const QIcon& icon) 
     if (LastAddressIndex > 0) {
         ComboBoxEx1->removeItem(LastAddressIndex);
     }
-    ComboBoxEx1->addItem(icon, QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    ComboBoxEx1->addItem(icon, platform::ToQString(path));
     ComboBoxEx1->setItemData(ComboBoxEx1->count() - 1, 1, AddressIndentRole);
     ComboBoxEx1->setCurrentIndex(LastAddressIndex);
 }
 
 void TForm1::ComboBoxEx1Click() {
-    TreeView1->setUpdatesEnabled(false);
+    app::UpdateLock lock(TreeView1);
     try {
         int chosen = ComboBoxEx1->currentIndex();
         if (chosen != LastAddressIndex) {
@@ -94,12 +96,11 @@ void TForm1::ComboBoxEx1Click() {
             // Drive entries carry the drives folder's names as DriveList has them.
             std::string caption = chosen >= 0 && static_cast<size_t>(chosen) < DriveList.size()
                                       ? DriveList[static_cast<size_t>(chosen)]
-                                      : ComboBoxEx1->itemText(chosen).toStdString();
+                                      : platform::ToUtf8(ComboBoxEx1->itemText(chosen));
             SelectNode(FindNodeByName(TreeView1, caption));
             TreeView1Click();
         }
     } catch (...) {
         // The address bar gives up quietly; the file list keeps what it shows.
     }
-    TreeView1->setUpdatesEnabled(true);
 }

@@ -1,18 +1,17 @@
 // The folder picker of the save dialog.
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "app/MainWindow.h"
+#include "platform/paths/Paths.h"
 #include "platform/shell/BrowseForFolder.h"
 #include "platform/shell/Namespace.h"
+#include "settings/Localisation.h"
 
 // The picker opens on the process's current folder; the chosen folder's path
 // replaces result, which stays as it was when the user cancels.
 void TForm1::BrowseDirectory(std::string& result) {
-    std::error_code error;
-    std::string current = std::filesystem::current_path(error).string();
+    const std::string current = platform::CurrentDirectory();
     platform::Malloc* allocator = platform::SHGetMalloc();
     if (!allocator) {
         throw std::runtime_error("MALLOC function failure!");
@@ -20,7 +19,7 @@ void TForm1::BrowseDirectory(std::string& result) {
     std::string displayName;
     platform::BROWSEINFOA info;
     info.pszDisplayName = &displayName;
-    info.lpszTitle = GermanTexts ? "Ordner bestimmen" : "Search folder";
+    info.lpszTitle = std::string(settings::PickText(GermanTexts, settings::kFolderPickerTitle));
     info.ulFlags = platform::BIF_RETURNONLYFSDIRS | platform::BIF_RETURNFSANCESTORS;
     info.lpfn = [&current](platform::BrowseDialog& dialog, unsigned message) {
         if (message == platform::BFFM_INITIALIZED) {

@@ -3,7 +3,6 @@
 // folder (TreeView1Click).
 
 #include <QComboBox>
-#include <QListView>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -193,7 +192,7 @@ void TForm1::TreeView1Click() {
     if (!node || !node->list() || !DesktopFolder) {
         return;
     }
-    std::string path = shell::GetItemDisplayName(DesktopFolder.get(), node->list(), true);
+    const std::string path = SelectedFolderParsingName();
     ListFolder(*DesktopFolder, node->list());
     Icons.WorkIcon = platform::SystemImageList::Instance().GetIcon(node->imageIndex(), false);
     QIcon icon = Icons.WorkIcon ? platform::QtIconFromIcon(*Icons.WorkIcon) : QIcon();
@@ -214,7 +213,7 @@ void TForm1::TreeView1MouseMove(const QPoint& position) {
     }
 }
 
-std::string TForm1::SelectedFolderParsingName() {
+std::string TForm1::SelectedFolderParsingName() const {
     const TreeNode* node = AsTreeNode(SelectedNode());
     if (!node || !node->list() || !DesktopFolder) {
         return {};
@@ -244,11 +243,4 @@ void TForm1::SelectNode(QTreeWidgetItem* node) {
         TreeView1->clearSelection();
         TreeView1->setCurrentItem(nullptr);
     }
-}
-
-// The icon pane's rows go; the icons themselves are replaced by the next
-// selection in the file list.
-void TForm1::EmptyIconPane() {
-    UpdateLock lock(ListView2);
-    SetIconPaneRowCount(0);
 }

@@ -4,9 +4,12 @@
 #include <QLocale>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <optional>
 
 #include "app/MainWindow.h"
+#include "app/UpdateLock.h"
 #include "platform/paths/Paths.h"
+#include "platform/ui/QtText.h"
 #include "shell/ShellItems.h"
 #include "shell/TreeNode.h"
 
@@ -15,9 +18,7 @@ namespace {
 using shell::AsTreeNode;
 
 std::string UpperText(const std::string& text) {
-    QString upper =
-        QLocale().toUpper(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    return upper.toStdString();
+    return platform::ToUtf8(QLocale().toUpper(platform::ToQString(text)));
 }
 
 // A path that cannot be opened in the tree.
@@ -66,7 +67,7 @@ QTreeWidgetItem* TForm1::FindNode(QTreeWidget* tree, const std::string& text, bo
 }
 
 void TForm1::OpenSearchNode(const std::string& path) {
-    TreeView1->setUpdatesEnabled(false);
+    std::optional<app::UpdateLock> lock(std::in_place, TreeView1);
     try {
         // Computer first, so that the drives exist as nodes.
         if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
@@ -103,13 +104,13 @@ void TForm1::OpenSearchNode(const std::string& path) {
             }
             openProbe(prefix + separator + rest);
         }
-        TreeView1->setUpdatesEnabled(true);
+        // The tree paints its new state before the folder is listed.
+        lock.reset();
         TreeView1Click();
     } catch (...) {
         // A component is missing (or the folder cannot be listed): the tree
         // keeps what was expanded, the first node is selected and the file
         // list keeps what it shows.
         SelectNode(TreeView1->topLevelItem(0));
-        TreeView1->setUpdatesEnabled(true);
     }
 }

@@ -6,21 +6,14 @@
 #include "app/MainWindow.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
+#include "platform/ui/QtText.h"
 #include "shell/ShellItems.h"
 
 namespace shell {
 
-namespace {
-
-QString FromText(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 TreeNode::TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex)
     : QTreeWidgetItem(kType), name_(std::move(name)), list_(list), imageIndex_(imageIndex) {
-    QString text = FromText(name_);
+    QString text = platform::ToQString(name_);
     setText(0, text);
     sortKey_ = QLocale().toUpper(text).toUtf8();
     if (imageIndex_ >= 0) {
@@ -52,7 +45,7 @@ QVariant TreeNode::data(int column, int role) const {
     if (!desktop) {
         return text(0);
     }
-    return FromText(GetItemDisplayName(desktop.get(), list_, true));
+    return platform::ToQString(GetItemDisplayName(desktop.get(), list_, true));
 }
 
 TreeNode* AsTreeNode(QTreeWidgetItem* item) {

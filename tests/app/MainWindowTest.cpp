@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -25,10 +26,10 @@
 #include "app/AppTestSupport.h"
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
-#include "platform/ui/QtDialogService.h"
-#include "platform/ui/ScriptedDialogService.h"
 #include "app/UserInput.h"
 #include "app/WindowPlacement.h"
+#include "platform/ui/QtDialogService.h"
+#include "platform/ui/ScriptedDialogService.h"
 
 namespace {
 
@@ -117,14 +118,21 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(form->ListView2->height(), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());
 
-    // The engine's icon collection reports to the window.
+    // The engine's icon collection reports to the window: between two icons
+    // the events waiting meanwhile run, and the pane learns its row count.
     ASSERT_TRUE(form->Icons.processPendingEvents);
+    bool waitingEventRan = false;
+    QMetaObject::invokeMethod(
+        form.get(), [&waitingEventRan] { waitingEventRan = true; }, Qt::QueuedConnection);
     form->Icons.processPendingEvents();
+    EXPECT_TRUE(waitingEventRan);
     form->Icons.setPaneRowCount(3);
     EXPECT_EQ(form->IconPaneRowCount, 3);
 
     // Closing stores the filter the combo shows; the next start uses it.
     form->close();
+    // A reading still going on for the closed window stops at its next icon.
+    EXPECT_THROW(form->Icons.processPendingEvents(), std::exception);
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings")[8],
               (std::pair<std::string, std::string>{"explorerscanall", "6"}));
     form.reset();
@@ -200,11 +208,54 @@ TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
                     {{"viewstyle", c.viewstyle}, {"savecolor", "255"}});
         TForm1 form;
         EXPECT_EQ(form.ListView1->viewStyle(), c.style) << c.viewstyle;
-        // The flag is 1 before the settings are read; details keep it 1 and the
-        // other stored styles do not touch it.
+        // The flag starts at 1 and no stored style sets 0: a stored large-icon
+        // style keeps the small icons' 1 where the large-icon command sets 0.
         EXPECT_EQ(form.SmallIconFlag, 1) << c.viewstyle;
         EXPECT_EQ(form.SaveColor, 255.0);
-        EXPECT_EQ(static_cast<uint32_t>(form.SaveColor) & 0xFF, 0xFFu);  // red, low byte
+    }
+}
+
+// The rule behind the flag, from either value: only details change it.
+TEST(StoredViewStyleTest, OnlyDetailsSetTheSmallIconFlag) {
+    struct Case {
+        app::ViewStyle style;
+        int before;
+        int after;
+    };
+    for (const Case& c : {Case{app::ViewStyle::Icon, 0, 0}, Case{app::ViewStyle::Icon, 1, 1},
+                          Case{app::ViewStyle::SmallIcon, 0, 0}, Case{app::ViewStyle::List, 0, 0},
+                          Case{app::ViewStyle::Report, 0, 1}, Case{app::ViewStyle::Report, 1, 1}}) {
+        EXPECT_EQ(app::SmallIconFlagForStoredStyle(c.style, c.before), c.after)
+            << static_cast<int>(c.style) << " from " << c.before;
+    }
+}
+
+// Colours keep red in the low byte: the stored number is the colour the
+// colour dialog opens with, as the user sees it.
+TEST_F(MainWindowTest, TheStoredSaveColourIsTheColourTheDialogOffers) {
+    platform::QtDialogService dialogs;
+    platform::ScopedDialogService scoped(dialogs);
+    struct Case {
+        const char* savecolor;
+        QColor shown;
+    };
+    for (const Case& c : {Case{"255", QColor(255, 0, 0)}, Case{"16711680", QColor(0, 0, 255)},
+                          Case{"32768", QColor(0, 128, 0)}}) {
+        writeValues("Software\\Pixmarrow\\Options\\ScreenSettings", {{"savecolor", c.savecolor}});
+        auto form = startShown();
+        QColor offered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                offered = dialog->currentColor();
+                dialog->reject();
+            }
+        });
+        poll.start(20);
+        form->HinterdrundfarbeBitmap1->trigger();
+        poll.stop();
+        EXPECT_EQ(offered, c.shown) << c.savecolor;
+        EXPECT_EQ(form->SaveColor, std::stod(c.savecolor)) << "a cancelled dialog keeps it";
     }
 }
 
@@ -363,6 +414,8 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
         EXPECT_EQ(form.ListView1->viewStyle(), c.style);
         EXPECT_EQ(form.SmallIconFlag, c.smallIconFlag);
         EXPECT_EQ(form.ListView1->currentWidget(), form.ListView1->currentView());
+        // The change is painted: no lock is left behind.
+        EXPECT_TRUE(form.ListView1->currentView()->viewport()->updatesEnabled());
     }
 }
 

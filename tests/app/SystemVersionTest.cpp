@@ -179,15 +179,5 @@ TEST(OsReleaseTest, TakesThePrettyNameElseTheName) {
     EXPECT_EQ(OsReleaseName(""), "");
 }
 
-TEST(StyledControlKindsTest, XpStylesOnlyTheMenus) {
-    EXPECT_EQ(StyledControlKinds(1),
-              (std::set<XPControl>{XPControl::xcMainMenu, XPControl::xcPopupMenu}));
-    std::set<XPControl> others = StyledControlKinds(0);
-    EXPECT_EQ(others.size(), 21u);
-    EXPECT_FALSE(others.count(XPControl::xcTreeView));
-    EXPECT_FALSE(others.count(XPControl::xcListView));
-    EXPECT_TRUE(others.count(XPControl::xcToolbar));
-}
-
 }  // namespace
 }  // namespace app

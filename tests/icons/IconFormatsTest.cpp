@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
 #include "icons/IconFormats.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ImageBlocks.h"
@@ -227,13 +231,32 @@ TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
     }
 }
 
+// Everything below folder, as paths relative to it.
+std::set<std::string> FolderContents(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        names.insert(std::filesystem::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
 TEST(WriteIconFile, LeavesNothingWhenTheFileCannotBeCreated) {
     pixtest::ScratchDir dir;
     IconSet set;
     IconImage& image = set.images.emplace_back();
     image.bits = Block(16, DibFormat::Indexed4);
     image.byteCount = static_cast<uint32_t>(image.bits.size());
-    EXPECT_FALSE(WriteIconFile(set, dir.file("no-such-folder/a.ico")));
+    // A folder stands where the file would go; a file stands where a folder
+    // is needed.
+    std::filesystem::create_directory(dir.file("taken.ico"));
+    ASSERT_TRUE(pixtest::WriteFileBytes(dir.file("plain"), {}));
+    const std::set<std::string> before = FolderContents(dir.path());
+
+    for (const char* target : {"no-such-folder/a.ico", "taken.ico", "plain/a.ico"}) {
+        EXPECT_FALSE(WriteIconFile(set, dir.file(target))) << target;
+        // No half-written file, no temporary file, no folder made on the way.
+        EXPECT_EQ(FolderContents(dir.path()), before) << target;
+    }
 }
 
 TEST(ModuleIcons, LoadModuleIconKeepsTheImagesOwnSize) {

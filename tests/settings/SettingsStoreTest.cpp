@@ -92,15 +92,18 @@ TEST_F(SettingsStoreTest, SavingTheFileTypesReplacesTheWholeKey) {
     SaveFileListEntries(registry_, {});
     EXPECT_TRUE(FileOptionsExist(registry_));
     EXPECT_TRUE(valuesOf(kFileOptionsKey).empty());
+    fields_.UserExtensions = "stale;";
+    fields_.FileFilterMode = 0;
     GetFileList(registry_, fields_);
     EXPECT_EQ(fields_.UserExtensions, "");
-    EXPECT_EQ(fields_.FileFilterMode, 6);  // the root value
+    EXPECT_EQ(fields_.FileFilterMode, 6);  // the root value, read again
 }
 
 TEST_F(SettingsStoreTest, ScanListAndRootValuesLoadAndAreDeleted) {
     write(kScanOptionsKey, {{"x", "C:\\Temp\\|1"}, {"y", "D:\\|0"}, {"bad", "E:\\|yes"}});
     write(kRootKey, {{"saveasicon", "2"}, {"systemscanall", "4"}, {"BigIcon", "big"}});
     fields_.BigIcon = 9;
+    fields_.ScanDir = "stale";
 
     GetScanList(registry_, fields_);
     ASSERT_EQ(fields_.ScanList.size(), 2u);
@@ -111,7 +114,7 @@ TEST_F(SettingsStoreTest, ScanListAndRootValuesLoadAndAreDeleted) {
     EXPECT_EQ(fields_.SaveAsKind, 2);
     EXPECT_EQ(fields_.SystemScanAll, 4);
     EXPECT_EQ(fields_.BigIcon, 9);   // not a number: skipped
-    EXPECT_EQ(fields_.ScanDir, "");  // read without a presence test
+    EXPECT_EQ(fields_.ScanDir, "");  // read without a presence test: empty when missing
 
     SaveScanList(registry_, fields_);
     EXPECT_TRUE(fields_.ScanList.empty());

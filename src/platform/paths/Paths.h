@@ -26,6 +26,21 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // separator is that drive's root ("/").
 bool IsDrivePrefix(std::string_view text);
 
+// The process's current folder; empty when it cannot be read (it was removed,
+// or a folder above it may not be searched).
+std::string CurrentDirectory();
+
+// The absolute form of path against the current folder, without "." and ".."
+// steps and without a trailing separator (the root stays "/").
+std::string AbsolutePath(std::string_view path);
+
+// The folder that holds path: "/a" for "/a/b", "/" for "/a" and for "/".
+std::string ParentFolderOf(std::string_view path);
+
+// The folder part of path with its trailing separator ("/a/" for "/a/b"), the
+// text a name is appended to; empty when path has no folder part.
+std::string FolderPartOf(std::string_view path);
+
 // The name after the last separator (the whole text when there is none).
 std::string_view FileNameOf(std::string_view path);
 

@@ -9,6 +9,7 @@
 #include "platform/shell/FileTypes.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/UserFolders.h"
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -22,7 +23,7 @@ QMimeDatabase& MimeDatabase() {
 }
 
 std::string MimeComment(const char* mimeName) {
-    return MimeDatabase().mimeTypeForName(QString::fromLatin1(mimeName)).comment().toStdString();
+    return ToUtf8(MimeDatabase().mimeTypeForName(QString::fromLatin1(mimeName)).comment());
 }
 
 IconSpec FolderIconSpec(const ShellObject& object, bool open) {

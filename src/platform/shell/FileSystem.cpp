@@ -49,6 +49,10 @@ std::optional<struct stat> StatLink(const std::string& path) {
     return st;
 }
 
+bool PathExists(const std::string& path) {
+    return StatFollowing(path).has_value();
+}
+
 bool IsFolderPath(const std::string& path) {
     auto st = StatFollowing(path);
     return st && S_ISDIR(st->st_mode);

@@ -24,6 +24,10 @@ std::optional<struct stat> StatFollowing(const std::string& path);
 // The status of path itself (a link is not followed).
 std::optional<struct stat> StatLink(const std::string& path);
 
+// True when path names something (a dangling link does not count).
+bool PathExists(const std::string& path);
+
+// True when path names a folder (or a link to one).
 bool IsFolderPath(const std::string& path);
 
 // True when the folder holds at least one folder (a link to a folder counts).

@@ -12,6 +12,7 @@
 
 #include "base/MappedFile.h"
 #include "platform/paths/Paths.h"
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -199,7 +200,7 @@ FileType LookUpFileType(std::string_view fileName) {
     // folder slow, and the type names of this desktop go by extension too.
     QMimeType mime =
         MimeDatabase().mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension);
-    return {mime.comment().toStdString(),
+    return {ToUtf8(mime.comment()),
             {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
 }
 
@@ -242,7 +243,7 @@ std::optional<FileType> FileTypeByContent(const std::string& path) {
     if (!mime.isValid() || mime.name() == QLatin1String(kUnknownMimeType)) {
         return std::nullopt;
     }
-    return FileType{mime.comment().toStdString(),
+    return FileType{ToUtf8(mime.comment()),
                     {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
 }
 

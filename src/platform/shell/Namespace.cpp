@@ -1,12 +1,8 @@
 #include "platform/shell/Namespace.h"
 
 #include <QCollator>
-#include <QDir>
-#include <QFile>
 #include <QLocale>
-#include <QStandardPaths>
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -14,6 +10,7 @@
 #include "platform/shell/Drives.h"
 #include "platform/shell/FileSystem.h"
 #include "platform/shell/UserFolders.h"
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -268,14 +265,10 @@ const QCollator& NameCollator() {
     return collator;
 }
 
-QString NameText(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 // Names equal but for case ("a" and "A" may both exist here) still need one
 // order: their bytes give it.
 int NaturalCompare(std::string_view a, std::string_view b) {
-    int order = NameCollator().compare(NameText(a), NameText(b));
+    int order = NameCollator().compare(ToQString(a), ToQString(b));
     if (order != 0) {
         return order;
     }
@@ -432,7 +425,7 @@ IDListSortKey::IDListSortKey(LPCITEMIDLIST pidl) {
     items_.reserve(items->size());
     for (const ItemRef& item : *items) {
         std::string_view name = DisplayNameOfItem(item.data).text;
-        items_.push_back({IsFolderKind(item.data.kind), NameCollator().sortKey(NameText(name)),
+        items_.push_back({IsFolderKind(item.data.kind), NameCollator().sortKey(ToQString(name)),
                           std::string(name)});
     }
 }

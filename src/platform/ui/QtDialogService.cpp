@@ -5,13 +5,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/ui/QtText.h"
+
 namespace platform {
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QMessageBox::Icon QtIcon(MessageIcon icon) {
     switch (icon) {
@@ -101,21 +99,21 @@ QWidget* DialogOwner() {
 QString QtNameFilter(const FileFilter& filter) {
     QStringList patterns;
     for (const QString& pattern :
-         FromUtf8(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+         ToQString(filter.patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         patterns << BothCases(pattern.trimmed());
     }
-    return FromUtf8(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+    return ToQString(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
            QLatin1Char(')');
 }
 
 MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
-    QMessageBox box(QtIcon(request.icon), FromUtf8(request.caption), FromUtf8(request.text),
+    QMessageBox box(QtIcon(request.icon), ToQString(request.caption), ToQString(request.text),
                     QtButtons(request.buttons), DialogOwner());
     return AnswerOf(box.exec());
 }
 
 SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
-    QFileDialog dialog(DialogOwner(), FromUtf8(request.title));
+    QFileDialog dialog(DialogOwner(), ToQString(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The filters show their descriptions only; the patterns behind them take
@@ -129,7 +127,7 @@ SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     }
-    dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
+    dialog.setDefaultSuffix(ToQString(request.defaultExtension));
     // A name typed without an extension takes the extension of the filter the
     // user chose, as the system's Save dialog does.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
@@ -141,21 +139,21 @@ SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
                      });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.initialFolder.empty()) {
-        dialog.setDirectory(FromUtf8(request.initialFolder));
+        dialog.setDirectory(ToQString(request.initialFolder));
     }
-    dialog.selectFile(FromUtf8(request.fileName));
+    dialog.selectFile(ToQString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return {dialog.selectedFiles().constFirst().toStdString(),
+    return {ToUtf8(dialog.selectedFiles().constFirst()),
             static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
 std::string QtDialogService::BrowseForFolder(const FolderDialogRequest& request) {
-    QString folder = QFileDialog::getExistingDirectory(DialogOwner(), FromUtf8(request.title),
-                                                       FromUtf8(request.initialFolder),
+    QString folder = QFileDialog::getExistingDirectory(DialogOwner(), ToQString(request.title),
+                                                       ToQString(request.initialFolder),
                                                        QFileDialog::ShowDirsOnly);
-    return folder.toStdString();
+    return ToUtf8(folder);
 }
 
 std::optional<ColorRef> QtDialogService::ChooseColor(ColorRef initial) {

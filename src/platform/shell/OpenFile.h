@@ -1,12 +1,13 @@
 #pragma once
 
 // Opening a file with the desktop's default application (the shell's "open"
-// verb). Tests put their own opener in place, so that nothing is started.
+// verb), through the desktop's own association of file types. Tests put their
+// own opener in place, so that nothing is started.
 
 #include <functional>
 #include <string>
 
-namespace filelist {
+namespace platform {
 
 // True when an application took the file.
 using FileOpener = std::function<bool(const std::string& path)>;
@@ -19,4 +20,4 @@ bool OpenWithDefaultApplication(const std::string& path);
 // it replaces.
 FileOpener SetFileOpener(FileOpener opener);
 
-}  // namespace filelist
+}  // namespace platform

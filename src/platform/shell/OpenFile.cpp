@@ -1,10 +1,10 @@
-#include "filelist/OpenFile.h"
+#include "platform/shell/OpenFile.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QUrl>
 
-namespace filelist {
+namespace platform {
 
 namespace {
 
@@ -30,4 +30,4 @@ FileOpener SetFileOpener(FileOpener opener) {
     return previous;
 }
 
-}  // namespace filelist
+}  // namespace platform

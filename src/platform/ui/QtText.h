@@ -1,0 +1,23 @@
+#pragma once
+
+// Text between the plain half and Qt: the engine, the shell layer and the
+// settings keep text as UTF-8 in std::string; the widgets take QString. These
+// two are the one way across, in both directions.
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline QString ToQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+inline std::string ToUtf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace platform
