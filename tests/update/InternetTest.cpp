@@ -137,6 +137,15 @@ TEST_F(InternetTest, OnlyHttpAndHttpsUrlsOpen) {
     EXPECT_EQ(session.OpenUrl(""), nullptr);
 }
 
+// HTTPS goes through TLS: a server that answers in plain HTTP fails the
+// handshake, and nothing of its answer is taken.
+TEST_F(InternetTest, HttpsToAPlainServerFailsTheOpen) {
+    server.Serve("/x", {200, "2.307\n"});
+    InternetSession session("Pixmarrow Update", 5000);
+    const std::string https = "https" + url("x").substr(4);
+    EXPECT_EQ(session.OpenUrl(https), nullptr);
+}
+
 TEST_F(InternetTest, ARefusedConnectionFailsTheOpen) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));

@@ -133,6 +133,30 @@ private:
     std::unique_ptr<TForm1> form_;
 };
 
+// The scripted answers, with a look at the window whenever a message box comes.
+class WatchedDialogs final : public platform::DialogService {
+public:
+    WatchedDialogs(platform::ScriptedDialogService& answers, std::function<void()> onMessage)
+        : answers_(answers), onMessage_(std::move(onMessage)) {}
+    MessageAnswer MessageBox(const platform::MessageBoxRequest& request) override {
+        onMessage_();
+        return answers_.MessageBox(request);
+    }
+    platform::SaveDialogResult SaveFile(const platform::SaveDialogRequest& request) override {
+        return answers_.SaveFile(request);
+    }
+    std::string BrowseForFolder(const platform::FolderDialogRequest& request) override {
+        return answers_.BrowseForFolder(request);
+    }
+    std::optional<platform::ColorRef> ChooseColor(platform::ColorRef initial) override {
+        return answers_.ChooseColor(initial);
+    }
+
+private:
+    platform::ScriptedDialogService& answers_;
+    std::function<void()> onMessage_;
+};
+
 const std::string kConsentGerman =
     "Prüfe auf neue Version. Stellen Sie sicher, dass Sie mit dem Internet verbunden sind !";
 const std::string kFailedGerman = "Fehler bei der Datenübertragung !\n  ";
@@ -335,12 +359,14 @@ TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFai
         }
     });
     watcher.start(10);
-    bool hiddenAtMessage = false;
-    dialogs.messageAnswers = {};
+    // Whether the dialog was gone when the failure message came.
+    std::optional<bool> hiddenAtMessage;
+    WatchedDialogs watched(dialogs, [&] { hiddenAtMessage = !dialog->isVisible(); });
+    platform::SetDialogService(&watched);
     QTest::mouseClick(dialog->Button3, Qt::LeftButton);
-    hiddenAtMessage = !dialog->isVisible();
+    platform::SetDialogService(&dialogs);
     EXPECT_TRUE(windowResponded);
-    EXPECT_TRUE(hiddenAtMessage);
+    EXPECT_EQ(hiddenAtMessage, true);
     ASSERT_EQ(dialogs.messageRequests.size(), 3u);
     EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
     EXPECT_FALSE(fs::exists(proposedTarget()));
