@@ -342,41 +342,95 @@ TEST_F(UpdateWindowTest, ASilentServerEndsWithTheFailureMessageAfterTheTimeout) 
     EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
 }
 
+// Presses the dialog's Save; once the first blocks have arrived, act runs (the
+// window answers meanwhile). False when act never ran.
+bool DownloadAndMeanwhile(TForm12* dialog, const std::function<void()>& act) {
+    bool acted = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (dialog->CGauge1->value() > 0 && dialog->isVisible()) {
+            acted = true;
+            watcher.stop();
+            act();
+        }
+    });
+    watcher.start(10);
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    return acted;
+}
+
 TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFailure) {
+    struct Way {
+        const char* name;
+        std::function<void(TForm12*)> cancel;
+    };
+    const Way ways[] = {
+        {"Cancel button", [](TForm12* d) { QTest::mouseClick(d->Button1, Qt::LeftButton); }},
+        {"Escape key", [](TForm12* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"window button", [](TForm12* d) { d->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The server sends the first 3000 bytes of 20000 and then waits: only a
+        // cancel ends the transfer before the timeout.
+        server.Serve(kVersionPath, {200, "2.307\n"});
+        server.Serve(kUpdatePath, {200, Pattern(20000), Response::Kind::Stall, 3000});
+        dialogs.messageRequests.clear();
+        TForm1& form = start();
+        TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+        ASSERT_NE(dialog, nullptr);
+        // Whether the dialog was gone when the failure message came.
+        std::optional<bool> hiddenAtMessage;
+        WatchedDialogs watched(dialogs, [&] { hiddenAtMessage = !dialog->isVisible(); });
+        platform::SetDialogService(&watched);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] { way.cancel(dialog); }));
+        platform::SetDialogService(&dialogs);
+        EXPECT_LT(clock.elapsed(), form.UpdateTimeoutMs / 2) << "the cancel, not the timeout";
+        EXPECT_EQ(hiddenAtMessage, true);
+        ASSERT_EQ(dialogs.messageRequests.size(), 3u);
+        EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
+        EXPECT_FALSE(fs::exists(proposedTarget()));
+        EXPECT_TRUE(filesIn(desktop).empty());
+
+        // A check started afterwards runs normally.
+        dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+        chooseNewVersion(form);
+        ASSERT_EQ(dialogs.messageRequests.size(), 5u);
+        EXPECT_EQ(dialogs.messageRequests[4].text, kNewerGerman);
+    }
+}
+
+TEST_F(UpdateWindowTest, ClosingTheMainWindowStopsTheTransferWithoutAMessage) {
     server.Serve(kVersionPath, {200, "2.307\n"});
     server.Serve(kUpdatePath, {200, Pattern(20000), Response::Kind::Stall, 3000});
     TForm1& form = start();
     TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
     ASSERT_NE(dialog, nullptr);
-    // The user presses Cancel once the first blocks have arrived.
-    bool windowResponded = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (dialog->CGauge1->value() > 0 && dialog->isVisible()) {
-            windowResponded = true;
-            watcher.stop();
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-        }
-    });
-    watcher.start(10);
-    // Whether the dialog was gone when the failure message came.
-    std::optional<bool> hiddenAtMessage;
-    WatchedDialogs watched(dialogs, [&] { hiddenAtMessage = !dialog->isVisible(); });
-    platform::SetDialogService(&watched);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] { form.close(); }));
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(form.WindowClosed);
+    EXPECT_EQ(dialogs.messageRequests.size(), 2u);
+    EXPECT_TRUE(filesIn(desktop).empty());
+}
+
+TEST_F(UpdateWindowTest, ATargetFolderThatCannotBeWrittenFailsAtOnce) {
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, {200, Pattern(700)});
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+    dialogs.saveAnswers = {platform::SaveDialogResult{(desktop / "gone" / "u.exe").string(), 1}};
+    QTest::mouseClick(dialog->Button4, Qt::LeftButton);
     QTest::mouseClick(dialog->Button3, Qt::LeftButton);
-    platform::SetDialogService(&dialogs);
-    EXPECT_TRUE(windowResponded);
-    EXPECT_EQ(hiddenAtMessage, true);
     ASSERT_EQ(dialogs.messageRequests.size(), 3u);
     EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
-    EXPECT_FALSE(fs::exists(proposedTarget()));
-    EXPECT_TRUE(filesIn(desktop).empty());
-
-    // A check started afterwards runs normally.
-    dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
-    chooseNewVersion(form);
-    ASSERT_EQ(dialogs.messageRequests.size(), 5u);
-    EXPECT_EQ(dialogs.messageRequests[4].text, kNewerGerman);
+    EXPECT_EQ(dialogs.messageRequests[2].caption, "Hinweis");
+    EXPECT_EQ(server.requests.size(), 1u) << "the update file was not even asked for";
+    EXPECT_FALSE(fs::exists(desktop / "gone"));
 }
 
 TEST_F(UpdateWindowTest, CancelOnTheFirstPageDownloadsNothing) {
