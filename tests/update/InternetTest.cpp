@@ -112,6 +112,20 @@ TEST_F(InternetTest, ASilentServerFailsAfterTheTimeout) {
     EXPECT_LT(clock.elapsed(), 10000);
 }
 
+TEST_F(InternetTest, AServerSilentMidBodyFailsTheReadAfterTheTimeout) {
+    server.Serve("/stall", {200, Pattern(5000), Response::Kind::Stall, 300});
+    InternetSession session("Pixmarrow Update", 300);
+    auto handle = session.OpenUrl(url("stall"));
+    ASSERT_NE(handle, nullptr);
+    char block[256];
+    size_t count = 0;
+    ASSERT_TRUE(handle->Read(block, sizeof block, count));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(handle->Read(block, sizeof block, count));
+    EXPECT_GE(clock.elapsed(), 250);
+}
+
 TEST_F(InternetTest, AStopRequestEndsAReadThatWaits) {
     server.Serve("/stall", {200, Pattern(5000), Response::Kind::Stall, 256});
     bool stop = false;
@@ -143,7 +157,12 @@ TEST_F(InternetTest, HttpsToAPlainServerFailsTheOpen) {
     server.Serve("/x", {200, "2.307\n"});
     InternetSession session("Pixmarrow Update", 5000);
     const std::string https = "https" + url("x").substr(4);
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(session.OpenUrl(https), nullptr);
+    EXPECT_LT(clock.elapsed(), 4000) << "the handshake failed, not the timeout";
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].method, "TLS");
 }
 
 TEST_F(InternetTest, ARefusedConnectionFailsTheOpen) {

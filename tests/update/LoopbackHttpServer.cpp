@@ -80,6 +80,14 @@ void LoopbackHttpServer::Accept() {
 
 void LoopbackHttpServer::Answer(QTcpSocket* socket) {
     QByteArray received = socket->peek(kMaxHeadBytes + 1);
+    // A TLS client's hello (a handshake record) gets a plain HTTP answer, as a
+    // plain server gives it: the client's handshake fails.
+    if (received.startsWith('\x16')) {
+        requests.push_back({"TLS", "", ""});
+        socket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     int end = received.indexOf("\r\n\r\n");
     if (end < 0) {
         if (received.size() > kMaxHeadBytes) {
