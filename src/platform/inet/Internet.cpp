@@ -1,5 +1,6 @@
 #include "platform/inet/Internet.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -45,20 +46,17 @@ struct InternetUrl::Impl {
     InternetSession::Impl* session = nullptr;
     QNetworkReply* reply = nullptr;
 
-    // Runs the event loop until ready() holds. False when the transfer ended
-    // without it: a stop request, or no news from the server for the timeout.
+    // Processes events (the windows stay alive, the network moves) until
+    // ready() holds. False when the transfer ended without it: the response
+    // is over, a stop was requested, or the server sent nothing for the
+    // timeout. The poll timer wakes the wait to look at the stop request; the
+    // wait does not depend on an event loop that may already be quitting.
     bool WaitUntil(const std::function<bool()>& ready) {
         QElapsedTimer silence;
         silence.start();
         qint64 seenBytes = reply->bytesAvailable();
-        QEventLoop loop;
         QTimer poll;
-        poll.setInterval(kPollIntervalMs);
-        QObject::connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        poll.start();
+        poll.start(kPollIntervalMs);
         while (!ready()) {
             if (reply->isFinished()) {
                 return false;
@@ -73,7 +71,7 @@ struct InternetUrl::Impl {
             if (silence.elapsed() >= session->timeoutMs) {
                 return false;
             }
-            loop.exec();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return true;
     }
