@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ class TForm2;
 }
 namespace iconpane {
 class IconPaneModel;
+}
+namespace update {
+class TForm12;
 }
 
 class TForm1 final : public QMainWindow, public settings::SettingsFields {
@@ -337,6 +341,20 @@ public:
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);
 
+    // --- Online update (src/update) ------------------------------------------
+    // The check of the "Neue Version verfügbar ?" command: fetches the version
+    // file, compares it with the installed build, offers the download.
+    void InitCheckNewVersion();
+    // Transfers url into localFile (replaced only by a complete transfer);
+    // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
+    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead);
+    // The download of the current dialog's update file into its target path.
+    void DownLoadUpdate();
+    // The download dialog of the latest newer-version confirmation.
+    update::TForm12* Form12 = nullptr;
+    // How long the update server may stay silent before a transfer fails.
+    int UpdateTimeoutMs = 30000;
+
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();
     void Optionen1Click();
@@ -394,4 +412,9 @@ private:
     void OpenSaveDialog(int saveMode);
     void RunDialogSave(const iconexport::TForm2& dialog);
     std::vector<iconpane::PaneRow> SelectedPaneRowData() const;
+    // Update helpers (src/update): the download dialog of a newer version,
+    // the progress after a block, and the one transfer that may run.
+    void OpenDownloadDialog();
+    void ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total);
+    bool UpdateTransferRunning = false;
 };

@@ -4,7 +4,6 @@
 
 #include "app/MainWindow.h"
 
-// Update, options and information commands.
-void TForm1::NeueVersionverfgbar1Click() {}
+// Options and information commands.
 void TForm1::Optionen1Click() {}
 void TForm1::Info1Click() {}

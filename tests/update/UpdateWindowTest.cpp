@@ -1,0 +1,520 @@
+// The update command of the main window, driven as a user drives it: the
+// "Datei" tool button, then "Neue Version verfügbar ?", the message boxes
+// answered by the test, the download dialog's buttons. The update location is
+// a server on 127.0.0.1 in the test process.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/UserInput.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "settings/SettingsStore.h"
+#include "update/InternetUpdate.h"
+#include "update/LoopbackHttpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using update::TForm12;
+using updatetest::LoopbackHttpServer;
+using updatetest::Response;
+
+constexpr char kVersionPath[] = "/files/pixmarrowversion.txt";
+constexpr char kUpdatePath[] = "/files/Pixmarrow.exe";
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    }
+    return bytes;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+class UpdateWindowTest : public apptest::FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        const fs::path root = installDir().parent_path();
+        ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+        desktop = root / "Desktop";
+        fs::create_directories(desktop);
+        platform::SetDialogService(&dialogs);
+        ASSERT_TRUE(server.Listen());
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetDialogService(nullptr);
+        FreshHomeTest::TearDown();
+    }
+
+    // The options the check reads; an empty build leaves "Build" out.
+    void writeOptions(const std::string& build) {
+        platform::Registry registry(registryFile());
+        ASSERT_TRUE(registry.OpenKey(settings::kOptionsKey, true));
+        registry.WriteString("UpdateBaseUrl", server.BaseUrl());
+        if (build.empty()) {
+            registry.DeleteValue("Build");
+        } else {
+            registry.WriteString("Build", build);
+        }
+        registry.CloseKey();
+    }
+
+    TForm1& start(const std::string& build = "2.306") {
+        writeOptions(build);
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        return *form_;
+    }
+
+    // "Datei", then "Neue Version verfügbar ?".
+    void chooseNewVersion(TForm1& form) {
+        apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+    }
+
+    // The dialog the last check opened, shown; null when none is.
+    static TForm12* openDialog(TForm1& form) {
+        return form.Form12 != nullptr && form.Form12->isVisible() ? form.Form12 : nullptr;
+    }
+
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& request : dialogs.messageRequests) {
+            texts.push_back(request.text);
+        }
+        return texts;
+    }
+
+    fs::path versionCopy() const {
+        return installDir().parent_path() / "cache" / "pixmarrow" / "pixmarrowversion.txt";
+    }
+    fs::path proposedTarget() const { return desktop / "PixmarrowUpdate.exe"; }
+
+    // Files of a folder other than the ones named: left-over temporary files.
+    static std::vector<std::string> filesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    platform::ScriptedDialogService dialogs;
+    LoopbackHttpServer server;
+    fs::path desktop;
+
+private:
+    std::unique_ptr<TForm1> form_;
+};
+
+// The scripted answers, with a look at the window whenever a message box comes.
+class WatchedDialogs final : public platform::DialogService {
+public:
+    WatchedDialogs(platform::ScriptedDialogService& answers, std::function<void()> onMessage)
+        : answers_(answers), onMessage_(std::move(onMessage)) {}
+    MessageAnswer MessageBox(const platform::MessageBoxRequest& request) override {
+        onMessage_();
+        return answers_.MessageBox(request);
+    }
+    platform::SaveDialogResult SaveFile(const platform::SaveDialogRequest& request) override {
+        return answers_.SaveFile(request);
+    }
+    std::string BrowseForFolder(const platform::FolderDialogRequest& request) override {
+        return answers_.BrowseForFolder(request);
+    }
+    std::optional<platform::ColorRef> ChooseColor(platform::ColorRef initial) override {
+        return answers_.ChooseColor(initial);
+    }
+
+private:
+    platform::ScriptedDialogService& answers_;
+    std::function<void()> onMessage_;
+};
+
+const std::string kConsentGerman =
+    "Prüfe auf neue Version. Stellen Sie sicher, dass Sie mit dem Internet verbunden sind !";
+const std::string kFailedGerman = "Fehler bei der Datenübertragung !\n  ";
+const std::string kFailedEnglish = "Error connecting with internet !\n  ";
+const std::string kNewerGerman =
+    "Es wurde eine neue Version gefunden !\n\nUpdate nun herunterladen ?";
+
+TEST_F(UpdateWindowTest, NewerVersionYesTwiceAndSaveStoresTheWholeFileOnTheDesktop) {
+    const std::string program = Pattern(3000);
+    server.Serve(kVersionPath, {200, "2.307\r\n"});
+    server.Serve(kUpdatePath, {200, program});
+    TForm1& form = start("2.306");
+    dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    chooseNewVersion(form);
+
+    ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+    const auto& consent = dialogs.messageRequests[0];
+    EXPECT_EQ(consent.text, kConsentGerman);
+    EXPECT_EQ(consent.caption, "Pixmarrow");
+    EXPECT_EQ(consent.icon, MessageIcon::Warning);
+    EXPECT_EQ(consent.buttons, MessageButtons::YesNo);
+    const auto& question = dialogs.messageRequests[1];
+    EXPECT_EQ(question.text, kNewerGerman);
+    EXPECT_EQ(question.caption, "Pixmarrow Frage");
+    EXPECT_EQ(question.icon, MessageIcon::Question);
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(ReadAll(versionCopy()), "2.307\r\n");
+
+    TForm12* dialog = openDialog(form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Utf8(dialog->windowTitle()), "Download Update");
+    EXPECT_EQ(dialog->PageControl1->currentWidget(), dialog->TabSheet1);
+    EXPECT_FALSE(dialog->PageControl1->tabBar()->isVisible());
+    EXPECT_EQ(Utf8(dialog->Label9->text()), "Speicherinformationen ermitteln");
+    EXPECT_EQ(Utf8(dialog->Label6->text()), "Download folgende Datei :");
+    EXPECT_EQ(Utf8(dialog->Label7->text()), "PixmarrowUpdate.exe");
+    EXPECT_EQ(Utf8(dialog->Label8->text()), "Speichern unter :");
+    EXPECT_EQ(Utf8(dialog->Button3->text()), "Speichern");
+    EXPECT_EQ(Utf8(dialog->Button2->text()), "Abbrechen");
+    EXPECT_TRUE(dialog->Edit1->isReadOnly());
+    EXPECT_EQ(dialog->TargetPath(), proposedTarget().string());
+
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialogs.messageRequests.size(), 2u) << "a successful download shows no message";
+    EXPECT_EQ(ReadAll(proposedTarget()), program);
+    EXPECT_EQ(filesIn(desktop), (std::vector<std::string>{"PixmarrowUpdate.exe"}));
+    // Stored, never started: the file is not even executable.
+    EXPECT_EQ(fs::status(proposedTarget()).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(Utf8(dialog->Label2->text()), "PixmarrowUpdate.exe");
+    EXPECT_EQ(dialog->Label4->text().toStdString(), proposedTarget().string());
+    EXPECT_EQ(Utf8(dialog->Label5->text()), "Übertragen 2 KB von 2 KB");
+    EXPECT_EQ(dialog->CGauge1->value(), 100);
+    ASSERT_EQ(server.requests.size(), 2u);
+    EXPECT_EQ(server.requests[0].path, kVersionPath);
+    EXPECT_EQ(server.requests[1].path, kUpdatePath);
+    for (const auto& request : server.requests) {
+        EXPECT_EQ(request.userAgent, "Pixmarrow Update");
+    }
+}
+
+TEST_F(UpdateWindowTest, TheVersionRuleDecidesBetweenQuestionAndUpToDate) {
+    struct Case {
+        const char* installed;  // "" leaves Build out: the program's own version
+        std::string serverFile;
+        bool newer;
+    };
+    const std::string exactly256 = "2.307\r\n" + std::string(256 - 7, 'x');
+    const Case cases[] = {
+        {"2.306", "2.307\n", true},  {"2.306", "2.306\n", false},
+        {"2.306", "2.31\n", false},  // 2306 against 231
+        {"2.306", exactly256, true}, {"", "9.999\n", true},
+        {"", "0.000\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.installed) + " against " + c.serverFile.substr(0, 5));
+        server.Serve(kVersionPath, {200, c.serverFile});
+        dialogs.messageRequests.clear();
+        dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+        TForm1& form = start(c.installed);
+        chooseNewVersion(form);
+        ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+        const auto& answer = dialogs.messageRequests[1];
+        if (c.newer) {
+            EXPECT_EQ(answer.text, kNewerGerman);
+        } else {
+            EXPECT_EQ(answer.text, "Keine neue Version gefunden !\n  ");
+            EXPECT_EQ(answer.caption, "Pixmarrow Hinweis");
+            EXPECT_EQ(answer.icon, MessageIcon::Information);
+        }
+        EXPECT_EQ(openDialog(form), nullptr) << "answered No, or nothing to download";
+        EXPECT_EQ(ReadAll(versionCopy()), c.serverFile);
+    }
+}
+
+TEST_F(UpdateWindowTest, AShorterVersionFileReplacesALongerOldCopyWhole) {
+    fs::create_directories(versionCopy().parent_path());
+    std::ofstream(versionCopy(), std::ios::binary) << "1.000\n" << std::string(2000, 'o');
+    server.Serve(kVersionPath, {200, "2.306\n"});
+    TForm1& form = start("2.306");
+    dialogs.messageAnswers = {MessageAnswer::Yes};
+    chooseNewVersion(form);
+    EXPECT_EQ(ReadAll(versionCopy()), "2.306\n");
+    EXPECT_EQ(messageTexts().back(), "Keine neue Version gefunden !\n  ");
+}
+
+TEST_F(UpdateWindowTest, ConsentAnsweredNoAsksNoServer) {
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    TForm1& form = start();
+    dialogs.messageAnswers = {MessageAnswer::No};
+    chooseNewVersion(form);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{kConsentGerman}));
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_FALSE(fs::exists(versionCopy()));
+}
+
+TEST_F(UpdateWindowTest, AnErrorPageIsAFailedTransferAndWritesNothing) {
+    server.Serve(kVersionPath, {404, "<html><body><h1>404 Not Found</h1></body></html>"});
+    TForm1& form = start();
+    dialogs.messageAnswers = {MessageAnswer::Yes};
+    chooseNewVersion(form);
+    ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+    EXPECT_EQ(dialogs.messageRequests[1].text, kFailedGerman);
+    EXPECT_EQ(dialogs.messageRequests[1].caption, "Pixmarrow Hinweis");
+    EXPECT_EQ(dialogs.messageRequests[1].icon, MessageIcon::Warning);
+    EXPECT_FALSE(fs::exists(versionCopy()));
+    EXPECT_TRUE(filesIn(versionCopy().parent_path()).empty());
+}
+
+// Up to the open download dialog of a newer version.
+TForm12* OpenDownloadDialogThroughTheMenu(UpdateWindowTest& test, TForm1& form,
+                                          platform::ScriptedDialogService& dialogs) {
+    dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+    (void)test;
+    return form.Form12 != nullptr && form.Form12->isVisible() ? form.Form12 : nullptr;
+}
+
+TEST_F(UpdateWindowTest, FailedDownloadsLeaveNoFileAndKeepAnOldTarget) {
+    struct Case {
+        const char* name;
+        Response response;
+    };
+    const Case cases[] = {
+        {"error page", {404, "<html><body>Not Found</body></html>"}},
+        {"line broken mid-transfer", {200, Pattern(5000), Response::Kind::CloseEarly, 1000}},
+        {"empty body", {200, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(proposedTarget(), std::ios::binary) << "old program";
+        server.Serve(kVersionPath, {200, "2.307\n"});
+        server.Serve(kUpdatePath, c.response);
+        dialogs.messageRequests.clear();
+        TForm1& form = start();
+        TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_EQ(dialogs.messageRequests.size(), 3u);
+        EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
+        EXPECT_EQ(dialogs.messageRequests[2].caption, "Hinweis");
+        EXPECT_EQ(ReadAll(proposedTarget()), "old program");
+        EXPECT_EQ(filesIn(desktop), (std::vector<std::string>{"PixmarrowUpdate.exe"}));
+    }
+}
+
+TEST_F(UpdateWindowTest, ASilentServerEndsWithTheFailureMessageAfterTheTimeout) {
+    writeLanguageFile("0\n");
+    server.Serve(kVersionPath, {200, "", Response::Kind::Silent});
+    TForm1& form = start();
+    form.UpdateTimeoutMs = 300;
+    dialogs.messageAnswers = {MessageAnswer::Yes};
+    QElapsedTimer clock;
+    clock.start();
+    chooseNewVersion(form);
+    EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+    EXPECT_EQ(dialogs.messageRequests[0].text,
+              "Check for new version. Make sure you are connected with the internet !");
+    EXPECT_EQ(dialogs.messageRequests[1].text, kFailedEnglish);
+    EXPECT_EQ(dialogs.messageRequests[1].caption, "Pixmarrow Error");
+    EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
+}
+
+// Presses the dialog's Save; once the first blocks have arrived, act runs (the
+// window answers meanwhile). False when act never ran.
+bool DownloadAndMeanwhile(TForm12* dialog, const std::function<void()>& act) {
+    bool acted = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (dialog->CGauge1->value() > 0 && dialog->isVisible()) {
+            acted = true;
+            watcher.stop();
+            act();
+        }
+    });
+    watcher.start(10);
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    return acted;
+}
+
+TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFailure) {
+    struct Way {
+        const char* name;
+        std::function<void(TForm12*)> cancel;
+    };
+    const Way ways[] = {
+        {"Cancel button", [](TForm12* d) { QTest::mouseClick(d->Button1, Qt::LeftButton); }},
+        {"Escape key", [](TForm12* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"window button", [](TForm12* d) { d->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The server sends the first 3000 bytes of 20000 and then waits: only a
+        // cancel ends the transfer before the timeout.
+        server.Serve(kVersionPath, {200, "2.307\n"});
+        server.Serve(kUpdatePath, {200, Pattern(20000), Response::Kind::Stall, 3000});
+        dialogs.messageRequests.clear();
+        TForm1& form = start();
+        TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+        ASSERT_NE(dialog, nullptr);
+        // Whether the dialog was gone when the failure message came.
+        std::optional<bool> hiddenAtMessage;
+        WatchedDialogs watched(dialogs, [&] { hiddenAtMessage = !dialog->isVisible(); });
+        platform::SetDialogService(&watched);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] { way.cancel(dialog); }));
+        platform::SetDialogService(&dialogs);
+        EXPECT_LT(clock.elapsed(), form.UpdateTimeoutMs / 2) << "the cancel, not the timeout";
+        EXPECT_EQ(hiddenAtMessage, true);
+        ASSERT_EQ(dialogs.messageRequests.size(), 3u);
+        EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
+        EXPECT_FALSE(fs::exists(proposedTarget()));
+        EXPECT_TRUE(filesIn(desktop).empty());
+
+        // A check started afterwards runs normally.
+        dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+        chooseNewVersion(form);
+        ASSERT_EQ(dialogs.messageRequests.size(), 5u);
+        EXPECT_EQ(dialogs.messageRequests[4].text, kNewerGerman);
+    }
+}
+
+TEST_F(UpdateWindowTest, ClosingTheMainWindowStopsTheTransferWithoutAMessage) {
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, {200, Pattern(20000), Response::Kind::Stall, 3000});
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] { form.close(); }));
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(form.WindowClosed);
+    EXPECT_EQ(dialogs.messageRequests.size(), 2u);
+    EXPECT_TRUE(filesIn(desktop).empty());
+}
+
+TEST_F(UpdateWindowTest, ATargetFolderThatCannotBeWrittenFailsAtOnce) {
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, {200, Pattern(700)});
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+    dialogs.saveAnswers = {platform::SaveDialogResult{(desktop / "gone" / "u.exe").string(), 1}};
+    QTest::mouseClick(dialog->Button4, Qt::LeftButton);
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messageRequests.size(), 3u);
+    EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
+    EXPECT_EQ(dialogs.messageRequests[2].caption, "Hinweis");
+    EXPECT_EQ(server.requests.size(), 1u) << "the update file was not even asked for";
+    EXPECT_FALSE(fs::exists(desktop / "gone"));
+}
+
+TEST_F(UpdateWindowTest, CancelOnTheFirstPageDownloadsNothing) {
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, {200, Pattern(100)});
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(dialogs.messageRequests.size(), 2u);
+    EXPECT_FALSE(fs::exists(proposedTarget()));
+}
+
+TEST_F(UpdateWindowTest, TheSaveDialogChoosesTheTargetAndItsCancelKeepsTheProposal) {
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, {200, Pattern(700)});
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+
+    dialogs.saveAnswers = {platform::SaveDialogResult{}};  // cancelled
+    QTest::mouseClick(dialog->Button4, Qt::LeftButton);
+    EXPECT_EQ(dialog->TargetPath(), proposedTarget().string());
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    const auto& request = dialogs.saveRequests[0];
+    ASSERT_EQ(request.filters.size(), 1u);
+    EXPECT_EQ(request.filters[0].description, "Anwendungen (*.exe)");
+    EXPECT_EQ(request.filters[0].patterns, "*.EXE");
+    EXPECT_EQ(request.defaultExtension, "exe");
+    EXPECT_EQ(request.fileName, "PixmarrowUpdate.exe");
+
+    const fs::path chosen = installDir() / "chosen.exe";
+    dialogs.saveAnswers = {platform::SaveDialogResult{chosen.string(), 1}};
+    QTest::mouseClick(dialog->Button4, Qt::LeftButton);
+    EXPECT_EQ(dialog->TargetPath(), chosen.string());
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    EXPECT_EQ(ReadAll(chosen), Pattern(700));
+    EXPECT_FALSE(fs::exists(proposedTarget()));
+}
+
+TEST_F(UpdateWindowTest, EnglishPagesAndProgressAfterEveryBlock) {
+    writeLanguageFile("0\n");
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, {200, Pattern(1500)});
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialogs.messageRequests[1].text, "New Version available !\n\nDownload now ?");
+    EXPECT_EQ(dialogs.messageRequests[1].caption, "Pixmarrow Question");
+    EXPECT_EQ(Utf8(dialog->windowTitle()), "Download Update");
+    EXPECT_EQ(Utf8(dialog->Label9->text()), "Download Update");
+    EXPECT_EQ(Utf8(dialog->Label6->text()), "Filename ");
+    EXPECT_EQ(Utf8(dialog->Label8->text()), "Save as");
+    EXPECT_EQ(Utf8(dialog->Button3->text()), "Save");
+    EXPECT_EQ(Utf8(dialog->Button2->text()), "Cancel");
+    EXPECT_EQ(Utf8(dialog->Label1->text()), "Save");
+    EXPECT_EQ(Utf8(dialog->Label3->text()), "Save to");
+    EXPECT_EQ(Utf8(dialog->Button1->text()), "Cancel");
+
+    std::vector<std::pair<int, std::string>> progress;
+    QObject::connect(dialog->CGauge1, &QProgressBar::valueChanged, [&](int value) {
+        progress.emplace_back(value, Utf8(dialog->Label5->text()));
+    });
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {17, "Downloaded 0 KB of 1 KB"}, {34, "Downloaded 0 KB of 1 KB"},
+        {51, "Downloaded 0 KB of 1 KB"}, {68, "Downloaded 1 KB of 1 KB"},
+        {85, "Downloaded 1 KB of 1 KB"}, {100, "Downloaded 1 KB of 1 KB"},
+    };
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(ReadAll(proposedTarget()), Pattern(1500));
+}
+
+TEST_F(UpdateWindowTest, AVersionFileThatIsNoNumberIsReportedAsSuch) {
+    server.Serve(kVersionPath, {200, "<html>hello</html>\n"});
+    TForm1& form = start();
+    dialogs.messageAnswers = {MessageAnswer::Yes};
+    chooseNewVersion(form);
+    ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+    EXPECT_EQ(dialogs.messageRequests[1].text,
+              "'<tml>hello</html>' is not a valid floating point value");
+    EXPECT_EQ(dialogs.messageRequests[1].icon, MessageIcon::Error);
+}
+
+}  // namespace
