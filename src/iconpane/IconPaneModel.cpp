@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "platform/shell/IconImages.h"
+#include "platform/ui/QtText.h"
 
 namespace iconpane {
 
@@ -32,7 +33,7 @@ void IconPaneModel::setCaptionFont(const QFont& font) {
 QSize IconPaneModel::tileSize(int row) const {
     const QFontMetrics& metrics = captionMetrics_;
     std::optional<PaneRow> data = rowData(row);
-    const int text = data ? metrics.horizontalAdvance(QString::fromStdString(data->caption)) : 0;
+    const int text = data ? metrics.horizontalAdvance(platform::ToQString(data->caption)) : 0;
     const int side = icons_.ImageList5.width();
     return {std::max(side, text + 2 * kCaptionMargin) + 2 * kTileMargin,
             side + kCaptionMargin + metrics.height() + 2 * kTileMargin};
@@ -56,7 +57,7 @@ QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             std::optional<PaneRow> row = rowData(index.row());
-            return row ? QString::fromStdString(row->caption) : QString();
+            return row ? platform::ToQString(row->caption) : QString();
         }
         case Qt::SizeHintRole:
             return tileSize(index.row());

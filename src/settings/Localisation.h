@@ -85,13 +85,6 @@ inline constexpr std::array<TextPair, 7> kFilterItems = {{
 // The folder picker's title, for the save dialog's folder button.
 inline constexpr TextPair kFolderPickerTitle = {"Ordner bestimmen", "Search folder"};
 
-// The prompts of the update command, indexed by GermanTexts: 0 English, 1 German.
-// Nothing shows them yet: the version check's consent question asks with them
-// once the online update is built.
-inline constexpr std::array<std::string_view, 2> kUpdatePrompts = {
-    "Check for new version. Make sure you are connected with the internet !",
-    "Prüfe auf neue Version. Stellen Sie sicher, dass Sie mit dem Internet verbunden sind !"};
-
 // The pair rule: the German text unless germanTexts is 0.
 inline std::string_view PickText(int germanTexts, std::string_view german,
                                  std::string_view english) {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateTexts.h"
 
@@ -29,22 +30,18 @@ constexpr int kAnimationFrames = 12;
 constexpr int kAnimationIntervalMs = 80;
 constexpr int kIconSize = 32;
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString Text(int germanTexts, const TextPair& pair) {
-    return FromUtf8(settings::PickText(germanTexts, pair));
+    return platform::ToQString(settings::PickText(germanTexts, pair));
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const TextPair& text) {
-    auto* label = new QLabel(FromUtf8(text.german), parent);
+    auto* label = new QLabel(platform::ToQString(text.german), parent);
     label->setObjectName(QLatin1String(name));
     return label;
 }
 
 QPushButton* NewButton(QWidget* parent, const char* name, const TextPair& text) {
-    auto* button = new QPushButton(FromUtf8(text.german), parent);
+    auto* button = new QPushButton(platform::ToQString(text.german), parent);
     button->setObjectName(QLatin1String(name));
     return button;
 }
@@ -95,7 +92,7 @@ void CopyAnimation::paintEvent(QPaintEvent*) {
 TForm12::TForm12(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("Form12"));
     CreateControls();
-    setWindowTitle(FromUtf8(kDialogCaption));
+    setWindowTitle(platform::ToQString(kDialogCaption));
 }
 
 TForm12::~TForm12() = default;
@@ -218,15 +215,15 @@ void TForm12::ApplyEnglishTexts() {
 
 void TForm12::SetFileName(const std::string& fileName) {
     fileName_ = fileName;
-    Label7->setText(QString::fromStdString(fileName));
+    Label7->setText(platform::ToQString(fileName));
 }
 
 std::string TForm12::TargetPath() const {
-    return Edit1->text().toStdString();
+    return platform::ToUtf8(Edit1->text());
 }
 
 void TForm12::SetTargetPath(const std::string& path) {
-    Edit1->setText(QString::fromStdString(path));
+    Edit1->setText(platform::ToQString(path));
 }
 
 // The default button is the one of the page shown.
@@ -237,7 +234,7 @@ void TForm12::ShowPage(int page) {
 }
 
 void TForm12::ShowProgress(int germanTexts, uint64_t received, std::optional<uint64_t> total) {
-    Label5->setText(FromUtf8(ProgressText(germanTexts, received, total)));
+    Label5->setText(platform::ToQString(ProgressText(germanTexts, received, total)));
     std::optional<int> percent = ProgressPercent(received, total);
     if (percent) {
         CGauge1->setRange(0, 100);
@@ -255,7 +252,7 @@ void TForm12::Button4Click() {
     request.fileName = std::string(kProposedName);
     const QString folder = QFileInfo(Edit1->text()).absolutePath();
     if (!Edit1->text().isEmpty() && QFileInfo(folder).isDir()) {
-        request.initialFolder = folder.toStdString();
+        request.initialFolder = platform::ToUtf8(folder);
     }
     platform::SaveDialogResult chosen = platform::Dialogs().SaveFile(request);
     if (!chosen.path.empty()) {
@@ -268,7 +265,7 @@ void TForm12::Button3Click() {
         return;
     }
     ShowPage(2);
-    Label2->setText(QString::fromStdString(fileName_));
+    Label2->setText(platform::ToQString(fileName_));
     Label4->setText(Edit1->text());
     Animate1->Start();
     transferRunning_ = true;

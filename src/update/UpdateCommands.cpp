@@ -17,6 +17,7 @@
 #include "platform/inet/Internet.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 #include "update/InternetUpdate.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateTexts.h"
@@ -51,10 +52,7 @@ std::string LocalVersionFilePath() {
     QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/pixmarrow";
     QDir().mkpath(folder);
-    return (folder + "/" +
-            QString::fromUtf8(update::kVersionFileName.data(),
-                              static_cast<qsizetype>(update::kVersionFileName.size())))
-        .toStdString();
+    return platform::ToUtf8(folder + "/" + platform::ToQString(update::kVersionFileName));
 }
 
 // The user's desktop folder, or the home folder when there is none.
@@ -63,7 +61,7 @@ std::string ProposedFolder() {
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir()) {
         desktop = QDir::homePath();
     }
-    return desktop.toStdString();
+    return platform::ToUtf8(desktop);
 }
 
 bool IsSuccessStatus(int status) {
@@ -224,8 +222,7 @@ void TForm1::OpenDownloadDialog() {
     dialog->SetFileName(UpdateFileName);
     dialog->SetTargetPath(platform::JoinPath(ProposedFolder(), UpdateFileName));
     dialog->ShowPage(1);
-    dialog->setWindowTitle(QString::fromUtf8(
-        update::kDialogCaption.data(), static_cast<qsizetype>(update::kDialogCaption.size())));
+    dialog->setWindowTitle(platform::ToQString(update::kDialogCaption));
 }
 
 void TForm1::ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total) {

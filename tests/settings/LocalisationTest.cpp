@@ -53,9 +53,6 @@ TEST(PairRuleTest, GermanUnlessTheFlagIsZero) {
     EXPECT_EQ(PickText(2, "Ordner", "Folders"), "Ordner");
     EXPECT_EQ(PickText(0, "Ordner", "Folders"), "Folders");
     EXPECT_EQ(PickText(0, kFilterItems[6]), "User-Defined ");
-    EXPECT_EQ(kUpdatePrompts[1],
-              "Prüfe auf neue Version. Stellen Sie sicher, dass Sie mit dem Internet verbunden "
-              "sind !");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "platform/ui/QtText.h"
+
 namespace platform {
 
 namespace {
@@ -99,14 +101,14 @@ void InternetSession::SetStopRequest(std::function<bool()> stopRequested) {
 }
 
 std::unique_ptr<InternetUrl> InternetSession::OpenUrl(const std::string& url) {
-    QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    QUrl address(platform::ToQString(url), QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         return nullptr;
     }
     QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(impl_->agent));
+    request.setHeader(QNetworkRequest::UserAgentHeader, platform::ToQString(impl_->agent));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
