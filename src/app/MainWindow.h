@@ -48,8 +48,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace platform {
+class ContextMenu;
 class ShellFolder;
-}
+}  // namespace platform
 namespace filelist {
 class FileListModel;
 }
@@ -173,7 +174,8 @@ public:
     std::vector<QIcon> ImageList4;
     // The rows of the listed folder in display order (row i is list item i).
     filelist::FolderItemList FolderItems;
-    // Still to come with its subsystem: ShellContextMenu.
+    // The shell context menu being shown, if any (src/fileops).
+    std::shared_ptr<platform::ContextMenu> ShellContextMenu;
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();
@@ -321,6 +323,24 @@ public:
     void Speichernunter1Click();
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);
+
+    // --- File operations and context menus (src/fileops) ----------------------
+    void ConnectFileOperationHandlers();
+    // The view menu without a selection, else the shell menu of the selection.
+    void ListView1ContextPopup(const QPoint& screenPoint);
+    int DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder, const QPoint& point);
+    // position in the tree's viewport.
+    void TreeView1ContextPopup(const QPoint& position);
+    void DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const QPoint& point);
+    void LoeschenBaum(QWidget* view);
+    bool TreeDeleteOffered(QTreeWidgetItem* node) const;
+    void DeleteSelectedFiles();
+    void RereadTreeNode(QTreeWidgetItem* node);
+    void Umbenennen2Click();
+    // False when the typed name is refused (the dialog stays open).
+    bool RenameFile(const std::string& typed);
+    void OrdnermitUnterordnernnachIconsscannen1Click();
+    void BaumScan(QWidget* view);
 
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();

@@ -4,7 +4,5 @@
 
 #include "app/MainWindow.h"
 
-// Update, options and information commands.
+// The update command.
 void TForm1::NeueVersionverfgbar1Click() {}
-void TForm1::Optionen1Click() {}
-void TForm1::Info1Click() {}
