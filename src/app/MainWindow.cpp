@@ -120,6 +120,7 @@ void TForm1::ConnectHandlers() {
     ConnectTreeHandlers();
     ConnectFileListHandlers();
     ConnectIconPaneHandlers();
+    ConnectFileOperationHandlers();
 
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
         {SpeichernalsIcon2, &TForm1::Speichern1Click},

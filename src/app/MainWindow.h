@@ -8,8 +8,7 @@
 // The controls and members keep the names the rest of the program knows them
 // by. The methods of the subsystems (tree, listing, icon pane, export, update,
 // options, file operations) are members of this class defined in their own
-// folders; until a subsystem is there, its steps in the sequences below are
-// empty hooks (MainWindowHooks.cpp).
+// folders.
 
 #include <QIcon>
 #include <QMainWindow>
@@ -48,8 +47,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace platform {
+class ContextMenu;
 class ShellFolder;
-}
+}  // namespace platform
 namespace filelist {
 class FileListModel;
 }
@@ -177,7 +177,8 @@ public:
     std::vector<QIcon> ImageList4;
     // The rows of the listed folder in display order (row i is list item i).
     filelist::FolderItemList FolderItems;
-    // Still to come with its subsystem: ShellContextMenu.
+    // The shell context menu being shown, if any (src/fileops).
+    std::shared_ptr<platform::ContextMenu> ShellContextMenu;
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();
@@ -354,6 +355,24 @@ public:
     update::TForm12* Form12 = nullptr;
     // How long the update server may stay silent before a transfer fails.
     int UpdateTimeoutMs = 30000;
+
+    // --- File operations and context menus (src/fileops) ----------------------
+    void ConnectFileOperationHandlers();
+    // The view menu without a selection, else the shell menu of the selection.
+    void ListView1ContextPopup(const QPoint& screenPoint);
+    int DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder, const QPoint& point);
+    // position in the tree's viewport.
+    void TreeView1ContextPopup(const QPoint& position);
+    void DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const QPoint& point);
+    void LoeschenBaum(QWidget* view);
+    bool TreeDeleteOffered(QTreeWidgetItem* node) const;
+    void DeleteSelectedFiles();
+    void RereadTreeNode(QTreeWidgetItem* node);
+    void Umbenennen2Click();
+    // False when the typed name is refused (the dialog stays open).
+    bool RenameFile(const std::string& typed);
+    void OrdnermitUnterordnernnachIconsscannen1Click();
+    void BaumScan(QWidget* view);
 
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();

@@ -31,7 +31,7 @@
 #include "icons/IconFormats.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
-#include "platform/shell/OpenFile.h"
+#include "platform/shell/ShellOpen.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -445,7 +445,7 @@ void TForm1::ListView1DblClick() {
     if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList)) {
         // The desktop says why only on stderr; the user learns it here.
         const std::string file = row.ParsingName;
-        if (!platform::OpenWithDefaultApplication(file)) {
+        if (!platform::ShellExecuteOpen(file)) {
             platform::ShowMessageBox(
                 std::string(settings::PickText(GermanTexts, kNoApplication)) + file, "Pixmarrow",
                 platform::MessageIcon::Information);

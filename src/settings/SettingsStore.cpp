@@ -138,6 +138,24 @@ void GetFileList(Registry& registry, SettingsFields& fields) {
     }
 }
 
+std::vector<FileTypeItem> ReadFileTypeItems(Registry& registry) {
+    std::vector<FileTypeItem> items;
+    if (!registry.OpenKey(kFileOptionsKey, false)) {
+        return items;
+    }
+    for (const std::string& name : registry.GetValueNames()) {
+        std::string data = registry.ReadString(name);
+        auto bar = data.find('|');
+        FileTypeItem item;
+        item.Caption = data.substr(0, bar);
+        item.Checked =
+            bar != std::string::npos && data.compare(bar + 1, std::string::npos, "1") == 0;
+        items.push_back(std::move(item));
+    }
+    registry.CloseKey();
+    return items;
+}
+
 void SaveFileListEntries(Registry& registry, const std::vector<FileTypeItem>& items) {
     if (registry.OpenKey(kRootKey, false)) {
         if (registry.KeyExists("FileOptions")) {

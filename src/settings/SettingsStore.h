@@ -47,6 +47,7 @@ struct PScan {
 struct FileTypeItem {
     std::string Caption;
     bool Checked = false;
+    bool operator==(const FileTypeItem&) const = default;
 };
 
 // The main window's fields that the settings fill, with their values before
@@ -78,6 +79,11 @@ void GetScanList(platform::Registry& registry, SettingsFields& fields);
 
 // Loads UserExtensions and the filter from FileOptions and the root key.
 void GetFileList(platform::Registry& registry, SettingsFields& fields);
+
+// The items of FileOptions in the order the key lists its values: the text
+// before the first "|" as caption, ticked when the text after it is exactly
+// "1". Empty when the key is missing.
+std::vector<FileTypeItem> ReadFileTypeItems(platform::Registry& registry);
 
 // Replaces the FileOptions key by the items: value i is item i's caption and
 // "|1" when ticked or "|0" when not. (Reloading is the caller's next step.)

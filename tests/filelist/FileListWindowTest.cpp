@@ -30,7 +30,7 @@
 #include "filelist/Wait.h"
 #include "iconpane/FoundFile.h"
 #include "iconpane/IconPaneModel.h"
-#include "platform/shell/OpenFile.h"
+#include "platform/shell/ShellOpen.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "settings/SettingsStore.h"
 
@@ -386,7 +386,7 @@ TEST_F(FileListWindowTest, TypeAheadSelectsTheNextMatchingName) {
 
 TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
     std::vector<std::string> opened;
-    platform::FileOpener previous = platform::SetFileOpener([&opened](const std::string& path) {
+    platform::ShellOpener previous = platform::SetShellOpener([&opened](const std::string& path) {
         opened.push_back(path);
         return true;
     });
@@ -399,15 +399,15 @@ TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
     apptest::DoubleClickRow(view, rowOf("sub"));
     EXPECT_EQ(form.SelectedFolderParsingName(), folder_ + "/sub");
     EXPECT_TRUE(form.FolderItems.empty());
-    platform::SetFileOpener(previous);
+    platform::SetShellOpener(previous);
 }
 
 // A file no application takes: the user is told so, in the chosen language.
 TEST_F(FileListWindowTest, ADoubleClickOnAFileWithoutApplicationSaysSo) {
     for (const char* language : {"1", "0"}) {
         writeLanguageFile(language);
-        platform::FileOpener previous =
-            platform::SetFileOpener([](const std::string&) { return false; });
+        platform::ShellOpener previous =
+            platform::SetShellOpener([](const std::string&) { return false; });
         dialogs_.messageRequests.clear();
         TForm1& form = startInFolder();
         apptest::DoubleClickRow(form.ListView1->currentView(), rowOf("readme.txt"));
@@ -418,7 +418,7 @@ TEST_F(FileListWindowTest, ADoubleClickOnAFileWithoutApplicationSaysSo) {
                                         : "No application is associated with this file.\n") +
                             folder_ + "/readme.txt");
         EXPECT_EQ(dialogs_.messageRequests[0].caption, "Pixmarrow");
-        platform::SetFileOpener(previous);
+        platform::SetShellOpener(previous);
         form_.reset();
     }
 }

@@ -1,0 +1,326 @@
+#include "platform/shell/ShellContextMenu.h"
+
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/shell/FileOperations.h"
+#include "platform/shell/Namespace.h"
+#include "platform/shell/ShellClipboard.h"
+#include "platform/shell/ShellOpen.h"
+#include "platform/ui/DialogService.h"
+
+namespace platform {
+
+namespace {
+
+std::string Pick(bool german, const std::string& de, const std::string& en) {
+    return german ? de : en;
+}
+
+std::string NameOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+QString Decoded(const std::string& path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string MimeTypeOf(const std::string& path) {
+    static QMimeDatabase database;
+    return database.mimeTypeForFile(Decoded(path)).name().toStdString();
+}
+
+std::string PermissionText(mode_t mode) {
+    std::string text = S_ISDIR(mode) ? "d" : S_ISLNK(mode) ? "l" : "-";
+    const char* letters = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit) {
+        text += (mode & (0400 >> bit)) != 0 ? letters[bit] : '-';
+    }
+    char octal[8];
+    std::snprintf(octal, sizeof octal, " (%04o)", static_cast<unsigned>(mode & 07777));
+    return text + octal;
+}
+
+}  // namespace
+
+ContextMenu::ContextMenu(std::vector<ContextItem> items, bool germanTexts)
+    : items_(std::move(items)), german_(germanTexts) {}
+
+bool ContextMenu::SingleFolder() const {
+    return items_.size() == 1 && items_[0].isFolder;
+}
+
+std::vector<std::string> ContextMenu::Paths() const {
+    std::vector<std::string> paths;
+    for (const ContextItem& item : items_) {
+        paths.push_back(item.path);
+    }
+    return paths;
+}
+
+bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigned /*flags*/) {
+    if (menu == nullptr || items_.empty() || idFirst + kShellNewFolder - 1 > idLast) {
+        return false;
+    }
+    QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    auto add = [&](int command, const std::string& text) {
+        auto* action = new QAction(QString::fromStdString(text), menu);
+        action->setData(idFirst + command - 1);
+        menu->insertAction(before, action);
+        return action;
+    };
+    auto separator = [&] {
+        auto* action = new QAction(menu);
+        action->setSeparator(true);
+        menu->insertAction(before, action);
+    };
+    add(kShellOpen, Pick(german_, "Öffnen", "Open"));
+    if (!SingleFolder()) {
+        apps_ = ApplicationsForType(MimeTypeOf(items_[0].path));
+        if (apps_.size() > static_cast<size_t>(kShellOpenWithLast - kShellOpenWithFirst + 1)) {
+            apps_.resize(kShellOpenWithLast - kShellOpenWithFirst + 1);
+        }
+        auto* openWith =
+            new QMenu(QString::fromStdString(Pick(german_, "Öffnen mit", "Open With")), menu);
+        openWith->menuAction()->setObjectName(QStringLiteral("OpenWith"));
+        for (size_t i = 0; i < apps_.size(); ++i) {
+            auto* action = openWith->addAction(QString::fromStdString(apps_[i].name));
+            action->setData(idFirst + kShellOpenWithFirst + static_cast<int>(i) - 1);
+        }
+        openWith->setEnabled(!apps_.empty());
+        menu->insertMenu(before, openWith);
+    }
+    separator();
+    add(kShellCut, Pick(german_, "Ausschneiden", "Cut"));
+    add(kShellCopy, Pick(german_, "Kopieren", "Copy"));
+    if (SingleFolder()) {
+        add(kShellPaste, Pick(german_, "Einfügen", "Paste"))
+            ->setEnabled(FilesOnClipboard().has_value());
+    }
+    separator();
+    add(kShellDelete, Pick(german_, "In den Papierkorb verschieben", "Move to Trash"));
+    add(kShellLink, Pick(german_, "Verknüpfung erstellen", "Create Link"));
+    if (SingleFolder()) {
+        add(kShellNewFolder, Pick(german_, "Neuer Ordner", "New Folder"));
+    }
+    separator();
+    add(kShellCopyPath, Pick(german_, "Pfad kopieren", "Copy Path"));
+    add(kShellProperties, Pick(german_, "Eigenschaften", "Properties"));
+    if (before != nullptr) {
+        separator();
+    }
+    return true;
+}
+
+bool ContextMenu::InvokeCommand(int verb, QWidget* /*window*/) {
+    const int command = verb + 1;
+    if (command >= kShellOpenWithFirst && command <= kShellOpenWithLast) {
+        size_t index = static_cast<size_t>(command - kShellOpenWithFirst);
+        if (index >= apps_.size() || !LaunchApplication(apps_[index], Paths())) {
+            Report(Pick(german_, "Die Anwendung konnte nicht gestartet werden.",
+                        "The application could not be started."));
+            return false;
+        }
+        return true;
+    }
+    switch (command) {
+        case kShellOpen: {
+            bool all = true;
+            for (const ContextItem& item : items_) {
+                all = ShellExecuteOpen(item.path) && all;
+            }
+            return all;
+        }
+        case kShellCut:
+        case kShellCopy:
+            PutFilesOnClipboard(Paths(), command == kShellCut);
+            return true;
+        case kShellPaste:
+            return Paste();
+        case kShellDelete:
+            return Delete();
+        case kShellLink:
+            return Link();
+        case kShellNewFolder:
+            return NewFolder();
+        case kShellCopyPath: {
+            std::string text;
+            for (const ContextItem& item : items_) {
+                text += (text.empty() ? "" : "\n") + item.path;
+            }
+            PutTextOnClipboard(text);
+            return true;
+        }
+        case kShellProperties:
+            Properties();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ContextMenu::Delete() {
+    return DeleteToTrash(Paths(), german_);
+}
+
+bool ContextMenu::Paste() {
+    std::optional<ClipboardFiles> files = FilesOnClipboard();
+    if (!SingleFolder() || !files) {
+        return false;
+    }
+    std::string error;
+    bool done = CopyInto(files->paths, items_[0].path, files->cut, &error);
+    if (files->cut) {
+        // Moved files are not there to paste a second time.
+        PutTextOnClipboard(std::string());
+    }
+    if (!done) {
+        Report(error);
+    }
+    return done;
+}
+
+bool ContextMenu::Link() {
+    std::string error;
+    bool all = true;
+    for (const ContextItem& item : items_) {
+        std::string name = Pick(german_, "Verknüpfung mit ", "Link to ") + NameOf(item.path);
+        all = MakeLink(item.path, name, nullptr, &error) && all;
+    }
+    if (!all) {
+        Report(error);
+    }
+    return all;
+}
+
+bool ContextMenu::NewFolder() {
+    std::string error;
+    if (!SingleFolder() ||
+        !MakeNewFolder(items_[0].path, Pick(german_, "Neuer Ordner", "New Folder"), nullptr,
+                       &error)) {
+        Report(error);
+        return false;
+    }
+    return true;
+}
+
+void ContextMenu::Properties() {
+    const std::string& path = items_[0].path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        Report(path + ": " + std::strerror(errno));
+        return;
+    }
+    QLocale locale;
+    auto date = [&](const struct timespec& time) {
+        return locale.toString(QDateTime::fromSecsSinceEpoch(time.tv_sec), QLocale::ShortFormat)
+            .toStdString();
+    };
+    QMimeDatabase database;
+    const std::string type = database.mimeTypeForFile(Decoded(path)).comment().toStdString();
+    std::string size;
+    if (S_ISDIR(info.st_mode)) {
+        size = std::to_string(CountObjects(path, 100000) - 1) + Pick(german_, " Objekte", " items");
+    } else {
+        size = locale.toString(static_cast<qulonglong>(info.st_size)).toStdString() +
+               Pick(german_, " Bytes", " bytes");
+    }
+    std::string text =
+        Pick(german_, "Name: ", "Name: ") + NameOf(path) + "\n" +
+        Pick(german_, "Ort: ", "Location: ") + path + "\n" + Pick(german_, "Typ: ", "Type: ") +
+        type + "\n" + Pick(german_, "Größe: ", "Size: ") + size + "\n" +
+        Pick(german_, "Geändert: ", "Modified: ") + date(info.st_mtim) + "\n" +
+        Pick(german_, "Letzter Zugriff: ", "Accessed: ") + date(info.st_atim) + "\n" +
+        Pick(german_, "Rechte: ", "Permissions: ") + PermissionText(info.st_mode);
+    MessageBoxRequest box;
+    box.text = text;
+    box.caption = Pick(german_, "Eigenschaften", "Properties");
+    box.icon = MessageIcon::Information;
+    Dialogs().MessageBox(box);
+}
+
+void ContextMenu::Report(const std::string& error) const {
+    MessageBoxRequest box;
+    box.text = error;
+    box.caption = Pick(german_, "Fehler", "Error");
+    box.icon = MessageIcon::Error;
+    Dialogs().MessageBox(box);
+}
+
+std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
+                                              const std::vector<LPCITEMIDLIST>& pidls,
+                                              bool germanTexts) {
+    std::vector<ContextItem> items;
+    for (LPCITEMIDLIST pidl : pidls) {
+        ShellObject object;
+        if (!DescribeObject(folder, pidl, object) ||
+            object.location.kind != ShellLocation::Kind::FileSystem) {
+            return nullptr;
+        }
+        items.push_back({object.location.path, object.isFolder});
+    }
+    if (items.empty()) {
+        return nullptr;
+    }
+    return std::make_shared<ContextMenu>(std::move(items), germanTexts);
+}
+
+bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted) {
+    if (aborted != nullptr) {
+        *aborted = false;
+    }
+    if (paths.empty()) {
+        return false;
+    }
+    MessageBoxRequest question;
+    question.caption = Pick(germanTexts, "Löschen bestätigen", "Confirm Delete");
+    question.icon = MessageIcon::Question;
+    question.buttons = MessageButtons::YesNo;
+    if (paths.size() == 1) {
+        question.text =
+            Pick(germanTexts,
+                 "Wollen Sie \"" + NameOf(paths[0]) + "\" wirklich in den Papierkorb verschieben?",
+                 "Are you sure you want to move \"" + NameOf(paths[0]) + "\" to the trash?");
+    } else {
+        const std::string count = std::to_string(paths.size());
+        question.text =
+            Pick(germanTexts,
+                 "Wollen Sie diese " + count + " Elemente wirklich in den Papierkorb verschieben?",
+                 "Are you sure you want to move these " + count + " items to the trash?");
+    }
+    if (Dialogs().MessageBox(question) != MessageAnswer::Yes) {
+        if (aborted != nullptr) {
+            *aborted = true;
+        }
+        return false;
+    }
+    std::string errors;
+    for (const std::string& path : paths) {
+        std::string error;
+        if (!MoveToTrash(path, &error)) {
+            errors += error + "\n";
+        }
+    }
+    if (!errors.empty()) {
+        MessageBoxRequest box;
+        box.text = Pick(germanTexts, "In den Papierkorb verschieben nicht möglich:\n",
+                        "Could not move to the trash:\n") +
+                   errors;
+        box.caption = Pick(germanTexts, "Fehler", "Error");
+        box.icon = MessageIcon::Error;
+        Dialogs().MessageBox(box);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

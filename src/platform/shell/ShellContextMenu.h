@@ -1,0 +1,95 @@
+#pragma once
+
+// The shell's context menu for objects of the file system on this desktop
+// (the IContextMenu of the shell): the layer puts its commands into a menu
+// the program builds, and carries out the one chosen.
+//
+// Commands are numbered so that a program's refresh rules mean what they are
+// for: 18 moves to the trash (after a question), 25 pastes, 27 makes a link,
+// 142 makes a new folder. The others: 1 open, 2 to 17 open with an
+// application, 24 cut, 26 copy, 30 copy path, 35 properties.
+
+#include <QPoint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/shell/DesktopApps.h"
+#include "platform/shell/ItemIdList.h"
+
+class QMenu;
+class QWidget;
+
+namespace platform {
+
+class ShellFolder;
+
+enum ShellCommand : int {
+    kShellOpen = 1,
+    kShellOpenWithFirst = 2,
+    kShellOpenWithLast = 17,
+    kShellDelete = 18,
+    kShellCut = 24,
+    kShellPaste = 25,
+    kShellCopy = 26,
+    kShellLink = 27,
+    kShellCopyPath = 30,
+    kShellProperties = 35,
+    kShellNewFolder = 142,
+};
+
+// CMF_EXPLORE: the menu of an explorer window (the tree and list).
+inline constexpr unsigned kCmfExplore = 4;
+
+struct ContextItem {
+    std::string path;
+    bool isFolder = false;
+};
+
+class ContextMenu {
+public:
+    ContextMenu(std::vector<ContextItem> items, bool germanTexts);
+
+    // Inserts the commands at the top of menu (before its first action), each
+    // action's data its id: idFirst + command - 1. False when none fits.
+    bool QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigned flags);
+
+    // Runs the command at offset verb (id - idFirst). False when the command
+    // is unknown or did not run to its end (cancelled or failed; failures are
+    // reported in a message box).
+    bool InvokeCommand(int verb, QWidget* window);
+
+    // The menus here draw themselves: the owner-drawn messages of the
+    // platform menus have nothing to do.
+    bool HandleMenuMsg() { return false; }
+
+    const std::vector<ContextItem>& items() const { return items_; }
+
+private:
+    bool SingleFolder() const;
+    std::vector<std::string> Paths() const;
+    bool Delete();
+    bool Paste();
+    bool Link();
+    bool NewFolder();
+    void Properties();
+    void Report(const std::string& error) const;
+
+    std::vector<ContextItem> items_;
+    bool german_;
+    std::vector<DesktopApp> apps_;
+};
+
+// The context menu object of objects of folder (GetUIObjectOf): null when
+// any of them is not an object of the file system.
+std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
+                                              const std::vector<LPCITEMIDLIST>& pidls,
+                                              bool germanTexts);
+
+// The shell's delete (FO_DELETE with undo): asks, then moves the objects to
+// the trash. False when the user said No or something could not be moved
+// (reported). aborted tells the No.
+bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts,
+                   bool* aborted = nullptr);
+
+}  // namespace platform

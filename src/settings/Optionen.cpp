@@ -1,0 +1,207 @@
+#include "settings/Optionen.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/ui/DialogService.h"
+#include "settings/Localisation.h"
+
+namespace settings {
+
+namespace {
+
+QString Text(int germanTexts, std::string_view german, std::string_view english) {
+    std::string_view text = PickText(germanTexts, german, english);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The picture beside every entry: a small document.
+QIcon EntryPicture() {
+    static const QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    return icon;
+}
+
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    window->adjustSize();
+    QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+// A dialog border with only the system menu, on top of other windows.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                         Qt::WindowStaysOnTopHint;
+
+}  // namespace
+
+TForm7::TForm7(TForm6* options, int germanTexts)
+    : QDialog(options, kDialogFlags), options_(options) {
+    setObjectName(QStringLiteral("Form7"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Text(germanTexts, "Dateiendung eingeben", "File Extension"));
+    Label1 = new QLabel(
+        Text(germanTexts, "Geben Sie die Dateiendung ein\n z.b.  ICO", "File extension (i.e. ICO)"),
+        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(3);
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    Edit1->setFont(fixed);
+    Button2 = new QPushButton(QStringLiteral("&OK"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setDefault(true);
+    Button1 = new QPushButton(Text(germanTexts, "&Abbrechen", "Cancel"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Edit1);
+    layout->addLayout(buttons);
+
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    CentreOnScreen(this);
+}
+
+// The extension as typed: no case change, no test for an empty text or a
+// duplicate.
+void TForm7::Button2Click() {
+    options_->AddItem(Edit1->text().toStdString(), true);
+    close();
+}
+
+void TForm7::Button1Click() {
+    close();
+}
+
+TForm6::TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm)
+    : QDialog(owner, kDialogFlags), germanTexts_(germanTexts), onConfirm_(std::move(onConfirm)) {
+    setObjectName(QStringLiteral("Form6"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Text(germanTexts, "Optionen", "Options"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, Text(germanTexts, "Exploreransicht", "Explorer view"));
+
+    Label4 = new QLabel(Text(germanTexts, "Benutzerdefiniert", "User defined"), TabSheet1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Label1 = new QLabel(Text(germanTexts,
+                             "Markieren Sie die Dateitypen, die der Browser in der Option "
+                             "\"Benutzerdefiniert\" \nanzeigen soll",
+                             "Select File Extentions"),
+                        TabSheet1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ListView1 = new QListWidget(TabSheet1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setMinimumWidth(300);
+    Button3 = new QPushButton(Text(germanTexts, "Hinzu&fügen", "Add"), TabSheet1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button4 = new QPushButton(Text(germanTexts, "&Entfernen", "Remove"), TabSheet1);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button1 = new QPushButton(QStringLiteral("&OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(Text(germanTexts, "&Abbrechen", "Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(Button3);
+    listButtons->addWidget(Button4);
+    listButtons->addStretch();
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(ListView1, 1);
+    listRow->addLayout(listButtons);
+    auto* page = new QVBoxLayout(TabSheet1);
+    page->addWidget(Label4);
+    page->addWidget(Label1);
+    page->addLayout(listRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    CentreOnScreen(this);
+}
+
+void TForm6::AddItem(const std::string& caption, bool checked) {
+    auto* item = new QListWidgetItem(EntryPicture(), FromUtf8(caption), ListView1);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+std::vector<FileTypeItem> TForm6::Items() const {
+    std::vector<FileTypeItem> items;
+    for (int row = 0; row < ListView1->count(); ++row) {
+        const QListWidgetItem* item = ListView1->item(row);
+        items.push_back({item->text().toStdString(), item->checkState() == Qt::Checked});
+    }
+    return items;
+}
+
+// The entry dialog is modeless: several may be open; they close with this one.
+void TForm6::Button3Click() {
+    auto* entry = new TForm7(this, germanTexts_);
+    entry->show();
+}
+
+void TForm6::Button4Click() {
+    QListWidgetItem* selected = ListView1->currentItem();
+    if (selected == nullptr || !selected->isSelected()) {
+        return;
+    }
+    platform::MessageBoxRequest question;
+    question.text = std::string(
+        PickText(germanTexts_, "Wollen Sie den Eintrag wirklich entfernen ?", "Remove ?"));
+    question.caption = std::string(PickText(germanTexts_, "Frage", "Question"));
+    question.icon = platform::MessageIcon::Question;
+    question.buttons = platform::MessageButtons::YesNo;
+    if (platform::Dialogs().MessageBox(question) == platform::MessageAnswer::Yes) {
+        delete selected;
+    }
+}
+
+void TForm6::Button1Click() {
+    if (onConfirm_) {
+        onConfirm_(Items());
+    }
+    close();
+}
+
+void TForm6::Button2Click() {
+    close();
+}
+
+}  // namespace settings

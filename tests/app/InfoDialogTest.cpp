@@ -1,0 +1,123 @@
+// The information dialog as the "Info" button opens it: its texts in both
+// languages, the memory line beyond 4 GB, the links and closing.
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/AppTestSupport.h"
+#include "app/Info.h"
+#include "app/MainWindow.h"
+#include "platform/shell/ShellOpen.h"
+
+namespace {
+
+class InfoDialogTest : public apptest::FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        previousOpener_ = platform::SetShellOpener([this](const std::string& target) {
+            opened_.push_back(target);
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetShellOpener(previousOpener_);
+        FreshHomeTest::TearDown();
+    }
+
+    app::TForm8* openInfo() {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        QTest::mouseClick(form_->ToolButton8, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        app::TForm8* shown = nullptr;
+        for (app::TForm8* dialog : form_->findChildren<app::TForm8*>()) {
+            if (dialog->isVisible()) {
+                shown = dialog;
+            }
+        }
+        return shown;
+    }
+
+    static void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<TForm1> form_;
+    std::vector<std::string> opened_;
+    platform::ShellOpener previousOpener_;
+};
+
+TEST_F(InfoDialogTest, GermanTexts) {
+    app::TForm8* dialog = openInfo();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), QSize(339, 239));
+    EXPECT_EQ(dialog->Label1->text().toStdString(), "Pixmarrow");
+    EXPECT_EQ(dialog->Label6->text().toStdString(), "Windows9x/2000/NT/ME/XP");
+    EXPECT_EQ(dialog->Label7->text().toStdString(), form_->OSVersionText);
+    EXPECT_FALSE(form_->OSVersionText.empty());
+    const std::string memory = dialog->Label8->text().toStdString();
+    EXPECT_EQ(memory.rfind("Verfügbarer realer Speicher : ", 0), 0u) << memory;
+    EXPECT_EQ(memory.substr(memory.size() - 4), " KB ");
+}
+
+TEST_F(InfoDialogTest, EnglishTexts) {
+    writeLanguageFile("0\n");
+    app::TForm8* dialog = openInfo();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Label6->text().toStdString(), "for Windows9x/2000/NT/ME/XP  ");
+    EXPECT_EQ(dialog->Label8->text().toStdString().rfind("physical memory : ", 0), 0u);
+}
+
+// 64 bits throughout: 16 GiB and 4 GiB + 1 KiB are shown as they are, not
+// wrapped at 4 GiB.
+TEST(MemoryLineTest, MemoryBeyondFourGigabytes) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(app::MemoryLine(1, uint64_t{16} << 30, german).toStdString(),
+              "Verfügbarer realer Speicher : 16.777.216 KB ");
+    EXPECT_EQ(app::MemoryLine(0, (uint64_t{4} << 30) + 1024, english).toStdString(),
+              "physical memory : 4,194,305 KB ");
+    EXPECT_EQ(app::MemoryLine(0, uint64_t{512} << 20, english).toStdString(),
+              "physical memory : 524,288 KB ");
+}
+
+TEST_F(InfoDialogTest, LinksOpenWithTheDefaultApplication) {
+    app::TForm8* dialog = openInfo();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->Label4);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], "mailto:" + std::string(app::kMakerMail));
+    EXPECT_TRUE(dialog->isVisible());  // the mail link keeps the dialog
+    click(dialog->Label5);
+    ASSERT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(opened_[1], std::string(app::kHomePage));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(InfoDialogTest, OkAndCloseHideTheDialogAndEachClickOpensAFreshOne) {
+    app::TForm8* first = openInfo();
+    ASSERT_NE(first, nullptr);
+    click(first->Label9);
+    EXPECT_FALSE(first->isVisible());
+    QTest::mouseClick(form_->ToolButton8, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    app::TForm8* second = nullptr;
+    for (app::TForm8* dialog : form_->findChildren<app::TForm8*>()) {
+        if (dialog->isVisible()) {
+            second = dialog;
+        }
+    }
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    click(second->Image6);
+    EXPECT_FALSE(second->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,489 @@
+// The context menus of the file list and the folder tree, the keys of the
+// file operations and the rename dialog, driven as a user drives them:
+// right clicks, clicks on the menu's items, keys into the focused view.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/UserInput.h"
+#include "fileops/Rename.h"
+#include "platform/shell/FileOperations.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "shell/TreeNode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using platform::MessageAnswer;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class FileOpsWindowTest : public apptest::FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        platform::SetDialogService(&dialogs_);
+        platform::RouteMessageBoxesToDialogs();
+        trash_ = platform::HomeTrashFolder();
+        fs::remove_all(trash_);
+        folder_ = std::string(std::getenv("HOME")) + "/Files";
+        fs::create_directories(folder_ + "/sub/inner");
+        std::ofstream(folder_ + "/sub/inner/deep.txt") << "deep";
+        std::ofstream(folder_ + "/a.txt") << "a";
+        std::ofstream(folder_ + "/b.ico") << "b";
+        std::ofstream(folder_ + "/logo.ico") << "logo";
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetDialogService(nullptr);
+        FreshHomeTest::TearDown();
+    }
+
+    TForm1& start() {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        QComboBox* combo = form_->ComboBox1;
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);  // all files
+        form_->OpenPathArgument(folder_);
+        EXPECT_EQ(form_->SelectedFolderParsingName(), folder_);
+        return *form_;
+    }
+
+    QAbstractItemView* list() const { return form_->ListView1->currentView(); }
+
+    Names listed() const {
+        Names names;
+        for (const auto& row : form_->FolderItems) {
+            names.push_back(row->DisplayName);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    int rowOf(const std::string& name) const {
+        for (size_t row = 0; row < form_->FolderItems.size(); ++row) {
+            if (form_->FolderItems[row]->DisplayName == name) {
+                return static_cast<int>(row);
+            }
+        }
+        ADD_FAILURE() << "no row " << name;
+        return -1;
+    }
+
+    // A click on the row, as the user selects it.
+    QPoint selectRow(const std::string& name) {
+        QPoint at = apptest::RowCentre(list(), rowOf(name));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        return at;
+    }
+
+    // Runs trigger, which opens a menu; records the texts of the menu's items
+    // and clicks the one reading choice (or closes the menu when there is
+    // none such). The menu that opened is kept in openedMenu.
+    Names inMenu(const std::function<void()>& trigger, const std::string& choice = {},
+                 bool menuExpected = true) {
+        Names texts;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QMenu* menu = nullptr;
+            while (timer.elapsed() < (menuExpected ? 5000 : 300)) {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (menu != nullptr && menu->isVisible()) {
+                    break;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                menu = nullptr;
+            }
+            if (menu == nullptr) {
+                return;
+            }
+            seen = true;
+            openedMenu = menu;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    texts.push_back(action->text().toStdString());
+                    if (action->text().toStdString() == choice) {
+                        chosen = action;
+                    }
+                }
+            }
+            if (chosen == nullptr || !apptest::ClickInOpenMenu(chosen)) {
+                menu->close();
+            }
+        });
+        trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, menuExpected) << "a menu opened or not";
+        return texts;
+    }
+
+    Names rowMenu(const std::string& name, const std::string& choice = {}) {
+        QPoint at = selectRow(name);
+        return inMenu([&] { apptest::RightClick(list(), at); }, choice);
+    }
+
+    QTreeWidgetItem* folderNode() const { return form_->TreeView1->currentItem(); }
+
+    Names nodeMenu(QTreeWidgetItem* node, const std::string& choice = {}) {
+        form_->TreeView1->scrollToItem(node);
+        QPoint at = form_->TreeView1->visualItemRect(node).center();
+        return inMenu([&] { apptest::RightClick(form_->TreeView1, at); }, choice);
+    }
+
+    Names nodeMenuExpecting(QTreeWidgetItem* node, bool menuExpected) {
+        form_->TreeView1->scrollToItem(node);
+        QPoint at = form_->TreeView1->visualItemRect(node).center();
+        return inMenu([&] { apptest::RightClick(form_->TreeView1, at); }, {}, menuExpected);
+    }
+
+    static bool Has(const Names& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    static Names ChildNames(QTreeWidgetItem* node) {
+        Names names;
+        for (int i = 0; i < node->childCount(); ++i) {
+            names.push_back(node->child(i)->text(0).toStdString());
+        }
+        return names;
+    }
+
+    // Runs trigger, which opens the rename dialog modally; types typed into
+    // its new-name field and presses OK (then Cancel, should it stay open).
+    // Returns the old name the dialog showed.
+    std::string renameWith(const std::function<void()>& trigger, const QString& typed,
+                           bool* stayedOpen = nullptr) {
+        std::string oldName;
+        // Polled without blocking, so that a menu opened first finishes.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<fileops::TForm9*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            poll.stop();
+            oldName = dialog->Edit1->text().toStdString();
+            QTest::keyClicks(dialog->Edit2, typed);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            if (stayedOpen != nullptr) {
+                *stayedOpen = dialog->isVisible();
+            }
+            if (dialog->isVisible()) {
+                QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+            }
+        });
+        poll.start();
+        trigger();
+        QCoreApplication::processEvents();
+        poll.stop();
+        EXPECT_FALSE(oldName.empty()) << "the rename dialog did not open";
+        return oldName;
+    }
+
+    void pressF2() {
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_F2);
+    }
+
+    platform::ScriptedDialogService dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::string folder_;
+    std::string trash_;
+    QMenu* openedMenu = nullptr;
+};
+
+TEST_F(FileOpsWindowTest, EmptySpaceWithoutSelectionShowsTheViewMenu) {
+    TForm1& form = start();
+    list()->clearSelection();
+    QWidget* viewport = list()->viewport();
+    QPoint empty(viewport->width() - 5, viewport->height() - 5);
+    ASSERT_FALSE(list()->indexAt(empty).isValid());
+    Names texts = inMenu([&] { apptest::RightClick(list(), empty); });
+    EXPECT_EQ(openedMenu, form.PopupMenu1);
+    EXPECT_TRUE(Has(texts, "&Aktualiisieren"));
+}
+
+TEST_F(FileOpsWindowTest, TheSelectionsMenuHasRenameAndTheShellCommands) {
+    start();
+    Names file = rowMenu("a.txt");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.back(), "Umbenennen");
+    EXPECT_FALSE(Has(file, "Suchen nach Icons "));
+    for (const char* command :
+         {"Öffnen", "Öffnen mit", "Ausschneiden", "Kopieren", "In den Papierkorb verschieben",
+          "Verknüpfung erstellen", "Pfad kopieren", "Eigenschaften"}) {
+        EXPECT_TRUE(Has(file, command)) << command;
+    }
+    Names folder = rowMenu("sub", "Suchen nach Icons ");
+    EXPECT_EQ(folder.back(), "Suchen nach Icons ");
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.messageRequests[0].text, "Not implemented yet !");
+    EXPECT_EQ(dialogs_.messageRequests[0].caption, "Note");
+}
+
+TEST_F(FileOpsWindowTest, EnglishMenuTexts) {
+    writeLanguageFile("0\n");
+    start();
+    Names file = rowMenu("a.txt");
+    EXPECT_TRUE(Has(file, "Rename"));
+    EXPECT_TRUE(Has(file, "Move to Trash"));
+    Names folder = rowMenu("sub");
+    EXPECT_TRUE(Has(folder, "Search for Icons "));
+}
+
+TEST_F(FileOpsWindowTest, AFileMovedToTheTrashThroughTheMenuLandsThereWithItsInfo) {
+    start();
+    dialogs_.messageAnswers = {MessageAnswer::No};
+    rowMenu("a.txt", "In den Papierkorb verschieben");
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.messageRequests[0].text,
+              "Wollen Sie \"a.txt\" wirklich in den Papierkorb verschieben?");
+    EXPECT_EQ(dialogs_.messageRequests[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_TRUE(fs::exists(folder_ + "/a.txt"));
+
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    rowMenu("a.txt", "In den Papierkorb verschieben");
+    EXPECT_FALSE(fs::exists(folder_ + "/a.txt"));
+    EXPECT_EQ(ReadAll(trash_ + "/files/a.txt"), "a");
+    const std::string info = ReadAll(trash_ + "/info/a.txt.trashinfo");
+    EXPECT_NE(info.find("Path=" + folder_ + "/a.txt\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("DeletionDate="), std::string::npos);
+    EXPECT_FALSE(Has(listed(), "a.txt"));
+}
+
+TEST_F(FileOpsWindowTest, DeleteKeyMovesTheSelectedFolderToTheTrash) {
+    TForm1& form = start();
+    selectRow("sub");
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Delete);
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    EXPECT_FALSE(fs::exists(folder_ + "/sub"));
+    EXPECT_EQ(ReadAll(trash_ + "/files/sub/inner/deep.txt"), "deep");
+    EXPECT_TRUE(fs::exists(trash_ + "/info/sub.trashinfo"));
+    EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico"}));
+    EXPECT_FALSE(Has(ChildNames(folderNode()), "sub"));
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+}
+
+TEST_F(FileOpsWindowTest, TheTreesMenuDeletesASubfolderAndReadsItsParentAgain) {
+    TForm1& form = start();
+    QTreeWidgetItem* parent = folderNode();
+    parent->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Has(ChildNames(parent), "sub"));
+    QTreeWidgetItem* sub = nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == QLatin1String("sub")) {
+            sub = parent->child(i);
+        }
+    }
+    ASSERT_NE(sub, nullptr);
+
+    // No: the folder stays, its node is read again and stays selected.
+    dialogs_.messageAnswers = {MessageAnswer::No};
+    Names texts = nodeMenu(sub, "In den Papierkorb verschieben");
+    EXPECT_FALSE(Has(texts, "Umbenennen"));
+    EXPECT_TRUE(Has(texts, "Suchen nach Icons "));
+    EXPECT_TRUE(fs::exists(folder_ + "/sub"));
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_ + "/sub");
+
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    QTreeWidgetItem* again = form.TreeView1->currentItem();
+    nodeMenu(again, "In den Papierkorb verschieben");
+    EXPECT_FALSE(fs::exists(folder_ + "/sub"));
+    EXPECT_TRUE(fs::exists(trash_ + "/files/sub/inner/deep.txt"));
+    EXPECT_FALSE(Has(ChildNames(parent), "sub"));
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+    EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico"}));
+}
+
+TEST_F(FileOpsWindowTest, TopNodesAndTheRootOfferNoDelete) {
+    TForm1& form = start();
+    // "Computer" is no object of the file system: it has no shell menu.
+    QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
+    ASSERT_EQ(computer->text(0).toStdString(), "Computer");
+    nodeMenuExpecting(computer, false);
+    for (int i = 1; i < form.TreeView1->topLevelItemCount(); ++i) {
+        Names texts = nodeMenuExpecting(form.TreeView1->topLevelItem(i), true);
+        EXPECT_TRUE(Has(texts, "Eigenschaften"));
+        EXPECT_FALSE(Has(texts, "In den Papierkorb verschieben"))
+            << form.TreeView1->topLevelItem(i)->text(0).toStdString();
+    }
+    computer->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(computer->childCount(), 0);
+    QTreeWidgetItem* root = computer->child(0);
+    Names texts = nodeMenuExpecting(root, true);
+    ASSERT_EQ(form.SelectedFolderParsingName(), "/");
+    EXPECT_FALSE(Has(texts, "In den Papierkorb verschieben"));
+    // Delete on a top node does nothing, not even ask.
+    form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
+    form.TreeView1->setFocus();
+    QTest::keyClick(form.TreeView1, Qt::Key_Delete);
+    EXPECT_TRUE(dialogs_.messageRequests.empty());
+}
+
+TEST_F(FileOpsWindowTest, NewFolderFromTheTreesMenu) {
+    TForm1& form = start();
+    Names texts = nodeMenu(folderNode(), "Neuer Ordner");
+    EXPECT_TRUE(fs::is_directory(folder_ + "/Neuer Ordner"));
+    nodeMenu(form.TreeView1->currentItem(), "Neuer Ordner");
+    EXPECT_TRUE(fs::is_directory(folder_ + "/Neuer Ordner (2)"));
+    EXPECT_TRUE(Has(listed(), "Neuer Ordner (2)"));
+    EXPECT_TRUE(Has(ChildNames(form.TreeView1->currentItem()), "Neuer Ordner"));
+}
+
+TEST_F(FileOpsWindowTest, FilesCopiedByAFileManagerArePasted) {
+    TForm1& form = start();
+    const std::string elsewhere = std::string(std::getenv("HOME")) + "/Elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/x.dll") << "x";
+    std::ofstream(elsewhere + "/a.txt") << "other a";
+
+    // As a GNOME file manager copies: both formats.
+    auto* data = new QMimeData;
+    data->setData(
+        "x-special/gnome-copied-files",
+        QByteArray("copy\n") +
+            QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/x.dll")).toEncoded() + "\n" +
+            QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/a.txt")).toEncoded());
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/x.dll")),
+                   QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/a.txt"))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    nodeMenu(folderNode(), "Einfügen");
+    EXPECT_EQ(ReadAll(folder_ + "/x.dll"), "x");
+    EXPECT_EQ(ReadAll(folder_ + "/a.txt"), "a");
+    EXPECT_EQ(ReadAll(folder_ + "/a (2).txt"), "other a");
+    EXPECT_TRUE(fs::exists(elsewhere + "/x.dll"));
+    EXPECT_TRUE(Has(listed(), "x.dll"));
+
+    // Cut (a plain URI list is a copy; the special format says cut).
+    auto* cut = new QMimeData;
+    cut->setData("x-special/gnome-copied-files",
+                 QByteArray("cut\n") +
+                     QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/x.dll")).toEncoded());
+    QGuiApplication::clipboard()->setMimeData(cut);
+    selectRow("sub");
+    rowMenu("sub", "Einfügen");
+    EXPECT_EQ(ReadAll(folder_ + "/sub/x.dll"), "x");
+    EXPECT_FALSE(fs::exists(elsewhere + "/x.dll"));
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+}
+
+TEST_F(FileOpsWindowTest, CopyPutsTheFilesOnTheClipboardForFileManagers) {
+    start();
+    rowMenu("b.ico", "Kopieren");
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const std::string url =
+        QUrl::fromLocalFile(QString::fromStdString(folder_ + "/b.ico")).toEncoded().toStdString();
+    EXPECT_EQ(data->data("x-special/gnome-copied-files").toStdString(), "copy\n" + url);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), folder_ + "/b.ico");
+
+    rowMenu("b.ico", "Pfad kopieren");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), folder_ + "/b.ico");
+}
+
+TEST_F(FileOpsWindowTest, CreateLinkMakesALinkBesideTheFile) {
+    start();
+    rowMenu("b.ico", "Verknüpfung erstellen");
+    const std::string link = folder_ + "/Verknüpfung mit b.ico";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link).string(), folder_ + "/b.ico");
+    EXPECT_TRUE(Has(listed(), "Verknüpfung mit b.ico"));
+}
+
+TEST_F(FileOpsWindowTest, PropertiesShowTypeSizeDatesAndPermissions) {
+    start();
+    fs::permissions(folder_ + "/a.txt", fs::perms::owner_read | fs::perms::owner_write);
+    rowMenu("a.txt", "Eigenschaften");
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    const std::string text = dialogs_.messageRequests[0].text;
+    EXPECT_EQ(dialogs_.messageRequests[0].caption, "Eigenschaften");
+    EXPECT_NE(text.find("Größe: 1 Bytes"), std::string::npos) << text;
+    EXPECT_NE(text.find("Rechte: -rw------- (0600)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Geändert: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Typ: "), std::string::npos) << text;
+}
+
+TEST_F(FileOpsWindowTest, F2RenamesKeepingTheExtensionAndPicksAFreeNameOnCollision) {
+    start();
+    selectRow("b.ico");
+    EXPECT_EQ(renameWith([&] { pressF2(); }, "icon"), "b.ico");
+    EXPECT_FALSE(fs::exists(folder_ + "/b.ico"));
+    EXPECT_EQ(ReadAll(folder_ + "/icon.ico"), "b");
+    EXPECT_TRUE(Has(listed(), "icon.ico"));
+
+    selectRow("icon.ico");
+    renameWith([&] { pressF2(); }, "logo");
+    EXPECT_EQ(ReadAll(folder_ + "/logo.ico"), "logo");
+    EXPECT_EQ(ReadAll(folder_ + "/logo (2).ico"), "b");
+}
+
+TEST_F(FileOpsWindowTest, RenameFromTheMenuAndOfAFolder) {
+    TForm1& form = start();
+    QPoint at = selectRow("sub");
+    renameWith([&] { inMenu([&] { apptest::RightClick(list(), at); }, "Umbenennen"); }, "renamed");
+    EXPECT_TRUE(fs::is_directory(folder_ + "/renamed/inner"));
+    EXPECT_TRUE(Has(listed(), "renamed"));
+    EXPECT_TRUE(Has(ChildNames(form.TreeView1->currentItem()), "renamed"));
+}
+
+TEST_F(FileOpsWindowTest, NamesThatWouldLeaveTheFolderAreRefused) {
+    start();
+    for (const QString& typed : {QStringLiteral("../up"), QStringLiteral("a/b"), QString()}) {
+        dialogs_.messageRequests.clear();
+        selectRow("a.txt");
+        bool stayedOpen = false;
+        renameWith([&] { pressF2(); }, typed, &stayedOpen);
+        EXPECT_TRUE(stayedOpen) << typed.toStdString();
+        ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << typed.toStdString();
+        EXPECT_EQ(dialogs_.messageRequests[0].icon, platform::MessageIcon::Warning);
+        EXPECT_NE(dialogs_.messageRequests[0].text.find("ungültig"), std::string::npos);
+        EXPECT_TRUE(fs::exists(folder_ + "/a.txt"));
+    }
+    EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico", "sub"}));
+}
+
+TEST_F(FileOpsWindowTest, TheMenuKeyOpensTheSelectionsMenu) {
+    start();
+    selectRow("a.txt");
+    list()->setFocus();
+    Names texts = inMenu([&] { QTest::keyClick(list(), Qt::Key_Menu); });
+    EXPECT_TRUE(Has(texts, "Umbenennen"));
+    texts = inMenu([&] { QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier); });
+    EXPECT_TRUE(Has(texts, "Umbenennen"));
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The options dialog as the user reaches it: the "Optionen" tool button, the
+// list of user-defined file types, the entry dialog, remove with its question,
+// the ticks, and what OK and Cancel leave in the settings and the file list.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/AppTestSupport.h"
+#include "app/MainWindow.h"
+#include "platform/ui/ScriptedDialogService.h"
+#include "settings/Optionen.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using settings::FileTypeItem;
+using settings::TForm6;
+using settings::TForm7;
+
+class OptionsDialogTest : public apptest::FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        platform::SetDialogService(&dialogs_);
+        platform::RouteMessageBoxesToDialogs();
+        folder_ = std::string(std::getenv("HOME")) + "/Files";
+        fs::create_directories(folder_);
+        for (const char* name : {"a.exe", "b.ico", "c.txt", "d.abc", "e.ABC"}) {
+            std::ofstream(folder_ + "/" + name) << "x";
+        }
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetDialogService(nullptr);
+        FreshHomeTest::TearDown();
+    }
+
+    TForm1& start() {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        form_->OpenPathArgument(folder_);
+        return *form_;
+    }
+
+    // Clicks "Optionen" and runs act on the dialog while it is shown modally;
+    // a dialog act leaves open is cancelled.
+    void withOptions(const std::function<void(TForm6&)>& act) {
+        bool reached = false;
+        QTimer::singleShot(0, form_.get(), [&] {
+            auto* dialog = qobject_cast<TForm6*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            reached = true;
+            QPointer<TForm6> alive(dialog);
+            act(*dialog);
+            if (alive && alive->isVisible()) {
+                alive->reject();
+            }
+        });
+        QTest::mouseClick(form_->ToolButton6, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(reached) << "the options dialog did not open modally";
+    }
+
+    static Names captions(const TForm6& dialog) {
+        Names names;
+        for (const FileTypeItem& item : dialog.Items()) {
+            names.push_back(item.Caption);
+        }
+        return names;
+    }
+
+    // "Hinzufügen", then the text typed into the entry dialog and its OK.
+    static void add(TForm6& dialog, const QString& typed, std::string* shown = nullptr) {
+        QTest::mouseClick(dialog.Button3, Qt::LeftButton);
+        QList<TForm7*> entries = dialog.findChildren<TForm7*>();
+        ASSERT_FALSE(entries.isEmpty());
+        TForm7* entry = entries.back();
+        ASSERT_TRUE(entry->isVisible());
+        QTest::keyClicks(entry->Edit1, typed);
+        if (shown != nullptr) {
+            *shown = entry->Edit1->text().toStdString();
+        }
+        QTest::mouseClick(entry->Button2, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    static void clickRow(TForm6& dialog, int row) {
+        QListWidget* list = dialog.ListView1;
+        QRect place = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    // Space on the current row flips its tick, as the check box's click does.
+    static void toggleRow(TForm6& dialog, int row) {
+        clickRow(dialog, row);
+        QTest::keyClick(dialog.ListView1, Qt::Key_Space);
+    }
+
+    std::vector<FileTypeItem> stored() {
+        platform::Registry registry(registryFile());
+        return settings::ReadFileTypeItems(registry);
+    }
+
+    Names listed() const {
+        Names names;
+        for (const auto& row : form_->FolderItems) {
+            names.push_back(row->DisplayName);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    platform::ScriptedDialogService dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::string folder_;
+};
+
+const std::vector<FileTypeItem> kFirstRun = {{"exe", true}, {"ico", true}, {"dll", true},
+                                             {"icl", true}, {"cur", true}, {"bmp", true},
+                                             {"scr", true}, {"cpl", true}};
+
+TEST_F(OptionsDialogTest, OpensWithTheStoredTypesAndGermanTexts) {
+    start();
+    withOptions([](TForm6& dialog) {
+        EXPECT_EQ(dialog.Items(), kFirstRun);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Optionen");
+        EXPECT_EQ(dialog.PageControl1->tabText(0).toStdString(), "Exploreransicht");
+        EXPECT_EQ(dialog.Label1->text().toStdString(),
+                  "Markieren Sie die Dateitypen, die der Browser in der Option "
+                  "\"Benutzerdefiniert\" \nanzeigen soll");
+        EXPECT_EQ(dialog.Button3->text().toStdString(), "Hinzu&fügen");
+        EXPECT_EQ(dialog.Button1->text().toStdString(), "&OK");
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    });
+}
+
+TEST_F(OptionsDialogTest, EnglishTexts) {
+    writeLanguageFile("0\n");
+    start();
+    withOptions([](TForm6& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Options");
+        EXPECT_EQ(dialog.PageControl1->tabText(0).toStdString(), "Explorer view");
+        EXPECT_EQ(dialog.Label4->text().toStdString(), "User defined");
+        EXPECT_EQ(dialog.Label1->text().toStdString(), "Select File Extentions");
+        EXPECT_EQ(dialog.Button3->text().toStdString(), "Add");
+        EXPECT_EQ(dialog.Button4->text().toStdString(), "Remove");
+        EXPECT_EQ(dialog.Button2->text().toStdString(), "Cancel");
+        QTest::mouseClick(dialog.Button3, Qt::LeftButton);
+        TForm7* entry = dialog.findChild<TForm7*>();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->windowTitle().toStdString(), "File Extension");
+        EXPECT_EQ(entry->Label1->text().toStdString(), "File extension (i.e. ICO)");
+        EXPECT_EQ(entry->Button1->text().toStdString(), "Cancel");
+        EXPECT_EQ(entry->Button2->text().toStdString(), "&OK");
+    });
+}
+
+TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
+    TForm1& form = start();
+    ASSERT_EQ(form.FileFilterMode, 6);
+    EXPECT_EQ(listed(), (Names{"a.exe", "b.ico"}));
+    withOptions([](TForm6& dialog) {
+        std::string shown;
+        add(dialog, "abcd", &shown);
+        EXPECT_EQ(shown, "abc");  // the fourth character cannot be typed
+        add(dialog, "ico");       // a duplicate is kept
+        EXPECT_EQ(captions(dialog).back(), "ico");
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    std::vector<FileTypeItem> expected = kFirstRun;
+    expected.push_back({"abc", true});
+    expected.push_back({"ico", true});
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(form.UserExtensions, "EXE;ICO;DLL;ICL;CUR;BMP;SCR;CPL;ABC;ICO;");
+    EXPECT_EQ(listed(), (Names{"a.exe", "b.ico", "d.abc", "e.ABC"}));
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
+    EXPECT_EQ(form.ComboBox1->currentText().toStdString(), "Benutzerdefiniert");
+}
+
+TEST_F(OptionsDialogTest, CancelLeavesSettingsAndListAsTheyWere) {
+    TForm1& form = start();
+    const std::string before = form.UserExtensions;
+    withOptions([](TForm6& dialog) {
+        add(dialog, "txt");
+        toggleRow(dialog, 0);
+        QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored(), kFirstRun);
+    EXPECT_EQ(form.UserExtensions, before);
+    EXPECT_EQ(listed(), (Names{"a.exe", "b.ico"}));
+}
+
+TEST_F(OptionsDialogTest, RemoveAsksAndDeletesOnlyOnYes) {
+    TForm1& form = start();
+    withOptions([this](TForm6& dialog) {
+        // Nothing selected: nothing asked, nothing removed.
+        QTest::mouseClick(dialog.Button4, Qt::LeftButton);
+        EXPECT_TRUE(dialogs_.messageRequests.empty());
+        EXPECT_EQ(dialog.Items().size(), 8u);
+
+        clickRow(dialog, 1);  // ico
+        dialogs_.messageAnswers = {platform::MessageAnswer::No};
+        QTest::mouseClick(dialog.Button4, Qt::LeftButton);
+        ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+        EXPECT_EQ(dialogs_.messageRequests[0].text, "Wollen Sie den Eintrag wirklich entfernen ?");
+        EXPECT_EQ(dialogs_.messageRequests[0].caption, "Frage");
+        EXPECT_EQ(dialogs_.messageRequests[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(dialogs_.messageRequests[0].icon, platform::MessageIcon::Question);
+        EXPECT_EQ(dialog.Items().size(), 8u);
+
+        dialogs_.messageAnswers = {platform::MessageAnswer::Yes};
+        QTest::mouseClick(dialog.Button4, Qt::LeftButton);
+        EXPECT_EQ(captions(dialog), (Names{"exe", "dll", "icl", "cur", "bmp", "scr", "cpl"}));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored().size(), 7u);
+    EXPECT_EQ(listed(), (Names{"a.exe"}));
+    EXPECT_EQ(form.UserExtensions.find("ICO"), std::string::npos);
+}
+
+TEST_F(OptionsDialogTest, UntickingEveryTypeStoresThemInactive) {
+    TForm1& form = start();
+    withOptions([](TForm6& dialog) {
+        for (int row = 0; row < dialog.ListView1->count(); ++row) {
+            toggleRow(dialog, row);
+        }
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    std::vector<FileTypeItem> expected = kFirstRun;
+    for (FileTypeItem& item : expected) {
+        item.Checked = false;
+    }
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(form.UserExtensions, "");
+    EXPECT_EQ(listed(), Names{});
+
+    // Ticking one again lists it again.
+    withOptions([](TForm6& dialog) {
+        toggleRow(dialog, 0);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(form.UserExtensions, "EXE;");
+    EXPECT_EQ(listed(), (Names{"a.exe"}));
+}
+
+}  // namespace
