@@ -88,33 +88,36 @@ RgbaPicture ToRgba(const gfx::Icon& icon) {
     return picture;
 }
 
-// The chosen image decoded and fitted into size x size.
-std::optional<RgbaPicture> Render(const std::vector<Source>& sources, int size) {
-    std::vector<Candidate> candidates;
-    candidates.reserve(sources.size());
-    for (const Source& source : sources) {
-        candidates.push_back(source.facts);
-    }
-    auto best = BestCandidate(candidates, size);
-    if (!best) {
-        return std::nullopt;
-    }
-    gfx::IconPtr icon = gfx::CreateIconFromResourceEx(sources[*best].block, 0, 0);
-    if (!icon || icon->width() <= 0 || icon->height() <= 0) {
-        return std::nullopt;
-    }
-    const int side = std::max(icon->width(), icon->height());
-    const int width =
-        std::max(1, static_cast<int>(std::lround(double(icon->width()) * size / side)));
-    const int height =
-        std::max(1, static_cast<int>(std::lround(double(icon->height()) * size / side)));
-    if (width != icon->width() || height != icon->height()) {
-        icon = gfx::ScaleIcon(*icon, width, height);
-        if (!icon) {
-            return std::nullopt;
+// The chosen image decoded and fitted into size x size. A chosen image whose
+// data proves damaged only when decoded (a PNG image's compressed pixels) is
+// dropped and the next best taken.
+std::optional<RgbaPicture> Render(std::vector<Source> sources, int size) {
+    while (!sources.empty()) {
+        std::vector<Candidate> candidates;
+        candidates.reserve(sources.size());
+        for (const Source& source : sources) {
+            candidates.push_back(source.facts);
         }
+        const size_t best = *BestCandidate(candidates, size);
+        gfx::IconPtr icon = gfx::CreateIconFromResourceEx(sources[best].block, 0, 0);
+        if (!icon || icon->width() <= 0 || icon->height() <= 0) {
+            sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(best));
+            continue;
+        }
+        const int side = std::max(icon->width(), icon->height());
+        const int width =
+            std::max(1, static_cast<int>(std::lround(double(icon->width()) * size / side)));
+        const int height =
+            std::max(1, static_cast<int>(std::lround(double(icon->height()) * size / side)));
+        if (width != icon->width() || height != icon->height()) {
+            icon = gfx::ScaleIcon(*icon, width, height);
+            if (!icon) {
+                return std::nullopt;
+            }
+        }
+        return ToRgba(*icon);
     }
-    return ToRgba(*icon);
+    return std::nullopt;
 }
 
 }  // namespace

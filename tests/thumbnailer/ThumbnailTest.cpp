@@ -109,6 +109,22 @@ TEST(Thumbnail, IconFileImageKeepsItsTransparency) {
     EXPECT_EQ(PixelAt(*small, 18, 5), kRed);
 }
 
+TEST(Thumbnail, ImageDamagedInItsPixelsGivesWayToTheNextBest) {
+    pixtest::ScratchDir dir;
+    Bytes png = pixtest::MakePngBlock(64, 64, [](int, int) { return kGreen; });
+    // Spoil the compressed pixels (IDAT follows the 33 bytes of signature and
+    // IHDR): the header still reads, decoding fails.
+    for (size_t i = 45; i < png.size() - 20; ++i) {
+        png[i] ^= 0x5A;
+    }
+    std::string path = dir.file("two.ico");
+    ASSERT_TRUE(pixtest::WriteFileBytes(path, pixtest::MakeIcoFile({Plain(16, kRed), png})));
+    auto picture = thumbnail::MakeThumbnail(path, 64);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 64);
+    EXPECT_EQ(PixelAt(*picture, 32, 32), kRed);
+}
+
 TEST(Thumbnail, FilesWithoutIconsGiveNone) {
     pixtest::ScratchDir dir;
     std::string text = dir.file("text.dll");
