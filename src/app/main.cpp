@@ -2,15 +2,114 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
+#include "base/Version.h"
 #include "platform/ui/QtDialogService.h"
 
+namespace {
+
+const char* const kUsage =
+    "Usage: pixmarrow [OPTION]... [PATH]\n"
+    "\n"
+    "Finds, shows and saves the icons of Windows programs and libraries, icon\n"
+    "files and icon libraries. PATH: a folder is listed; a file's folder is\n"
+    "listed with the file selected, and its icons are shown.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "  --             PATH follows, even when it starts with -\n"
+    "\n"
+    "The options of Qt programs (-platform, -style, ...) are understood as well.\n";
+
+// Options that Qt takes out of the arguments itself, with one or two dashes:
+// those that take a value and those that do not.
+bool IsQtOptionWithValue(std::string_view name) {
+    for (const char* known : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                              "qwindowgeometry", "qwindowtitle", "qwindowicon", "display",
+                              "geometry", "style", "stylesheet", "session", "name", "title"}) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsQtFlag(std::string_view name) {
+    for (const char* known : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Answers --help and --version and refuses unknown options before any window
+// system is needed: the exit status, or nullopt when the program is to start.
+std::optional<int> HandleCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "-V" || arg == "--version") {
+            std::printf("pixmarrow %s\n", pix::kVersion);
+            return 0;
+        }
+        std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
+        std::string_view bare = name.substr(0, name.find('='));
+        if (IsQtOptionWithValue(bare)) {
+            if (bare == name) {
+                ++i;
+            }
+            continue;
+        }
+        if (IsQtFlag(name)) {
+            continue;
+        }
+        std::fprintf(stderr, "pixmarrow: unknown option '%s'\nTry 'pixmarrow --help'.\n", argv[i]);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// The path argument among what Qt left of the arguments: the first one, or
+// the one after "--".
+const char* PathArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) {
+            break;
+        }
+        if (std::strcmp(argv[i], "--") == 0) {
+            return i + 1 < argc ? argv[i + 1] : nullptr;
+        }
+        return argv[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (auto exitCode = HandleCommandLine(argc, argv)) {
+        return *exitCode;
+    }
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QString::fromUtf8(pix::kVersion));
     QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
     QApplication::setDesktopFileName(QStringLiteral("pixmarrow"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmarrow.png")));
@@ -32,8 +131,8 @@ int main(int argc, char** argv) {
         // pixmarrow PATH: a folder is listed, a file's icons are shown. The
         // argument's bytes are the path as this system spells it, UTF-8 or not
         // (QApplication has taken its own options out of argv).
-        if (argc > 1 && argv[1] != nullptr) {
-            form.OpenPathArgument(std::string(argv[1]));
+        if (const char* path = PathArgument(argc, argv)) {
+            form.OpenPathArgument(std::string(path));
         }
         // A close during the start-up ran before the main loop: a quit asked
         // for then reaches no loop, so the loop is not started at all.

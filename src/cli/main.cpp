@@ -2,9 +2,11 @@
 // and icon libraries, with the same engine and save routines as the window.
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,16 +19,13 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "base/Version.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "iconpane/FoundFile.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
-
-#ifndef PIXMARROW_VERSION
-#define PIXMARROW_VERSION "0"
-#endif
 
 namespace {
 
@@ -36,9 +35,13 @@ constexpr int kExitUsage = 2;
 
 enum class Format { Ico, Bmp, Jpg };
 
+enum class Verbosity { Quiet, Normal, Verbose };
+
 struct Options {
     bool list = false;
     bool force = false;
+    bool recursive = false;
+    Verbosity verbosity = Verbosity::Normal;
     std::string outputDir = ".";
     Format format = Format::Ico;
     gfx::ColorRef background = gfx::kWhite;
@@ -46,26 +49,34 @@ struct Options {
 };
 
 const char* const kUsage =
-    "Usage: pixmarrow-extract --list FILE...\n"
-    "       pixmarrow-extract [-o DIR] [-f ico|bmp|jpg] [-b RRGGBB] [--force] FILE...\n"
+    "Usage: pixmarrow-extract -l [-r] FILE...\n"
+    "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg] [-b RRGGBB] [--force] [-r]\n"
+    "                         [-q|-v] FILE...\n"
     "\n"
     "Lists or saves every icon image of Windows programs and libraries (PE32,\n"
     "PE32+, 16-bit NE), icon files and icon libraries.\n"
     "\n"
-    "  --list        print one line per icon: its entry, a tab, its caption;\n"
-    "                control characters in them are escaped (\\n, \\t, \\r,\n"
-    "                \\xHH) and a backslash is doubled, so each icon is one line\n"
-    "  -o DIR        write the icons into DIR (created when missing; default .)\n"
-    "  -f FORMAT     ico (default), bmp or jpg\n"
-    "  -b RRGGBB     background of bmp and jpg pictures (default ffffff)\n"
-    "  --force       replace existing files (default: keep them)\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
+    "  -l, --list          print one line per icon: its entry, a tab, its caption;\n"
+    "                      control characters in them are escaped (\\n, \\t, \\r,\n"
+    "                      \\xHH) and a backslash is doubled, so each icon is one line\n"
+    "  -x, --extract       save the icons (the default without --list)\n"
+    "  -o, --output DIR    write the icons into DIR (created when missing; default .)\n"
+    "  -f, --format FORMAT ico (default), bmp or jpg\n"
+    "  -b, --background RRGGBB\n"
+    "                      background of bmp and jpg pictures (default ffffff)\n"
+    "      --force         replace existing files (default: keep them)\n"
+    "  -r, --recursive     process every file below the folders given (symbolic\n"
+    "                      links to folders are not followed)\n"
+    "  -q, --quiet         print no messages but errors\n"
+    "  -v, --verbose       print the name of every file written\n"
+    "  -h, --help          show this text\n"
+    "  -V, --version       show the version\n"
+    "  --                  the arguments after it are files, even when they start with -\n"
     "\n"
-    "Each image of an icon file is saved as its own one-image icon file. Icon\n"
-    "files larger than 64 MB are refused. When two files give the same output\n"
-    "name, the later one is saved with a suffix (_2, _3, ...) and this is\n"
-    "reported.\n"
+    "On a terminal, a progress line counts the files done. Each image of an icon\n"
+    "file is saved as its own one-image icon file. Icon files larger than 64 MB\n"
+    "are refused. When two files give the same output name, the later one is\n"
+    "saved with a suffix (_2, _3, ...) and this is reported.\n"
     "\n"
     "Exit status: 0 when every file gave at least one icon, 1 when a file gave\n"
     "none or could not be saved, 2 for a usage error.\n";
@@ -132,68 +143,99 @@ std::optional<Format> ParseFormat(const std::string& text) {
     return std::nullopt;
 }
 
-// Parses the arguments; nullopt with the exit code set for --help, --version
-// and usage errors.
+// The option getopt stopped at: the long option as written, or the one letter
+// of a bundle of short options.
+std::string OptionText(const char* argument) {
+    std::string text = argument;
+    if (text.starts_with("--") || optopt == 0) {
+        return text.substr(0, text.find('='));
+    }
+    return std::string("-") + static_cast<char>(optopt);
+}
+
+// Parses the arguments with the habits of the usual command-line tools (short
+// options may be bundled, long ones take --name=value, -- ends the options);
+// nullopt with the exit code set for --help, --version and usage errors.
 std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
+    enum LongOnly { kForce = 256 };
+    static const option kLongOptions[] = {
+        {"list", no_argument, nullptr, 'l'},
+        {"extract", no_argument, nullptr, 'x'},
+        {"output", required_argument, nullptr, 'o'},
+        {"format", required_argument, nullptr, 'f'},
+        {"background", required_argument, nullptr, 'b'},
+        {"force", no_argument, nullptr, kForce},
+        {"recursive", no_argument, nullptr, 'r'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
     Options options;
-    bool onlyFiles = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
-            if (i + 1 >= argc) {
-                exitCode = UsageError(std::string("option ") + name + " needs a value");
-                return std::nullopt;
+    opterr = 0;
+    optind = 1;
+    int c;
+    while ((c = getopt_long(argc, argv, ":lxo:f:b:rqvhV", kLongOptions, nullptr)) != -1) {
+        switch (c) {
+            case 'l':
+                options.list = true;
+                break;
+            case 'x':
+                break;
+            case 'o':
+                options.outputDir = optarg;
+                break;
+            case 'f': {
+                auto format = ParseFormat(optarg);
+                if (!format) {
+                    exitCode = UsageError("unknown format '" + std::string(optarg) +
+                                          "' (ico, bmp or jpg)");
+                    return std::nullopt;
+                }
+                options.format = *format;
+                break;
             }
-            return std::string(argv[++i]);
-        };
-        if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.files.push_back(arg);
-        } else if (arg == "--") {
-            onlyFiles = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            exitCode = kExitOk;
-            return std::nullopt;
-        } else if (arg == "--version") {
-            std::printf("pixmarrow-extract %s\n", PIXMARROW_VERSION);
-            exitCode = kExitOk;
-            return std::nullopt;
-        } else if (arg == "--list") {
-            options.list = true;
-        } else if (arg == "--force") {
-            options.force = true;
-        } else if (arg == "-o") {
-            auto dir = value("-o");
-            if (!dir) {
-                return std::nullopt;
+            case 'b': {
+                auto colour = ParseBackground(optarg);
+                if (!colour) {
+                    exitCode = UsageError("background '" + std::string(optarg) + "' is not RRGGBB");
+                    return std::nullopt;
+                }
+                options.background = *colour;
+                break;
             }
-            options.outputDir = *dir;
-        } else if (arg == "-f") {
-            auto text = value("-f");
-            if (!text) {
+            case kForce:
+                options.force = true;
+                break;
+            case 'r':
+                options.recursive = true;
+                break;
+            case 'q':
+                options.verbosity = Verbosity::Quiet;
+                break;
+            case 'v':
+                options.verbosity = Verbosity::Verbose;
+                break;
+            case 'h':
+                std::fputs(kUsage, stdout);
+                exitCode = kExitOk;
                 return std::nullopt;
-            }
-            auto format = ParseFormat(*text);
-            if (!format) {
-                exitCode = UsageError("unknown format '" + *text + "' (ico, bmp or jpg)");
+            case 'V':
+                std::printf("pixmarrow-extract %s\n", pix::kVersion);
+                exitCode = kExitOk;
                 return std::nullopt;
-            }
-            options.format = *format;
-        } else if (arg == "-b") {
-            auto text = value("-b");
-            if (!text) {
+            case ':':
+                exitCode =
+                    UsageError("option '" + OptionText(argv[optind - 1]) + "' needs a value");
                 return std::nullopt;
-            }
-            auto colour = ParseBackground(*text);
-            if (!colour) {
-                exitCode = UsageError("background '" + *text + "' is not RRGGBB");
+            default:
+                exitCode = UsageError("unknown option '" + OptionText(argv[optind - 1]) + "'");
                 return std::nullopt;
-            }
-            options.background = *colour;
-        } else {
-            exitCode = UsageError("unknown option '" + arg + "'");
-            return std::nullopt;
         }
+    }
+    for (int i = optind; i < argc; ++i) {
+        options.files.emplace_back(argv[i]);
     }
     if (options.files.empty()) {
         exitCode = UsageError("no file given");
@@ -216,6 +258,13 @@ const char* ExtensionOf(Format format) {
 
 void Complain(const std::string& file, const std::string& reason) {
     std::fprintf(stderr, "pixmarrow-extract: %s: %s\n", Escaped(file).c_str(), reason.c_str());
+}
+
+// A message that reports no failure; -q leaves it out.
+void Notice(const Options& options, const std::string& file, const std::string& text) {
+    if (options.verbosity != Verbosity::Quiet) {
+        Complain(file, text);
+    }
 }
 
 std::string ReasonOf(int error) {
@@ -333,8 +382,9 @@ private:
         for (int n = 2;; ++n) {
             std::string other = (folder / (caption + "_" + std::to_string(n) + extension)).string();
             if (claimed_.emplace(other, input).second) {
-                Complain(input, "gives the name " + Escaped(target) + " as " +
-                                    Escaped(earlier->second) + " does; saved as " + Escaped(other));
+                Notice(options_, input,
+                       "gives the name " + Escaped(target) + " as " + Escaped(earlier->second) +
+                           " does; saved as " + Escaped(other));
                 return other;
             }
         }
@@ -365,7 +415,7 @@ private:
         std::string target = claimTarget(caption, found.Path);
         std::error_code error;
         if (!options_.force && std::filesystem::exists(target, error)) {
-            Complain(target, "exists, kept (--force replaces it)");
+            Notice(options_, target, "exists, kept (--force replaces it)");
             return true;
         }
         const iconexport::ListIcon listIcon(collection_.IconList32, row);
@@ -383,6 +433,7 @@ private:
                     Complain(target, "could not be written");
                     return false;
                 }
+                reportWritten(target);
                 return true;
             }
             gfx::IconPtr icon;
@@ -402,10 +453,18 @@ private:
             auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
                                                          : iconexport::PictureFormat::Jpeg;
             iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
+            reportWritten(target);
             return true;
         } catch (const iconexport::CreateFileError& e) {
             std::fprintf(stderr, "pixmarrow-extract: %s\n", Escaped(e.what()).c_str());
             return false;
+        }
+    }
+
+    // -v: one line per file written, on stdout.
+    void reportWritten(const std::string& target) const {
+        if (options_.verbosity == Verbosity::Verbose) {
+            std::printf("%s\n", Escaped(target).c_str());
         }
     }
 
@@ -427,6 +486,91 @@ bool PrepareOutputFolder(const std::string& dir) {
     return true;
 }
 
+// Adds every file below the folder, sorted by name within each folder. Symbolic
+// links to folders are not followed, so no link can lead the walk in a
+// circle; links to files are taken. A folder that cannot be listed is reported
+// and skipped; false then.
+bool AddFolderFiles(const std::filesystem::path& folder, std::vector<std::string>& files) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) {
+        Complain(folder.string(), ReasonOf(error.value()));
+        return false;
+    }
+    std::vector<std::filesystem::directory_entry> entries;
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        entries.push_back(*it);
+    }
+    if (error) {
+        Complain(folder.string(), ReasonOf(error.value()));
+        return false;
+    }
+    std::sort(entries.begin(), entries.end());
+    bool ok = true;
+    for (const auto& entry : entries) {
+        std::error_code typeError;
+        if (entry.is_symlink(typeError)) {
+            if (!entry.is_directory(typeError)) {
+                files.push_back(entry.path().string());
+            }
+        } else if (entry.is_directory(typeError)) {
+            ok = AddFolderFiles(entry.path(), files) && ok;
+        } else if (entry.is_regular_file(typeError)) {
+            files.push_back(entry.path().string());
+        }
+    }
+    return ok;
+}
+
+// The files of the run: the arguments, with the folders among them replaced by
+// the files below them when -r is given.
+std::vector<std::string> FilesToProcess(const Options& options, bool& allOk) {
+    if (!options.recursive) {
+        return options.files;
+    }
+    std::vector<std::string> files;
+    for (const std::string& argument : options.files) {
+        std::error_code error;
+        if (std::filesystem::is_directory(argument, error)) {
+            allOk = AddFolderFiles(argument, files) && allOk;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    return files;
+}
+
+// "files done / total" on stderr, shown only when stderr is a terminal and
+// messages are wanted. The line is erased before each file so that the file's
+// messages start on a line of their own.
+class ProgressLine {
+public:
+    ProgressLine(const Options& options, size_t total)
+        : total_(total),
+          shown_(options.verbosity != Verbosity::Quiet && total > 1 && ::isatty(2) == 1) {}
+    ~ProgressLine() { erase(); }
+
+    void erase() {
+        if (shown_ && drawn_) {
+            std::fputs("\r\033[K", stderr);
+            drawn_ = false;
+        }
+    }
+    void draw(size_t done) {
+        if (shown_) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "\r\033[K%zu / %zu files", done, total_);
+            std::fflush(stderr);
+            drawn_ = true;
+        }
+    }
+
+private:
+    size_t total_;
+    bool shown_;
+    bool drawn_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -438,14 +582,19 @@ int main(int argc, char** argv) {
     if (!options->list && !PrepareOutputFolder(options->outputDir)) {
         return kExitSomeFileFailed;
     }
-    Extractor extractor(*options);
     bool allOk = true;
+    const std::vector<std::string> files = FilesToProcess(*options, allOk);
+    Extractor extractor(*options);
     {
         // The files of a run reach the disk together, with one sync at the end.
         pix::DeferredSync sync;
-        for (const std::string& file : options->files) {
-            allOk = extractor.process(file) && allOk;
+        ProgressLine progress(*options, files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            progress.erase();
+            allOk = extractor.process(files[i]) && allOk;
+            progress.draw(i + 1);
         }
+        progress.erase();
         if (!sync.finish()) {
             Complain(options->outputDir, "could not be synced to disk");
             allOk = false;

@@ -310,4 +310,84 @@ TEST(Extractor, UnreadableFilesAndFoldersArePermissionDenied) {
     ::chmod(dir.file("closed").c_str(), 0755);
 }
 
+TEST(Extractor, ShortOptionsBundleAndDoubleDashEndsOptions) {
+    pixtest::ScratchDir dir;
+    std::filesystem::copy_file(FixtureModule("images"), dir.file("-l"));
+    RunResult longForm = RunExtractor({"--list", FixtureModule("images")});
+    ASSERT_EQ(longForm.status, 0);
+    EXPECT_EQ(RunExtractor({"-l", FixtureModule("images")}).out, longForm.out);
+
+    // "-l" after -- is a file name; "-vx" bundles two options.
+    std::string out = dir.file("out");
+    RunResult run = RunExtractor({"-vxo", out, "--", dir.file("-l")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // -v: one line per file written, each of which exists.
+    std::vector<std::string> written = Lines(run.out);
+    ASSERT_FALSE(written.empty());
+    for (const std::string& file : written) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    }
+    EXPECT_EQ(written.size(),
+              static_cast<size_t>(std::distance(std::filesystem::directory_iterator(out),
+                                                std::filesystem::directory_iterator())));
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"-lz", "x"}, {"-o"}, {"--format=gif", "x"}, {"--lisst", "x"}}) {
+        RunResult refused = RunExtractor(wrong);
+        EXPECT_EQ(refused.status, 2) << wrong[0];
+        EXPECT_NE(refused.err.find("--help"), std::string::npos);
+    }
+    RunResult version = RunExtractor({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("pixmarrow-extract ", 0), 0u);
+}
+
+TEST(Extractor, QuietLeavesOutNoticesButNotErrors) {
+    pixtest::ScratchDir dir;
+    std::string out = dir.file("out");
+    ASSERT_EQ(RunExtractor({"-o", out, FixtureModule("images")}).status, 0);
+    // Second run: every file exists and is kept, which is a notice.
+    RunResult normal = RunExtractor({"-o", out, FixtureModule("images")});
+    EXPECT_NE(normal.err.find("exists, kept"), std::string::npos);
+    RunResult quiet = RunExtractor({"-q", "-o", out, FixtureModule("images")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    RunResult failing = RunExtractor({"-q", "-l", FixtureModule("noicons")});
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_NE(failing.err, "");
+}
+
+TEST(Extractor, RecursiveWalksFoldersWithoutFollowingLinkLoops) {
+    pixtest::ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    std::filesystem::create_directories(dir.file("top/sub/deeper"));
+    std::filesystem::create_directories(dir.file("top/closed"));
+    std::filesystem::copy_file(FixtureModule("images"), dir.file("top/a.dll"));
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file("top/sub/deeper/b.dll"));
+    std::filesystem::copy_file(FixtureModule("lastbad"), dir.file("top/closed/c.dll"));
+    std::filesystem::create_directory_symlink("../..", dir.file("top/sub/deeper/loop"));
+    std::filesystem::create_symlink("../a.dll", dir.file("top/sub/link.dll"));
+    ::chmod(dir.file("top/closed").c_str(), 0);
+
+    RunResult run = RunExtractor({"-lr", dir.file("top")}, true);
+    ::chmod(dir.file("top/closed").c_str(), 0755);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pixmarrow-extract: " + dir.file("top/closed") + ": permission denied\n");
+    // Each file once in name order (the link to a file counts as a file); the
+    // link back up is not followed. Progress lines never reach a file.
+    std::vector<std::string> files;
+    for (const std::string& line : Lines(run.out)) {
+        std::string file = line.substr(0, line.find('|'));
+        if (files.empty() || files.back() != file) {
+            files.push_back(file);
+        }
+    }
+    EXPECT_EQ(files,
+              (std::vector<std::string>{dir.file("top/a.dll"), dir.file("top/sub/deeper/b.dll"),
+                                        dir.file("top/sub/link.dll")}));
+
+    // Without -r a folder is no file.
+    EXPECT_EQ(RunExtractor({"-l", dir.file("top")}).status, 1);
+}
+
 }  // namespace

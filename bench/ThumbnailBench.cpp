@@ -1,0 +1,111 @@
+// The thumbnailer as file managers run it, once per visible file: the whole
+// program (start, choice, decoding, scaling, PNG) for a typical program and
+// for a large icon library, at the normal (128) and large (256) sizes. Targets
+// on this 2-core machine: 20 ms for the program, 60 ms for the library.
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "BenchFiles.h"
+#include "platform/winres/Module.h"
+#include "support/ImageBlocks.h"
+#include "support/PeBuilder.h"
+#include "support/TestFiles.h"
+#include "thumbnailer/Thumbnail.h"
+
+extern char** environ;
+
+namespace {
+
+// A program's resources as a modern one has them: its main group of 16 to
+// 256 pixels (the largest a PNG image) and a few more groups for documents.
+const std::string& TypicalProgram() {
+    static bench::TempFolder folder;
+    static const std::string path = [] {
+        auto pixel = [](int x, int y) {
+            return static_cast<gfx::Argb>(0xFF000000u | (x * 997 + y * 131) % 0xFFFFFF);
+        };
+        pixtest::PeBuilder builder;
+        std::vector<pixtest::Bytes> images;
+        for (int side : {16, 24, 32, 48, 64}) {
+            images.push_back(
+                pixtest::MakeDibBlock(side, side, pixtest::DibFormat::Argb32, pixel, {}));
+            images.push_back(pixtest::MakeDibBlock(
+                side, side, pixtest::DibFormat::Indexed8,
+                [](int x, int y) { return 0xFF000000u | ((x + y) % 16) * 0x101010u; }, {}));
+        }
+        images.push_back(pixtest::MakePngBlock(256, 256, pixel));
+        std::vector<pixtest::GroupEntry> entries;
+        for (size_t i = 0; i < images.size(); ++i) {
+            builder.addIds(winres::RT_ICON, static_cast<uint16_t>(i + 1), 1,
+                           builder.addData(images[i]));
+            entries.push_back(
+                {pixtest::DirectoryEntryFor(images[i]), static_cast<uint16_t>(i + 1)});
+        }
+        builder.addIds(winres::RT_GROUP_ICON, 1, 8,
+                       builder.addData(pixtest::MakeGroupIconDir(entries)));
+        std::string file = folder.file("program.exe");
+        pixtest::WriteFileBytes(file, builder.build());
+        return file;
+    }();
+    return path;
+}
+
+void RunThumbnailer(benchmark::State& state, const std::string& input) {
+    const std::string size = std::to_string(state.range(0));
+    bench::TempFolder out;
+    const std::string output = out.file("thumb.png");
+    for (auto _ : state) {
+        std::vector<char*> argv{const_cast<char*>(THUMBNAILER),    const_cast<char*>("-s"),
+                                const_cast<char*>(size.c_str()),   const_cast<char*>(input.c_str()),
+                                const_cast<char*>(output.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, THUMBNAILER, nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start the thumbnailer");
+            return;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the thumbnailer failed");
+            return;
+        }
+    }
+}
+
+void BM_ThumbnailerTypicalProgram(benchmark::State& state) {
+    RunThumbnailer(state, TypicalProgram());
+}
+
+void BM_ThumbnailerLargeLibrary(benchmark::State& state) {
+    RunThumbnailer(state, bench::LargeIconLibrary());
+}
+
+// The thumbnail alone, in the process: choice, decoding and scaling.
+void BM_MakeThumbnailLargeLibrary(benchmark::State& state) {
+    const std::string& library = bench::LargeIconLibrary();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            thumbnail::MakeThumbnail(library, static_cast<int>(state.range(0))));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ThumbnailerTypicalProgram)
+    ->Arg(128)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ThumbnailerLargeLibrary)
+    ->Arg(128)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MakeThumbnailLargeLibrary)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

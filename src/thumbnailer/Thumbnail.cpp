@@ -1,0 +1,207 @@
+// Thumbnails: the chosen image of a module's first usable icon group or of an
+// icon file, decoded alone, scaled and written as PNG.
+
+#include "thumbnailer/Thumbnail.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "base/AtomicFile.h"
+#include "base/ByteReader.h"
+#include "icons/IconFormats.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/winres/Module.h"
+
+namespace thumbnail {
+
+namespace {
+
+// Group icon directories (GRPICONDIR): a 6-byte header (reserved 0, type 1,
+// count) and 14-byte entries that end with the image's RT_ICON identifier.
+constexpr size_t kGroupHeaderSize = 6;
+constexpr size_t kGroupEntrySize = 14;
+constexpr size_t kGroupEntryIdOffset = 12;
+
+// One image that can be made into an icon, and where its block lies.
+struct Source {
+    std::span<const uint8_t> block;
+    Candidate facts;
+};
+
+// Adds the block when an icon can be made of it, judged from its header alone.
+void AddIfUsable(std::vector<Source>& sources, std::span<const uint8_t> block) {
+    if (block.empty() || !gfx::CanMakeIcon(block)) {
+        return;
+    }
+    icons::ImageFacts facts = icons::DescribeImageBlock(block);
+    if (facts.width <= 0 || facts.height <= 0) {
+        return;
+    }
+    sources.push_back({block, {facts.width, facts.height, facts.bitCount}});
+}
+
+// The usable images of one RT_GROUP_ICON resource.
+std::vector<Source> ImagesOfGroup(const winres::Module& module, const winres::ResourceName& group) {
+    std::vector<Source> sources;
+    auto location = module.find(winres::RT_GROUP_ICON, group);
+    if (!location) {
+        return sources;
+    }
+    pix::ByteReader directory(module.data(*location));
+    auto reserved = directory.u16(0);
+    auto type = directory.u16(2);
+    auto count = directory.u16(4);
+    if (reserved != 0 || type != 1 || !count) {
+        return sources;
+    }
+    for (size_t i = 0; i < *count; ++i) {
+        const size_t at = kGroupHeaderSize + i * kGroupEntrySize;
+        auto id = directory.u16(at + kGroupEntryIdOffset);
+        if (!id) {
+            break;
+        }
+        if (auto image = module.find(winres::RT_ICON, *id)) {
+            AddIfUsable(sources, module.data(*image));
+        }
+    }
+    return sources;
+}
+
+// Straight RGBA of an icon: its alpha where it has one, else its mask.
+RgbaPicture ToRgba(const gfx::Icon& icon) {
+    RgbaPicture picture{icon.width(), icon.height(), {}};
+    picture.pixels.reserve(static_cast<size_t>(icon.width()) * icon.height() * 4);
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            gfx::Argb p = icon.pixel(x, y);
+            uint8_t alpha = icon.hasAlpha() ? static_cast<uint8_t>(p >> 24)
+                                            : (icon.transparentMaskBit(x, y) ? 0 : 255);
+            picture.pixels.push_back(static_cast<uint8_t>(p >> 16));
+            picture.pixels.push_back(static_cast<uint8_t>(p >> 8));
+            picture.pixels.push_back(static_cast<uint8_t>(p));
+            picture.pixels.push_back(alpha);
+        }
+    }
+    return picture;
+}
+
+// The chosen image decoded and fitted into size x size. A chosen image whose
+// data proves damaged only when decoded (a PNG image's compressed pixels) is
+// dropped and the next best taken.
+std::optional<RgbaPicture> Render(std::vector<Source> sources, int size) {
+    while (!sources.empty()) {
+        std::vector<Candidate> candidates;
+        candidates.reserve(sources.size());
+        for (const Source& source : sources) {
+            candidates.push_back(source.facts);
+        }
+        const size_t best = *BestCandidate(candidates, size);
+        gfx::IconPtr icon = gfx::CreateIconFromResourceEx(sources[best].block, 0, 0);
+        if (!icon || icon->width() <= 0 || icon->height() <= 0) {
+            sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(best));
+            continue;
+        }
+        const int side = std::max(icon->width(), icon->height());
+        const int width =
+            std::max(1, static_cast<int>(std::lround(double(icon->width()) * size / side)));
+        const int height =
+            std::max(1, static_cast<int>(std::lround(double(icon->height()) * size / side)));
+        if (width != icon->width() || height != icon->height()) {
+            icon = gfx::ScaleIcon(*icon, width, height);
+            if (!icon) {
+                return std::nullopt;
+            }
+        }
+        return ToRgba(*icon);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<size_t> BestCandidate(const std::vector<Candidate>& candidates, int size) {
+    std::optional<size_t> best;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        if (!best) {
+            best = i;
+            continue;
+        }
+        const Candidate& b = candidates[*best];
+        const int side = std::max(c.width, c.height);
+        const int bestSide = std::max(b.width, b.height);
+        const bool fits = side >= size;
+        const bool bestFits = bestSide >= size;
+        bool better;
+        if (fits != bestFits) {
+            better = fits;
+        } else if (side != bestSide) {
+            // Among those large enough the smallest; else the largest.
+            better = fits ? side < bestSide : side > bestSide;
+        } else {
+            better = c.bitCount > b.bitCount;
+        }
+        if (better) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size) {
+    if (size < 1 || size > gfx::kMaxImageDimension) {
+        return std::nullopt;
+    }
+    if (auto module = winres::Module::open(path)) {
+        // The first group that gives an image, as the shell's first icon.
+        for (const winres::ResourceName& group : module->enumNames(winres::RT_GROUP_ICON)) {
+            std::vector<Source> sources = ImagesOfGroup(*module, group);
+            if (!sources.empty()) {
+                return Render(sources, size);
+            }
+        }
+        return std::nullopt;
+    }
+    if (icons::IconFileBeyondLimits(path)) {
+        return std::nullopt;
+    }
+    auto index = icons::ReadIconFileIndex(path);
+    if (!index) {
+        return std::nullopt;
+    }
+    std::vector<Source> sources;
+    for (size_t i = 0; i < index->images.size(); ++i) {
+        if (index->images[i].hasIcon) {
+            AddIfUsable(sources, index->block(i));
+        }
+    }
+    return Render(sources, size);
+}
+
+bool WritePng(const RgbaPicture& picture, const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t bytes = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, picture.pixels.data(), 0, nullptr)) {
+        return false;
+    }
+    std::vector<uint8_t> file(bytes);
+    if (!png_image_write_to_memory(&image, file.data(), &bytes, 0, picture.pixels.data(), 0,
+                                   nullptr)) {
+        return false;
+    }
+    file.resize(bytes);
+    // A thumbnail is a cache entry that is made again when lost, so it is
+    // moved into place whole but not synced: a sync would cost more than
+    // everything else the program does.
+    pix::AtomicFile out(path, pix::Durability::Deferred);
+    return out.isOpen() && out.write(file) && out.commit();
+}
+
+}  // namespace thumbnail

@@ -1,0 +1,87 @@
+// pixmarrow-thumbnailer: a file manager's thumbnail of a Windows program,
+// library, icon library or icon file: the icon the file shows on a Windows
+// desktop, as a PNG picture.
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/Version.h"
+#include "thumbnailer/Thumbnail.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNoThumbnail = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "Usage: pixmarrow-thumbnailer [-s SIZE] INPUT OUTPUT\n"
+    "\n"
+    "Writes the icon of a Windows program or library, icon library or icon file\n"
+    "as a PNG picture with alpha, at most SIZE x SIZE pixels (default 128).\n"
+    "A file without icons gives no picture and exit status 1.\n"
+    "\n"
+    "  -s, --size SIZE  the picture's size (1 to 1024)\n"
+    "  -h, --help       show this text\n"
+    "  -V, --version    show the version\n";
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "pixmarrow-thumbnailer: %s\nTry 'pixmarrow-thumbnailer --help'.\n",
+                 message.c_str());
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static const option kLongOptions[] = {
+        {"size", required_argument, nullptr, 's'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    int size = 128;
+    int c;
+    while ((c = getopt_long(argc, argv, ":s:hV", kLongOptions, nullptr)) != -1) {
+        switch (c) {
+            case 's': {
+                char* end = nullptr;
+                long value = std::strtol(optarg, &end, 10);
+                if (end == optarg || *end != '\0' || value < 1 || value > 1024) {
+                    return UsageError("size '" + std::string(optarg) + "' is not 1 to 1024");
+                }
+                size = static_cast<int>(value);
+                break;
+            }
+            case 'h':
+                std::fputs(kUsage, stdout);
+                return kExitOk;
+            case 'V':
+                std::printf("pixmarrow-thumbnailer %s\n", pix::kVersion);
+                return kExitOk;
+            case ':':
+                return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+            default:
+                return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
+        }
+    }
+    if (argc - optind != 2) {
+        return UsageError("give INPUT and OUTPUT");
+    }
+    const std::string input = argv[optind];
+    const std::string output = argv[optind + 1];
+    auto picture = thumbnail::MakeThumbnail(input, size);
+    if (!picture) {
+        std::fprintf(stderr, "pixmarrow-thumbnailer: %s: no icon\n", input.c_str());
+        return kExitNoThumbnail;
+    }
+    if (!thumbnail::WritePng(*picture, output)) {
+        std::fprintf(stderr, "pixmarrow-thumbnailer: %s: cannot be written\n", output.c_str());
+        return kExitNoThumbnail;
+    }
+    return kExitOk;
+}

@@ -1,0 +1,167 @@
+// Thumbnails: which image is chosen, how it is drawn, and the program's
+// answers to a file manager.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/winres/Module.h"
+#include "support/ImageBlocks.h"
+#include "support/PeBuilder.h"
+#include "support/TestFiles.h"
+#include "thumbnailer/Thumbnail.h"
+
+namespace {
+
+using pixtest::Bytes;
+using thumbnail::Candidate;
+
+constexpr gfx::Argb kRed = 0xFFFF0000;
+constexpr gfx::Argb kGreen = 0xFF00FF00;
+constexpr gfx::Argb kBlue = 0xFF0000FF;
+
+Bytes Plain(int side, gfx::Argb colour, pixtest::DibFormat format = pixtest::DibFormat::Argb32) {
+    return pixtest::MakeDibBlock(side, side, format, [colour](int, int) { return colour; }, {});
+}
+
+// A module with the groups in order, each listing RT_ICON images by their
+// identifiers; the images are numbered from 1 in the order given.
+std::string WriteModule(const pixtest::ScratchDir& dir, const std::vector<Bytes>& images,
+                        const std::vector<std::vector<uint16_t>>& groups) {
+    pixtest::PeBuilder builder;
+    for (size_t i = 0; i < images.size(); ++i) {
+        builder.addIds(winres::RT_ICON, static_cast<uint16_t>(i + 1), 1,
+                       builder.addData(images[i]));
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        std::vector<pixtest::GroupEntry> entries;
+        for (uint16_t id : groups[g]) {
+            entries.push_back({pixtest::DirectoryEntryFor(images[id - 1]), id});
+        }
+        builder.addIds(winres::RT_GROUP_ICON, static_cast<uint16_t>(g + 1), 1,
+                       builder.addData(pixtest::MakeGroupIconDir(entries)));
+    }
+    std::string path = dir.file("module.dll");
+    EXPECT_TRUE(pixtest::WriteFileBytes(path, builder.build()));
+    return path;
+}
+
+uint32_t PixelAt(const thumbnail::RgbaPicture& picture, int x, int y) {
+    const uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 4];
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+TEST(Thumbnail, BestImageIsTheSmallestLargeEnoughElseTheLargest) {
+    const std::vector<Candidate> sizes = {
+        {16, 16, 32}, {48, 48, 8}, {32, 32, 4}, {48, 48, 32}, {256, 256, 32}};
+    struct Case {
+        int size;
+        size_t expected;
+    };
+    for (Case c : std::vector<Case>{
+             {1, 0}, {16, 0}, {17, 2}, {32, 2}, {33, 3}, {48, 3}, {100, 4}, {256, 4}, {1024, 4}}) {
+        EXPECT_EQ(thumbnail::BestCandidate(sizes, c.size), c.expected) << c.size;
+    }
+    EXPECT_EQ(thumbnail::BestCandidate({}, 32), std::nullopt);
+}
+
+TEST(Thumbnail, FirstUsableGroupOfAModuleGivesTheIcon) {
+    pixtest::ScratchDir dir;
+    Bytes broken = Plain(32, kBlue);
+    broken[pixtest::dib::kBitCount] = 3;  // no such depth: no icon can be made of it
+    // Group 1 holds only the broken image; group 2 is the first the shell shows.
+    std::string module =
+        WriteModule(dir, {broken, Plain(16, kRed), Plain(48, kGreen)}, {{1}, {2, 3}, {1, 2}});
+    struct Case {
+        int size;
+        gfx::Argb colour;
+    };
+    for (Case c : std::vector<Case>{{16, kRed}, {24, kGreen}, {96, kGreen}}) {
+        auto picture = thumbnail::MakeThumbnail(module, c.size);
+        ASSERT_TRUE(picture) << c.size;
+        EXPECT_EQ(picture->width, c.size);
+        EXPECT_EQ(picture->height, c.size);
+        EXPECT_EQ(PixelAt(*picture, c.size / 2, c.size / 2), c.colour) << c.size;
+    }
+}
+
+TEST(Thumbnail, IconFileImageKeepsItsTransparency) {
+    pixtest::ScratchDir dir;
+    // A 24-bit image whose mask makes the left half transparent.
+    Bytes masked = pixtest::MakeDibBlock(
+        32, 32, pixtest::DibFormat::Rgb24, [](int, int) { return kRed; },
+        [](int x, int) { return x < 16; });
+    std::string path = dir.file("one.ico");
+    ASSERT_TRUE(pixtest::WriteFileBytes(path, pixtest::MakeIcoFile({Plain(16, kBlue), masked})));
+    auto picture = thumbnail::MakeThumbnail(path, 32);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(PixelAt(*picture, 4, 10) >> 24, 0u);
+    EXPECT_EQ(PixelAt(*picture, 28, 10), kRed);
+    // Scaled down, the edge blends and both sides keep their alpha.
+    auto small = thumbnail::MakeThumbnail(path, 20);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 20);
+    EXPECT_EQ(PixelAt(*small, 1, 5) >> 24, 0u);
+    EXPECT_EQ(PixelAt(*small, 18, 5), kRed);
+}
+
+TEST(Thumbnail, ImageDamagedInItsPixelsGivesWayToTheNextBest) {
+    pixtest::ScratchDir dir;
+    Bytes png = pixtest::MakePngBlock(64, 64, [](int, int) { return kGreen; });
+    // Spoil the compressed pixels (IDAT follows the 33 bytes of signature and
+    // IHDR): the header still reads, decoding fails.
+    for (size_t i = 45; i < png.size() - 20; ++i) {
+        png[i] ^= 0x5A;
+    }
+    std::string path = dir.file("two.ico");
+    ASSERT_TRUE(pixtest::WriteFileBytes(path, pixtest::MakeIcoFile({Plain(16, kRed), png})));
+    auto picture = thumbnail::MakeThumbnail(path, 64);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 64);
+    EXPECT_EQ(PixelAt(*picture, 32, 32), kRed);
+}
+
+TEST(Thumbnail, FilesWithoutIconsGiveNone) {
+    pixtest::ScratchDir dir;
+    std::string text = dir.file("text.dll");
+    ASSERT_TRUE(pixtest::WriteFileBytes(text, Bytes(300, 'x')));
+    std::string noGroups = WriteModule(dir, {Plain(32, kRed)}, {});
+    for (const std::string& path : {text, noGroups, dir.file("missing.ico")}) {
+        EXPECT_FALSE(thumbnail::MakeThumbnail(path, 64)) << path;
+    }
+}
+
+int RunThumbnailer(const std::string& arguments) {
+    int status = std::system((std::string(THUMBNAILER) + " " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Thumbnailer, WritesAPngWithAlphaOrNothing) {
+    pixtest::ScratchDir dir;
+    std::string module = WriteModule(dir, {Plain(48, kGreen)}, {{1}});
+    std::string out = dir.file("thumb.png");
+    ASSERT_EQ(RunThumbnailer("-s 128 '" + module + "' '" + out + "'"), 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, out.c_str()));
+    EXPECT_EQ(image.width, 128u);
+    EXPECT_EQ(image.height, 128u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
+    png_image_free(&image);
+
+    std::string none = dir.file("none.png");
+    std::string empty = dir.file("empty.dll");
+    ASSERT_TRUE(pixtest::WriteFileBytes(empty, Bytes(10, 0)));
+    EXPECT_EQ(RunThumbnailer("-s 128 '" + empty + "' '" + none + "'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(none));
+    for (const char* wrong : {"-s 0 a b", "-s x a b", "a", "--bogus a b"}) {
+        EXPECT_EQ(RunThumbnailer(wrong), 2) << wrong;
+    }
+    EXPECT_EQ(RunThumbnailer("--version"), 0);
+}
+
+}  // namespace
