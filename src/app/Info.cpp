@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
+#include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
 #include "settings/Localisation.h"
 
@@ -88,7 +89,9 @@ TForm8::TForm8(QWidget* owner)
     title.setPixelSize(17);
     title.setBold(true);
     Label1->setFont(title);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Version 2.306"), {112, 66, 200, 16});
+    Label2 =
+        MakeLabel(this, "Label2", QStringLiteral("Version ") + QString::fromUtf8(pix::kVersion),
+                  {112, 66, 200, 16});
     Label6 =
         MakeLabel(this, "Label6", QStringLiteral("Windows9x/2000/NT/ME/XP"), {112, 82, 220, 16});
     for (QLabel* bold : {Label2, Label6}) {

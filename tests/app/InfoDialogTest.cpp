@@ -9,6 +9,7 @@
 #include "app/AppTestSupport.h"
 #include "app/Info.h"
 #include "app/MainWindow.h"
+#include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
 
 namespace {
@@ -59,6 +60,7 @@ TEST_F(InfoDialogTest, GermanTexts) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->size(), QSize(339, 239));
     EXPECT_EQ(dialog->Label1->text().toStdString(), "Pixmarrow");
+    EXPECT_EQ(dialog->Label2->text().toStdString(), std::string("Version ") + pix::kVersion);
     EXPECT_EQ(dialog->Label6->text().toStdString(), "Windows9x/2000/NT/ME/XP");
     EXPECT_EQ(dialog->Label7->text().toStdString(), form_->OSVersionText);
     EXPECT_FALSE(form_->OSVersionText.empty());
