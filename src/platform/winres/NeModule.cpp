@@ -129,10 +129,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Module> OpenNeModule(pix::MappedFile file, std::string path, size_t neOffset) {
+pix::Checked<std::unique_ptr<Module>> OpenNeModule(pix::MappedFile file, std::string path,
+                                                   size_t neOffset) {
     const pix::ByteReader image(file.bytes());
     if (!image.contains(neOffset, kNeHeaderSize)) {
-        return nullptr;
+        return pix::ReadError::damaged(neOffset, "NE header ends past the end of the file");
     }
     const uint16_t tableField = image.u16(neOffset + kNeResourceTable).value_or(0);
     const uint16_t residentNames = image.u16(neOffset + kNeResidentNameTable).value_or(0);
@@ -141,9 +142,11 @@ std::unique_ptr<Module> OpenNeModule(pix::MappedFile file, std::string path, siz
     const size_t table = neOffset + tableField;
     auto shift = image.u16(table);
     if (tableField == residentNames || !shift || *shift > kMaxAlignShift) {
-        return std::make_unique<NeModule>(std::move(file), std::move(path), std::nullopt, 0);
+        return std::unique_ptr<Module>(
+            std::make_unique<NeModule>(std::move(file), std::move(path), std::nullopt, 0));
     }
-    return std::make_unique<NeModule>(std::move(file), std::move(path), table, *shift);
+    return std::unique_ptr<Module>(
+        std::make_unique<NeModule>(std::move(file), std::move(path), table, *shift));
 }
 
 }  // namespace winres::detail
