@@ -207,7 +207,9 @@ void LimitResources(png_structp png) {
 // Whatever the stored format, rows come out as 8-bit R, G, B, A.
 void RequestRgba(png_structp png) {
     png_set_expand(png);  // palette and small gray to 8 bits, tRNS to alpha
-    png_set_strip_16(png);
+    // 16-bit samples round to the nearest 8-bit value (v / 257), as every
+    // other reader shows them; dropping the low byte would darken them.
+    png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
