@@ -69,8 +69,9 @@ std::optional<pix::ReadError> FirstImageProblem(
     return std::nullopt;
 }
 
-// A module's reason: its resource directory, then its own images (PE only, as
-// GetAllIcons reads those), then the images its icon groups choose.
+// A module's reason: its resource directory, then the first of its images
+// that cannot be made into an icon, then resources whose data lies outside
+// the file.
 pix::ReadError WhyModuleHasNoIcons(const winres::Module& module, uint64_t fileSize) {
     if (auto damage = module.resourceDamage()) {
         return *damage;
@@ -87,9 +88,7 @@ pix::ReadError WhyModuleHasNoIcons(const winres::Module& module, uint64_t fileSi
             }
         }
     };
-    if (module.format() != winres::ModuleFormat::NE) {
-        collect(winres::RT_ICON);
-    }
+    collect(winres::RT_ICON);
     collect(winres::RT_GROUP_ICON);
     auto file = pix::MappedFile::open(module.path());
     if (file) {

@@ -15,6 +15,7 @@
 
 #include "platform/winres/Module.h"
 #include "support/ImageBlocks.h"
+#include "support/NeBuilder.h"
 #include "support/PeBuilder.h"
 #include "support/TestFiles.h"
 
@@ -67,6 +68,15 @@ Bytes ModuleWithImage(const Bytes& image, size_t* at) {
     return file;
 }
 
+// An icon library (NE) of one icon group and its image.
+Bytes IconLibrary(const Bytes& image) {
+    pixtest::NeBuilder ne;
+    ne.addResource(winres::RT_ICON, 1, image);
+    ne.addResource(winres::RT_GROUP_ICON, 1,
+                   pixtest::MakeGroupIconDir({{pixtest::DirectoryEntryFor(image), 1}}));
+    return ne.build();
+}
+
 struct Case {
     const char* name;
     // Writes the file (named name) and gives the message expected after "PATH: ".
@@ -109,6 +119,25 @@ const std::vector<Case>& Cases() {
              return std::string(
                  "damaged at offset 1024 (resource directory lies past the end of "
                  "the file)");
+         }},
+        {"bits.icl",
+         [](const std::string& path) {
+             Bytes image = FourBitImage(32);
+             pixtest::PutU16(image, pixtest::dib::kPlanes, 3);
+             Bytes library = IconLibrary(image);
+             Write(path, library);
+             return "damaged at offset " +
+                    std::to_string(OffsetOf(library, image) + pixtest::dib::kPlanes) +
+                    " (3 planes)";
+         }},
+        {"cut.icl",
+         [](const std::string& path) {
+             Bytes library = IconLibrary(FourBitImage(32));
+             library.resize(pixtest::NeBuilder::kResourceTableOffset);
+             Write(path, library);
+             return "damaged at offset " +
+                    std::to_string(pixtest::NeBuilder::kResourceTableOffset) +
+                    " (resource table lies past the end of the file)";
          }},
         {"mz.dll",
          [](const std::string& path) {

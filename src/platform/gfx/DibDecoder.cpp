@@ -22,6 +22,12 @@ constexpr size_t kBitfieldMasksSize = 12;
 constexpr size_t kPaletteEntrySize = 4;  // blue, green, red, reserved
 constexpr size_t kMaxPaletteEntries = 256;
 constexpr Argb kOpaque = 0xFF000000u;
+// Offsets of BITMAPINFOHEADER fields, named in the reasons a block is refused.
+constexpr size_t kWidthField = 4;
+constexpr size_t kHeightField = 8;
+constexpr size_t kPlanesField = 12;
+constexpr size_t kBitCountField = 14;
+constexpr size_t kCompressionField = 16;
 constexpr size_t kClrUsedField = 32;
 
 std::optional<size_t> CheckedMul(size_t a, size_t b) {
@@ -36,10 +42,6 @@ std::optional<size_t> CheckedAdd(size_t a, size_t b) {
         return std::nullopt;
     }
     return a + b;
-}
-
-std::optional<size_t> RowBytes(int width, int bitCount) {
-    return DibRowBytes(width, bitCount);
 }
 
 bool IsSupportedBitCount(int bitCount) {
@@ -113,10 +115,11 @@ struct DibLayout {
 std::optional<pix::ReadError> CheckGeometry(const DibHeader& header) {
     // biHeight counts the colour bitmap and the mask; bottom-up images only.
     if (header.width <= 0) {
-        return pix::ReadError::damaged(4, "image width " + std::to_string(header.width));
+        return pix::ReadError::damaged(kWidthField, "image width " + std::to_string(header.width));
     }
     if (header.height <= 0 || header.height % 2 != 0) {
-        return pix::ReadError::damaged(8, "image height " + std::to_string(header.height));
+        return pix::ReadError::damaged(kHeightField,
+                                       "image height " + std::to_string(header.height));
     }
     if (header.width > kMaxImageDimension || header.height / 2 > kMaxImageDimension) {
         return pix::ReadError::beyondLimits(
@@ -124,10 +127,11 @@ std::optional<pix::ReadError> CheckGeometry(const DibHeader& header) {
             " pixels, larger than " + std::to_string(kMaxImageDimension));
     }
     if (header.planes != 1) {
-        return pix::ReadError::damaged(12, std::to_string(header.planes) + " planes");
+        return pix::ReadError::damaged(kPlanesField, std::to_string(header.planes) + " planes");
     }
     if (!IsSupportedBitCount(header.bitCount)) {
-        return pix::ReadError::damaged(14, std::to_string(header.bitCount) + " bits per pixel");
+        return pix::ReadError::damaged(kBitCountField,
+                                       std::to_string(header.bitCount) + " bits per pixel");
     }
     return std::nullopt;
 }
@@ -164,8 +168,8 @@ pix::Checked<DibLayout> ComputeLayout(const DibHeader& header, const pix::ByteRe
     layout.tableEntries = TableEntries(header);
     auto tableBytes = CheckedMul(layout.tableEntries, kPaletteEntrySize);
     auto colourOffset = tableBytes ? CheckedAdd(layout.tableOffset, *tableBytes) : std::nullopt;
-    auto colourRowBytes = RowBytes(layout.width, header.bitCount);
-    auto maskRowBytes = RowBytes(layout.width, 1);
+    auto colourRowBytes = DibRowBytes(layout.width, header.bitCount);
+    auto maskRowBytes = DibRowBytes(layout.width, 1);
     if (!colourOffset || !colourRowBytes || !maskRowBytes) {
         return pix::ReadError::damaged(
             kClrUsedField, "colour table of " + std::to_string(layout.tableEntries) + " entries");
@@ -366,7 +370,8 @@ pix::Checked<DibPlan> PlanDibImage(std::span<const uint8_t> data, bool forDecodi
         return *error;
     }
     if (!HasValidCompression(*header)) {
-        return pix::ReadError::damaged(16, "compression " + std::to_string(header->compression));
+        return pix::ReadError::damaged(kCompressionField,
+                                       "compression " + std::to_string(header->compression));
     }
     pix::ByteReader block(data);
     auto layout = ComputeLayout(*header, block);
