@@ -332,7 +332,8 @@ public:
         std::string path = std::filesystem::absolute(argument).lexically_normal().string();
         collection_.GetAllIcons(path);
         if (collection_.IconCount == 0) {
-            Complain(argument, "no icons found");
+            // Damaged, beyond the limits, not a module or icon file, or none.
+            Complain(argument, icons::WhyNoIcons(path).text());
             return false;
         }
         iconFile_.reset();

@@ -5,9 +5,11 @@
 #include <array>
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "base/AtomicFile.h"
@@ -46,8 +48,20 @@ constexpr std::array<Rgb, 16> kStandardPalette = {{
     {255, 255, 255},
 }};
 
+// Bytes of one stored row, from the decoder's checked arithmetic. The writers
+// get pictures of at most the largest image size, so every size fits 32 bits.
 uint32_t PaddedRowBytes(int width, int bitsPerPixel) {
-    return static_cast<uint32_t>((int64_t{width} * bitsPerPixel + 31) / 32 * 4);
+    return static_cast<uint32_t>(gfx::DibRowBytes(width, bitsPerPixel).value_or(0));
+}
+
+// Bytes of a stored bitmap; throws for a picture whose size a bitmap file's
+// 32-bit fields cannot hold.
+uint32_t StoredImageBytes(int width, int height, int bitsPerPixel) {
+    auto bytes = gfx::DibImageBytes(width, height, bitsPerPixel);
+    if (!bytes || *bytes > UINT32_MAX - 1024) {
+        throw std::length_error("picture too large for a bitmap file");
+    }
+    return static_cast<uint32_t>(*bytes);
 }
 
 uint8_t NearestPaletteIndex(gfx::Argb pixel) {
@@ -192,8 +206,8 @@ CreateFileError::CreateFileError(const std::string& path)
     : std::runtime_error("Cannot create file " + path), path_(path) {}
 
 std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon) {
-    const uint32_t colourBytes = PaddedRowBytes(icon.width(), 4) * icon.height();
-    const uint32_t maskBytes = PaddedRowBytes(icon.width(), 1) * icon.height();
+    const uint32_t colourBytes = StoredImageBytes(icon.width(), icon.height(), 4);
+    const uint32_t maskBytes = StoredImageBytes(icon.width(), icon.height(), 1);
     pix::ByteWriter out;
     icons::WriteIconHeader(out, 1);
     out.u8(static_cast<uint8_t>(icon.width()));
@@ -218,7 +232,7 @@ std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon) {
 
 std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture) {
     const uint32_t rowBytes = PaddedRowBytes(picture.width(), 24);
-    const uint32_t imageBytes = rowBytes * picture.height();
+    const uint32_t imageBytes = StoredImageBytes(picture.width(), picture.height(), 24);
     const uint32_t pixelOffset = 14 + kInfoHeaderSize;
     pix::ByteWriter out;
     out.reserve(pixelOffset + imageBytes);
@@ -242,11 +256,19 @@ std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture) {
 }
 
 void WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
-    WriteOrThrow(path, HandleIconBytes(icon));
+    try {
+        WriteOrThrow(path, HandleIconBytes(icon));
+    } catch (const std::length_error&) {
+        throw CreateFileError(path);
+    }
 }
 
 void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
-    WriteOrThrow(path, BitmapFileBytes(picture));
+    try {
+        WriteOrThrow(path, BitmapFileBytes(picture));
+    } catch (const std::length_error&) {
+        throw CreateFileError(path);
+    }
 }
 
 void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path) {

@@ -25,7 +25,8 @@ private:
     std::string path_;
 };
 
-// The files' bytes, as the writers below write them.
+// The files' bytes, as the writers below write them; std::length_error for a
+// picture too large for the format's 32-bit size fields.
 std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon);
 std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture);
 std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <new>
 
 #include "base/AtomicFile.h"
@@ -172,23 +173,38 @@ int ReadIconHeader(const pix::ByteReader& file) {
 }
 
 std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path) {
+    auto index = ReadIconFileIndexChecked(path);
+    return index ? std::move(index.value()) : nullptr;
+}
+
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std::string& path) {
     auto mapped = pix::MappedFile::open(path);
     if (!mapped) {
-        return nullptr;
+        return pix::ReadError::notRecognised("cannot be mapped");
     }
     auto index = std::make_unique<IconFileIndex>();
     index->file = std::make_shared<const pix::MappedFile>(std::move(*mapped));
     pix::ByteReader reader(index->file->bytes());
     int count = ReadIconHeader(reader);
-    if (count < 0 || !reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
-        return nullptr;
+    if (count < 0) {
+        return pix::ReadError::notRecognised();
+    }
+    if (reader.size() > gfx::kMaxIconFileSize) {
+        return pix::ReadError::beyondLimits(std::string("icon file larger than ") +
+                                            gfx::kMaxIconFileSizeText);
+    }
+    if (!reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
+        return pix::ReadError::damaged(reader.size(), "file ends inside the directory of " +
+                                                          std::to_string(count) + " images");
     }
     index->images.reserve(static_cast<size_t>(count));
     uint64_t totalBytes = 0;
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
         auto entry = ReadDirectoryEntry(reader, i);
         if (!entry || !reader.contains(entry->imageOffset, entry->bytesInImage)) {
-            return nullptr;
+            return pix::ReadError::damaged(
+                kIconHeaderSize + i * kDirectoryEntrySize + 8,
+                "image " + std::to_string(i) + " lies past the end of the file");
         }
         index->images.push_back({entry->imageOffset, entry->bytesInImage, false});
         totalBytes += entry->bytesInImage;
@@ -196,7 +212,8 @@ std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path) {
     // The same refusal and the same decoding budget as ReadIconSet, so that
     // the images with an icon are exactly those ReadIconFile gives one.
     if (totalBytes > reader.size()) {
-        return nullptr;
+        return pix::ReadError::damaged(kIconHeaderSize,
+                                       "the images claim more bytes than the file holds");
     }
     uint64_t decodedPixels = 0;
     for (size_t i = 0; i < index->images.size(); ++i) {
@@ -342,9 +359,19 @@ int AdjustImagePointers(IconImage* image) {
         image->colourBitsOffset = image->maskBitsOffset = -1;
         return 1;
     }
-    int64_t rowBytes = (int64_t{dib->width} * dib->planes * dib->bitCount + 31) / 32 * 4;
+    // The colour bitmap's size as the decoder works it out; planes times bits
+    // stays below 2^32, far from overflowing in 64 bits.
+    const int64_t bitsPerPixel = int64_t{dib->planes} * dib->bitCount;
+    auto colourBytes =
+        bitsPerPixel <= INT32_MAX
+            ? gfx::DibImageBytes(dib->width, iconHeight, static_cast<int>(bitsPerPixel))
+            : std::nullopt;
+    if (!colourBytes || *colourBytes > static_cast<size_t>(INT64_MAX / 2)) {
+        image->colourBitsOffset = image->maskBitsOffset = -1;
+        return 1;
+    }
     image->colourBitsOffset = int64_t{dib->size} + ColoursUsed(*dib) * 4;
-    image->maskBitsOffset = image->colourBitsOffset + rowBytes * iconHeight;
+    image->maskBitsOffset = image->colourBitsOffset + static_cast<int64_t>(*colourBytes);
     return 1;
 }
 

@@ -86,6 +86,11 @@ struct IconFileIndex {
 };
 std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path);
 
+// The same with the reason when there is no index: not an icon file, larger
+// than gfx::kMaxIconFileSize, or a directory that is damaged (offsets in the
+// file).
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std::string& path);
+
 // Image index of the file made into an icon, as ReadIconFile(path) would give
 // it: nullopt when the file cannot be read as an icon file, a null icon when
 // that image has none (or there is no such image).

@@ -57,7 +57,84 @@ gfx::Bitmap MakePanePicture(const gfx::Icon& icon) {
     return std::move(*picture);
 }
 
+// The reason of the first image block that cannot be made into an icon, with
+// its offsets moved to the file's; nullopt when every block is usable.
+std::optional<pix::ReadError> FirstImageProblem(
+    std::span<const uint8_t> file, const std::vector<std::pair<size_t, size_t>>& blocks) {
+    for (const auto& [offset, size] : blocks) {
+        if (auto error = gfx::CheckIconImage(file.subspan(offset, size))) {
+            return error->at(offset);
+        }
+    }
+    return std::nullopt;
+}
+
+// A module's reason: its resource directory, then the first of its images
+// that cannot be made into an icon, then resources whose data lies outside
+// the file.
+pix::ReadError WhyModuleHasNoIcons(const winres::Module& module, uint64_t fileSize) {
+    if (auto damage = module.resourceDamage()) {
+        return *damage;
+    }
+    std::vector<std::pair<size_t, size_t>> blocks;
+    bool outside = false;
+    auto collect = [&](uint16_t type) {
+        for (const winres::ResourceName& name : module.enumNames(type)) {
+            auto location = module.find(type, name);
+            if (!location) {
+                outside = true;
+            } else if (type == winres::RT_ICON) {
+                blocks.emplace_back(location->offset, location->size);
+            }
+        }
+    };
+    collect(winres::RT_ICON);
+    collect(winres::RT_GROUP_ICON);
+    auto file = pix::MappedFile::open(module.path());
+    if (file) {
+        if (auto problem = FirstImageProblem(file->bytes(), blocks)) {
+            return *problem;
+        }
+    }
+    if (outside) {
+        return pix::ReadError::damaged(fileSize, "the file ends before the data of its icons");
+    }
+    if (blocks.empty() && module.enumNames(winres::RT_GROUP_ICON).empty()) {
+        return pix::ReadError::noIcons();
+    }
+    return pix::ReadError::noIcons("no icon group names a usable image");
+}
+
+pix::ReadError WhyIconFileHasNoIcons(const IconFileIndex& index) {
+    std::vector<std::pair<size_t, size_t>> blocks;
+    for (const IconFileIndex::Image& image : index.images) {
+        blocks.emplace_back(image.offset, image.size);
+    }
+    if (auto problem = FirstImageProblem(index.file->bytes(), blocks)) {
+        return *problem;
+    }
+    return pix::ReadError::noIcons(index.images.empty() ? "the directory lists no image" : "");
+}
+
 }  // namespace
+
+pix::ReadError WhyNoIcons(const std::string& path) {
+    auto module = winres::Module::openChecked(path);
+    if (module) {
+        auto size = pix::StampOf(path);
+        return WhyModuleHasNoIcons(*module.value(), size ? size->size : 0);
+    }
+    // Not a module: an icon file, by its name or by its header.
+    auto index = ReadIconFileIndexChecked(path);
+    if (index) {
+        return WhyIconFileHasNoIcons(*index.value());
+    }
+    const bool namedIco = platform::HasExtension(path, ".ico");
+    if (namedIco || index.error().kind != pix::ReadErrorKind::NotRecognised) {
+        return index.error();
+    }
+    return module.error();
+}
 
 std::string MakeIconEntry(const std::string& path, int number, int kind, int bits, int width,
                           int height, int paneIndex) {

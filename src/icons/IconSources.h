@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/MappedFile.h"
+#include "base/ReadError.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/winres/Module.h"
 
@@ -29,6 +30,12 @@ namespace icons {
 // The entry line: path|number|kind|bits|width|height|pane index.
 std::string MakeIconEntry(const std::string& path, int number, int kind, int bits, int width,
                           int height, int paneIndex);
+
+// Why GetAllIcons finds no icon in a readable file: it is no module or icon
+// file, its headers or images are damaged (at an offset in the file), its
+// images are beyond this program's limits, or it holds no icon. Reads the
+// file again; meant for the rare file that gave nothing.
+pix::ReadError WhyNoIcons(const std::string& path);
 
 class IconCollection {
 public:

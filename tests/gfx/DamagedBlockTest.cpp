@@ -214,3 +214,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The check names the kind of failure and, for damage, the field's offset:
+// a user can mend damage, not a limit of this program.
+TEST(DamagedBlock, TheCheckTellsDamageFromLimits) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        pix::ReadErrorKind kind;
+        uint64_t offset;
+    };
+    const Case cases[] = {
+        {"width 0", [](Bytes& b) { pixtest::PutU32(b, dib::kWidth, 0); },
+         pix::ReadErrorKind::Damaged, dib::kWidth},
+        {"odd height", [](Bytes& b) { pixtest::PutU32(b, dib::kHeight, 7); },
+         pix::ReadErrorKind::Damaged, dib::kHeight},
+        {"two planes", [](Bytes& b) { pixtest::PutU16(b, dib::kPlanes, 2); },
+         pix::ReadErrorKind::Damaged, dib::kPlanes},
+        {"compressed", [](Bytes& b) { pixtest::PutU32(b, dib::kCompression, 1); },
+         pix::ReadErrorKind::Damaged, dib::kCompression},
+        {"no mask", [](Bytes& b) { b.resize(b.size() - 12); }, pix::ReadErrorKind::Damaged,
+         dib::kHeaderSize + 16 * 4 + 3 * 4},
+        {"wide", [](Bytes& b) { pixtest::PutU32(b, dib::kWidth, 1025); },
+         pix::ReadErrorKind::BeyondLimits, 0},
+        {"tall", [](Bytes& b) { pixtest::PutU32(b, dib::kHeight, 2 * 4096); },
+         pix::ReadErrorKind::BeyondLimits, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes block = SmallDib();
+        ASSERT_FALSE(gfx::CheckIconImage(block).has_value());
+        c.change(block);
+        auto error = gfx::CheckIconImage(block);
+        ASSERT_TRUE(error.has_value()) << c.name;
+        EXPECT_EQ(error->kind, c.kind) << c.name << ": " << error->text();
+        EXPECT_EQ(error->offset, c.offset) << c.name << ": " << error->text();
+    }
+    Bytes png = SmallPng();
+    pixtest::SetPngSize(png, 2000, 3);
+    auto error = gfx::CheckIconImage(png);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, pix::ReadErrorKind::BeyondLimits);
+}
+
+// The one place bitmap sizes are worked out: rows padded to 4 bytes, and no
+// size that wraps around.
+TEST(DibSizes, RowsArePaddedAndOverflowIsRefused) {
+    EXPECT_EQ(gfx::DibRowBytes(1, 1), 4u);
+    EXPECT_EQ(gfx::DibRowBytes(33, 1), 8u);
+    EXPECT_EQ(gfx::DibRowBytes(5, 24), 16u);
+    EXPECT_EQ(gfx::DibRowBytes(0, 32), 0u);
+    EXPECT_EQ(gfx::DibImageBytes(5, 3, 4), 12u);
+    EXPECT_EQ(gfx::DibRowBytes(-1, 8), std::nullopt);
+    EXPECT_EQ(gfx::DibImageBytes(4, -1, 8), std::nullopt);
+    EXPECT_EQ(gfx::DibImageBytes(INT32_MAX, INT32_MAX, 32),
+              sizeof(size_t) >= 8 ? std::optional<size_t>(size_t{INT32_MAX} * 4 * INT32_MAX)
+                                  : std::nullopt);
+    EXPECT_EQ(gfx::DibImageBytes(INT32_MAX, INT32_MAX, INT32_MAX), std::nullopt);
+}
+
+}  // namespace

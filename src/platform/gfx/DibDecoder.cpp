@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/ByteReader.h"
+#include "base/ReadError.h"
 #include "platform/gfx/ImageDecoders.h"
 
 namespace gfx::detail {
@@ -21,6 +22,13 @@ constexpr size_t kBitfieldMasksSize = 12;
 constexpr size_t kPaletteEntrySize = 4;  // blue, green, red, reserved
 constexpr size_t kMaxPaletteEntries = 256;
 constexpr Argb kOpaque = 0xFF000000u;
+// Offsets of BITMAPINFOHEADER fields, named in the reasons a block is refused.
+constexpr size_t kWidthField = 4;
+constexpr size_t kHeightField = 8;
+constexpr size_t kPlanesField = 12;
+constexpr size_t kBitCountField = 14;
+constexpr size_t kCompressionField = 16;
+constexpr size_t kClrUsedField = 32;
 
 std::optional<size_t> CheckedMul(size_t a, size_t b) {
     if (b != 0 && a > std::numeric_limits<size_t>::max() / b) {
@@ -34,15 +42,6 @@ std::optional<size_t> CheckedAdd(size_t a, size_t b) {
         return std::nullopt;
     }
     return a + b;
-}
-
-// Bytes of one bitmap row: bits rounded up to whole 32-bit words.
-std::optional<size_t> RowBytes(int width, int bitCount) {
-    auto bits = CheckedMul(static_cast<size_t>(width), static_cast<size_t>(bitCount));
-    if (!bits || !CheckedAdd(*bits, 31)) {
-        return std::nullopt;
-    }
-    return (*bits + 31) / 32 * 4;
 }
 
 bool IsSupportedBitCount(int bitCount) {
@@ -113,15 +112,28 @@ struct DibLayout {
     bool maskPresent = true;
 };
 
-bool HasValidGeometry(const DibHeader& header) {
+std::optional<pix::ReadError> CheckGeometry(const DibHeader& header) {
     // biHeight counts the colour bitmap and the mask; bottom-up images only.
-    if (header.width <= 0 || header.width > kMaxImageDimension) {
-        return false;
+    if (header.width <= 0) {
+        return pix::ReadError::damaged(kWidthField, "image width " + std::to_string(header.width));
     }
-    if (header.height <= 0 || header.height % 2 != 0 || header.height / 2 > kMaxImageDimension) {
-        return false;
+    if (header.height <= 0 || header.height % 2 != 0) {
+        return pix::ReadError::damaged(kHeightField,
+                                       "image height " + std::to_string(header.height));
     }
-    return header.planes == 1 && IsSupportedBitCount(header.bitCount);
+    if (header.width > kMaxImageDimension || header.height / 2 > kMaxImageDimension) {
+        return pix::ReadError::beyondLimits(
+            "image of " + std::to_string(header.width) + " x " + std::to_string(header.height / 2) +
+            " pixels, larger than " + std::to_string(kMaxImageDimension));
+    }
+    if (header.planes != 1) {
+        return pix::ReadError::damaged(kPlanesField, std::to_string(header.planes) + " planes");
+    }
+    if (!IsSupportedBitCount(header.bitCount)) {
+        return pix::ReadError::damaged(kBitCountField,
+                                       std::to_string(header.bitCount) + " bits per pixel");
+    }
+    return std::nullopt;
 }
 
 bool UsesBitfields(const DibHeader& header) {
@@ -145,7 +157,7 @@ size_t TableEntries(const DibHeader& header) {
 // Where the parts of the block lie. The colour bitmap must be complete. A 32-bit
 // image may end right after it: its mask then counts as all 0, as the system
 // does; every other image needs its whole mask.
-std::optional<DibLayout> ComputeLayout(const DibHeader& header, const pix::ByteReader& block) {
+pix::Checked<DibLayout> ComputeLayout(const DibHeader& header, const pix::ByteReader& block) {
     DibLayout layout;
     layout.width = header.width;
     layout.height = header.height / 2;
@@ -156,15 +168,17 @@ std::optional<DibLayout> ComputeLayout(const DibHeader& header, const pix::ByteR
     layout.tableEntries = TableEntries(header);
     auto tableBytes = CheckedMul(layout.tableEntries, kPaletteEntrySize);
     auto colourOffset = tableBytes ? CheckedAdd(layout.tableOffset, *tableBytes) : std::nullopt;
-    auto colourRowBytes = RowBytes(layout.width, header.bitCount);
-    auto maskRowBytes = RowBytes(layout.width, 1);
+    auto colourRowBytes = DibRowBytes(layout.width, header.bitCount);
+    auto maskRowBytes = DibRowBytes(layout.width, 1);
     if (!colourOffset || !colourRowBytes || !maskRowBytes) {
-        return std::nullopt;
+        return pix::ReadError::damaged(
+            kClrUsedField, "colour table of " + std::to_string(layout.tableEntries) + " entries");
     }
     auto colourBytes = CheckedMul(*colourRowBytes, static_cast<size_t>(layout.height));
     auto maskBytes = CheckedMul(*maskRowBytes, static_cast<size_t>(layout.height));
     if (!colourBytes || !maskBytes || !block.contains(*colourOffset, *colourBytes)) {
-        return std::nullopt;
+        return pix::ReadError::damaged(std::min(*colourOffset, block.size()),
+                                       "colour bitmap ends past the image block");
     }
     layout.colourOffset = *colourOffset;
     layout.colourRowBytes = *colourRowBytes;
@@ -172,7 +186,7 @@ std::optional<DibLayout> ComputeLayout(const DibHeader& header, const pix::ByteR
     layout.maskRowBytes = *maskRowBytes;
     layout.maskPresent = block.contains(layout.maskOffset, *maskBytes);
     if (!layout.maskPresent && !(header.bitCount == 32 && layout.maskOffset == block.size())) {
-        return std::nullopt;
+        return pix::ReadError::damaged(layout.maskOffset, "mask ends past the image block");
     }
     return layout;
 }
@@ -229,18 +243,17 @@ bool ReadChannels(const pix::ByteReader& block, const DibHeader& header, PixelFo
     return true;
 }
 
-std::optional<PixelFormat> ReadPixelFormat(bool forDecoding, const pix::ByteReader& block,
-                                           const DibHeader& header, const DibLayout& layout) {
+pix::Checked<PixelFormat> ReadPixelFormat(bool forDecoding, const pix::ByteReader& block,
+                                          const DibHeader& header, const DibLayout& layout) {
     PixelFormat format;
     format.bitCount = header.bitCount;
-    bool ok = true;
-    if (header.bitCount <= 8) {
-        ok = ReadPalette(block, layout, format, forDecoding);
-    } else if (header.bitCount == 16 || header.bitCount == 32) {
-        ok = ReadChannels(block, header, format, forDecoding);
+    if (header.bitCount <= 8 && !ReadPalette(block, layout, format, forDecoding)) {
+        return pix::ReadError::damaged(layout.tableOffset,
+                                       "colour table ends past the image block");
     }
-    if (!ok) {
-        return std::nullopt;
+    if ((header.bitCount == 16 || header.bitCount == 32) &&
+        !ReadChannels(block, header, format, forDecoding)) {
+        return pix::ReadError::damaged(kBitfieldMasksOffset, "colour channel masks");
     }
     return format;
 }
@@ -348,27 +361,38 @@ struct DibPlan {
 };
 
 // forDecoding: also the colour tables; a check of the block leaves them out.
-std::optional<DibPlan> PlanDibImage(std::span<const uint8_t> data, bool forDecoding) {
+pix::Checked<DibPlan> PlanDibImage(std::span<const uint8_t> data, bool forDecoding) {
     auto header = ReadDibHeader(data);
-    if (!header || !HasValidGeometry(*header) || !HasValidCompression(*header)) {
-        return std::nullopt;
+    if (!header) {
+        return pix::ReadError::damaged(0, "image header");
+    }
+    if (auto error = CheckGeometry(*header)) {
+        return *error;
+    }
+    if (!HasValidCompression(*header)) {
+        return pix::ReadError::damaged(kCompressionField,
+                                       "compression " + std::to_string(header->compression));
     }
     pix::ByteReader block(data);
     auto layout = ComputeLayout(*header, block);
     if (!layout) {
-        return std::nullopt;
+        return layout.error();
     }
-    auto format = ReadPixelFormat(forDecoding, block, *header, *layout);
+    auto format = ReadPixelFormat(forDecoding, block, *header, layout.value());
     if (!format) {
-        return std::nullopt;
+        return format.error();
     }
-    return DibPlan{*layout, *format};
+    return DibPlan{layout.value(), format.value()};
 }
 
 }  // namespace
 
-bool CanDecodeDibImage(std::span<const uint8_t> data) {
-    return PlanDibImage(data, /*forDecoding=*/false).has_value();
+std::optional<pix::ReadError> CheckDibImage(std::span<const uint8_t> data) {
+    auto plan = PlanDibImage(data, /*forDecoding=*/false);
+    if (!plan) {
+        return plan.error();
+    }
+    return std::nullopt;
 }
 
 IconPtr DecodeDibImage(std::span<const uint8_t> data) {
@@ -377,8 +401,8 @@ IconPtr DecodeDibImage(std::span<const uint8_t> data) {
         return nullptr;
     }
     pix::ByteReader block(data);
-    const DibLayout& layout = plan->layout;
-    const PixelFormat& format = plan->format;
+    const DibLayout& layout = plan.value().layout;
+    const PixelFormat& format = plan.value().format;
     size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
     std::vector<Argb> colour(pixels);
     std::vector<uint8_t> mask(pixels, 0);

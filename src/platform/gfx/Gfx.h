@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ReadError.h"
+
 namespace gfx {
 
 // A pixel as 0xAARRGGBB (the layout of QImage::Format_ARGB32).
@@ -65,6 +67,13 @@ struct PngHeader {
 };
 
 bool IsPngBlock(std::span<const uint8_t> block);
+
+// Bytes of one row of a bitmap of that width and bit count, rows padded to
+// whole 32-bit words, and of a whole bitmap of that height; nullopt when a
+// count is negative or the size does not fit in size_t. Every size of a
+// bitmap in the program is worked out here.
+std::optional<size_t> DibRowBytes(int width, int bitCount);
+std::optional<size_t> DibImageBytes(int width, int height, int bitCount);
 std::optional<PngHeader> ReadPngHeader(std::span<const uint8_t> block);
 
 // An icon (the HICON of the original platform). Pixels are kept top row first.
@@ -119,6 +128,10 @@ IconPtr CreateIconFromResourceEx(std::span<const uint8_t> block, int desiredWidt
 // BITMAPINFOHEADER images; a PNG image whose compressed data is damaged passes
 // here and fails only when it is decoded.
 bool CanMakeIcon(std::span<const uint8_t> block);
+
+// The same check with its reason: nullopt when an icon can be made, else why
+// not, with offsets counted from the start of the block.
+std::optional<pix::ReadError> CheckIconImage(std::span<const uint8_t> block);
 
 // GetIconInfo plus the size of its mask bitmap: the icon's own size for a colour
 // icon, twice its height for a monochrome icon.

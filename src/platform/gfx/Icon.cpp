@@ -57,8 +57,12 @@ IconPtr CreateIconFromResourceEx(std::span<const uint8_t> block, int desiredWidt
     return ScaleIcon(*icon, width, height);
 }
 
+std::optional<pix::ReadError> CheckIconImage(std::span<const uint8_t> block) {
+    return IsPngBlock(block) ? detail::CheckPngImage(block) : detail::CheckDibImage(block);
+}
+
 bool CanMakeIcon(std::span<const uint8_t> block) {
-    return IsPngBlock(block) ? detail::CanDecodePngImage(block) : detail::CanDecodeDibImage(block);
+    return !CheckIconImage(block).has_value();
 }
 
 std::optional<IconInfo> GetIconInfo(const Icon* icon) {

@@ -22,8 +22,9 @@ IconPtr DecodePngImage(std::span<const uint8_t> block);
 // header and the sizes); for PNG images the header, the limits and the chunk
 // structure are checked, while damage inside the compressed data only shows
 // when the image is decoded.
-bool CanDecodeDibImage(std::span<const uint8_t> block);
-bool CanDecodePngImage(std::span<const uint8_t> block);
+// Nullopt when they would, else the reason.
+std::optional<pix::ReadError> CheckDibImage(std::span<const uint8_t> block);
+std::optional<pix::ReadError> CheckPngImage(std::span<const uint8_t> block);
 
 // A 1-bit mask for an image that carries alpha: pixels less than half opaque
 // count as transparent, so code that needs a mask has a fitting one.

@@ -1,4 +1,5 @@
 #include <array>
+#include <limits>
 
 #include "base/ByteReader.h"
 #include "platform/gfx/Gfx.h"
@@ -44,6 +45,35 @@ int PngChannels(int colorType, int bitDepth) {
 }
 
 }  // namespace
+
+std::optional<size_t> DibRowBytes(int width, int bitCount) {
+    constexpr size_t kMax = std::numeric_limits<size_t>::max();
+    if (width < 0 || bitCount < 0) {
+        return std::nullopt;
+    }
+    const size_t w = static_cast<size_t>(width);
+    const size_t b = static_cast<size_t>(bitCount);
+    if (b != 0 && w > kMax / b) {
+        return std::nullopt;
+    }
+    const size_t bits = w * b;
+    if (bits > kMax - 31) {
+        return std::nullopt;
+    }
+    return (bits + 31) / 32 * 4;
+}
+
+std::optional<size_t> DibImageBytes(int width, int height, int bitCount) {
+    auto row = DibRowBytes(width, bitCount);
+    if (!row || height < 0) {
+        return std::nullopt;
+    }
+    const size_t h = static_cast<size_t>(height);
+    if (h != 0 && *row > std::numeric_limits<size_t>::max() / h) {
+        return std::nullopt;
+    }
+    return *row * h;
+}
 
 std::optional<DibHeader> ReadDibHeader(std::span<const uint8_t> block) {
     if (IsPngBlock(block)) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <string>
 
 #include "base/ByteReader.h"
 #include "platform/gfx/ImageDecoders.h"
@@ -206,7 +207,9 @@ void LimitResources(png_structp png) {
 // Whatever the stored format, rows come out as 8-bit R, G, B, A.
 void RequestRgba(png_structp png) {
     png_set_expand(png);  // palette and small gray to 8 bits, tRNS to alpha
-    png_set_strip_16(png);
+    // 16-bit samples round to the nearest 8-bit value (v / 257), as every
+    // other reader shows them; dropping the low byte would darken them.
+    png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
@@ -252,10 +255,15 @@ std::vector<Argb> ToArgb(const RgbaImage& image) {
 
 }  // namespace
 
-bool CanDecodePngImage(std::span<const uint8_t> data) {
+std::optional<pix::ReadError> CheckPngImage(std::span<const uint8_t> data) {
     auto header = ReadPngHeader(data);
-    if (!header || header->width > kMaxImageDimension || header->height > kMaxImageDimension) {
-        return false;
+    if (!header) {
+        return pix::ReadError::damaged(kSignatureBytes, "PNG header");
+    }
+    if (header->width > kMaxImageDimension || header->height > kMaxImageDimension) {
+        return pix::ReadError::beyondLimits(
+            "image of " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+            " pixels, larger than " + std::to_string(kMaxImageDimension));
     }
     // The chunks must lie inside the block up to IEND, with image data before
     // it and, for a palette image, the palette before the image data.
@@ -270,16 +278,19 @@ bool CanDecodePngImage(std::span<const uint8_t> data) {
         auto type = block.u32be(offset + 4);
         if (!length || !type || *length > kMaxChunkLength ||
             !block.contains(offset + kChunkHeaderBytes, size_t{*length} + kChunkCrcBytes)) {
-            return false;
+            return pix::ReadError::damaged(offset, "PNG chunk ends past the image block");
         }
         if (*type == kIend) {
-            return imageData;
+            if (!imageData) {
+                return pix::ReadError::damaged(offset, "PNG image without image data");
+            }
+            return std::nullopt;
         }
         if (*type == kPlte) {
             palette = true;
         } else if (*type == kIdat) {
             if (header->colorType == kPaletteColourType && !palette) {
-                return false;
+                return pix::ReadError::damaged(offset, "PNG image data before its palette");
             }
             imageData = true;
         }

@@ -37,18 +37,23 @@ std::string SystemErrorText(uint32_t code) {
     }
 }
 
-std::unique_ptr<Module> Module::open(const std::string& path) {
+pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& path) {
     auto file = pix::MappedFile::open(path);
     if (!file) {
-        return nullptr;
+        return pix::ReadError::notRecognised("cannot be mapped");
     }
     const pix::ByteReader image(file->bytes());
     if (image.u16(0) != kMzSignature) {
-        return nullptr;
+        return pix::ReadError::notRecognised();
     }
     auto newHeader = image.u32(kNewHeaderOffsetField);
     if (!newHeader) {
-        return nullptr;
+        return pix::ReadError::damaged(kNewHeaderOffsetField, "DOS header ends early");
+    }
+    if (!image.contains(*newHeader, sizeof(kPeSignature))) {
+        return pix::ReadError::damaged(
+            kNewHeaderOffsetField,
+            "Windows header at " + std::to_string(*newHeader) + " lies past the end of the file");
     }
     if (image.u32(*newHeader) == kPeSignature) {
         return detail::OpenPeModule(std::move(*file), path, *newHeader);
@@ -56,7 +61,12 @@ std::unique_ptr<Module> Module::open(const std::string& path) {
     if (image.u16(*newHeader) == kNeSignature) {
         return detail::OpenNeModule(std::move(*file), path, *newHeader);
     }
-    return nullptr;
+    return pix::ReadError::notRecognised("a DOS program without a Windows header");
+}
+
+std::unique_ptr<Module> Module::open(const std::string& path) {
+    auto module = openChecked(path);
+    return module ? std::move(module.value()) : nullptr;
 }
 
 std::unique_ptr<Module> LoadDataModule(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ReadError.h"
+
 namespace winres {
 
 // Resource type identifiers as the Win32 API numbers them. NE files store them
@@ -56,6 +58,10 @@ public:
     // and simply has fewer (or no) resources.
     static std::unique_ptr<Module> open(const std::string& path);
 
+    // The same with the reason when there is no module: the file cannot be
+    // mapped, is no module at all, or its headers are damaged.
+    static pix::Checked<std::unique_ptr<Module>> openChecked(const std::string& path);
+
     virtual ModuleFormat format() const = 0;
     virtual const std::string& path() const = 0;
 
@@ -79,6 +85,11 @@ public:
     // Lets the pages of the file that were looked at go from memory; they are
     // read again when next needed.
     virtual void dropResidentPages() const = 0;
+
+    // Why the module's headers name a resource directory that cannot be read
+    // (it lies past the end of a cut-off file, say); nullopt when the
+    // directory is readable or the module names none.
+    virtual std::optional<pix::ReadError> resourceDamage() const { return std::nullopt; }
 };
 
 // The flags every module is loaded with for its icons: mapped for its resources

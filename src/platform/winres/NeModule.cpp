@@ -1,6 +1,7 @@
 #include "platform/winres/NeModule.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/winres/MappedModule.h"
 #include "platform/winres/NameText.h"
@@ -32,12 +33,17 @@ constexpr uint16_t kMaxAlignShift = 15;
 class NeModule : public MappedModule {
 public:
     // table: the resource table's file offset, nullopt when there is none.
-    NeModule(pix::MappedFile file, std::string path, std::optional<size_t> table, uint16_t shift)
-        : MappedModule(std::move(file), std::move(path), ModuleFormat::NE), shift_(shift) {
+    NeModule(pix::MappedFile file, std::string path, std::optional<size_t> table, uint16_t shift,
+             std::optional<pix::ReadError> damage = std::nullopt)
+        : MappedModule(std::move(file), std::move(path), ModuleFormat::NE),
+          shift_(shift),
+          damage_(std::move(damage)) {
         if (table) {
             table_ = bytes().from(*table).value_or(pix::ByteReader());
         }
     }
+
+    std::optional<pix::ReadError> resourceDamage() const override { return damage_; }
 
 protected:
     bool hasResources() const override { return !table_.empty(); }
@@ -125,14 +131,16 @@ private:
 
     pix::ByteReader table_;  // empty when the module has no resource table
     uint16_t shift_;
+    std::optional<pix::ReadError> damage_;  // why a table the header names cannot be read
 };
 
 }  // namespace
 
-std::unique_ptr<Module> OpenNeModule(pix::MappedFile file, std::string path, size_t neOffset) {
+pix::Checked<std::unique_ptr<Module>> OpenNeModule(pix::MappedFile file, std::string path,
+                                                   size_t neOffset) {
     const pix::ByteReader image(file.bytes());
     if (!image.contains(neOffset, kNeHeaderSize)) {
-        return nullptr;
+        return pix::ReadError::damaged(neOffset, "NE header ends past the end of the file");
     }
     const uint16_t tableField = image.u16(neOffset + kNeResourceTable).value_or(0);
     const uint16_t residentNames = image.u16(neOffset + kNeResidentNameTable).value_or(0);
@@ -141,9 +149,18 @@ std::unique_ptr<Module> OpenNeModule(pix::MappedFile file, std::string path, siz
     const size_t table = neOffset + tableField;
     auto shift = image.u16(table);
     if (tableField == residentNames || !shift || *shift > kMaxAlignShift) {
-        return std::make_unique<NeModule>(std::move(file), std::move(path), std::nullopt, 0);
+        std::optional<pix::ReadError> damage;
+        if (tableField != residentNames && !shift) {
+            damage = pix::ReadError::damaged(image.size(),
+                                             "resource table lies past the end of the file");
+        } else if (tableField != residentNames) {
+            damage = pix::ReadError::damaged(table, "alignment shift " + std::to_string(*shift));
+        }
+        return std::unique_ptr<Module>(std::make_unique<NeModule>(
+            std::move(file), std::move(path), std::nullopt, 0, std::move(damage)));
     }
-    return std::make_unique<NeModule>(std::move(file), std::move(path), table, *shift);
+    return std::unique_ptr<Module>(
+        std::make_unique<NeModule>(std::move(file), std::move(path), table, *shift));
 }
 
 }  // namespace winres::detail

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "base/MappedFile.h"
+#include "base/ReadError.h"
 #include "platform/winres/Module.h"
 
 namespace winres::detail {
 
-// Opens the NE file whose "NE" header lies at neOffset; null when the header
-// does not fit in the file.
-std::unique_ptr<Module> OpenNeModule(pix::MappedFile file, std::string path, size_t neOffset);
+// Opens the NE file whose "NE" header lies at neOffset; damaged when the
+// header does not fit in the file.
+pix::Checked<std::unique_ptr<Module>> OpenNeModule(pix::MappedFile file, std::string path,
+                                                   size_t neOffset);
 
 }  // namespace winres::detail

@@ -148,10 +148,18 @@ public:
     PeModule(pix::MappedFile file, std::string path, ModuleFormat format,
              std::vector<Section> sections, uint32_t resourceRva)
         : MappedModule(std::move(file), std::move(path), format), sections_(std::move(sections)) {
-        if (auto range = resourceRva != 0 ? fileRangeOf(resourceRva) : std::nullopt) {
+        auto range = resourceRva != 0 ? fileRangeOf(resourceRva) : std::nullopt;
+        if (range) {
             tree_ = bytes().slice(range->offset, range->size).value_or(pix::ByteReader());
         }
+        if (resourceRva != 0 && !ReadDirectory(tree_, kRootDirectory)) {
+            resourceDamage_ =
+                pix::ReadError::damaged(range ? range->offset : bytes().size(),
+                                        "resource directory lies past the end of the file");
+        }
     }
+
+    std::optional<pix::ReadError> resourceDamage() const override { return resourceDamage_; }
 
 protected:
     bool hasResources() const override { return ReadDirectory(tree_, kRootDirectory).has_value(); }
@@ -255,13 +263,15 @@ private:
     }
 
     std::vector<Section> sections_;
+    std::optional<pix::ReadError> resourceDamage_;
     // The resource tree: from its root to the end of its section in the file.
     pix::ByteReader tree_;
 };
 
 }  // namespace
 
-std::unique_ptr<Module> OpenPeModule(pix::MappedFile file, std::string path, size_t peOffset) {
+pix::Checked<std::unique_ptr<Module>> OpenPeModule(pix::MappedFile file, std::string path,
+                                                   size_t peOffset) {
     const pix::ByteReader image(file.bytes());
     const size_t coff = peOffset + kSignatureSize;
     const size_t optionalHeader = coff + kCoffHeaderSize;
@@ -269,7 +279,7 @@ std::unique_ptr<Module> OpenPeModule(pix::MappedFile file, std::string path, siz
     auto optionalSize = image.u16(coff + kCoffSizeOfOptionalHeader);
     auto magic = image.u16(optionalHeader);
     if (!sectionCount || !optionalSize || !magic) {
-        return nullptr;
+        return pix::ReadError::damaged(coff, "PE headers end past the end of the file");
     }
     ModuleFormat format;
     if (*magic == kPe32Magic) {
@@ -277,15 +287,16 @@ std::unique_ptr<Module> OpenPeModule(pix::MappedFile file, std::string path, siz
     } else if (*magic == kPe32PlusMagic) {
         format = ModuleFormat::PE32Plus;
     } else {
-        return nullptr;
+        return pix::ReadError::damaged(optionalHeader, "optional header is neither PE32 nor PE32+");
     }
     auto sections = ReadSections(image, optionalHeader + *optionalSize, *sectionCount);
     if (!sections) {
-        return nullptr;
+        return pix::ReadError::damaged(optionalHeader + *optionalSize,
+                                       "section table ends past the end of the file");
     }
     const uint32_t resourceRva = ReadResourceRva(image, optionalHeader, *optionalSize, format);
-    return std::make_unique<PeModule>(std::move(file), std::move(path), format,
-                                      std::move(*sections), resourceRva);
+    return std::unique_ptr<Module>(std::make_unique<PeModule>(
+        std::move(file), std::move(path), format, std::move(*sections), resourceRva));
 }
 
 }  // namespace winres::detail
