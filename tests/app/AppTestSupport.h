@@ -9,9 +9,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "app/MainWindow.h"
+#include "platform/ui/ScriptedDialogService.h"
 
 namespace apptest {
 
@@ -58,6 +63,33 @@ protected:
 private:
     std::filesystem::path root_;
     std::filesystem::path previousDir_;
+};
+
+// A window test: a fresh home, dialogs answered from a script (message boxes
+// of the engine too), and the main window made and shown by showWindow().
+class WindowTest : public FreshHomeTest {
+protected:
+    void SetUp() override {
+        FreshHomeTest::SetUp();
+        platform::SetDialogService(&dialogs_);
+        platform::RouteMessageBoxesToDialogs();
+    }
+
+    void TearDown() override {
+        form_.reset();
+        platform::SetDialogService(nullptr);
+        FreshHomeTest::TearDown();
+    }
+
+    TForm1& showWindow() {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        return *form_;
+    }
+
+    platform::ScriptedDialogService dialogs_;
+    std::unique_ptr<TForm1> form_;
 };
 
 }  // namespace apptest

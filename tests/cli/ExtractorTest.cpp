@@ -22,28 +22,10 @@ std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
 // Runs the extractor with arguments (already quoted for the shell); stderr is
 // discarded.
-Outcome Extract(const std::string& arguments) {
-    std::string command = std::string(EXTRACTOR) + " " + arguments + " 2>/dev/null";
-    Outcome result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.out.append(buffer.data(), n);
-    }
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+pixtest::CommandOutput Extract(const std::string& arguments) {
+    return pixtest::RunShellCommand(std::string(EXTRACTOR) + " " + arguments + " 2>/dev/null");
 }
 
 std::string Quoted(const std::string& path) {
@@ -125,7 +107,7 @@ std::string WriteSparseIconFile(const std::string& path, off_t size) {
 TEST(Extractor, ListsEntriesAndCaptionsAcrossFiles) {
     std::string images = FixtureModule("images");
     std::string lastbad = FixtureModule("lastbad");
-    Outcome run = Extract("--list " + Quoted(images) + " " + Quoted(lastbad));
+    pixtest::CommandOutput run = Extract("--list " + Quoted(images) + " " + Quoted(lastbad));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, images + "|1|0|4|16|16|0\timages-x86_64-1(16-4)\n" + images +
                            "|2|0|8|32|32|1\timages-x86_64-2(32-8)\n" + images +
@@ -180,7 +162,7 @@ TEST(Extractor, ListsAndSavesAFileWhoseNameHoldsBars) {
     pixtest::ScratchDir dir;
     std::string module = dir.file("a|1|0|b.dll");
     std::filesystem::copy_file(FixtureModule("images"), module);
-    Outcome list = Extract("--list " + Quoted(module));
+    pixtest::CommandOutput list = Extract("--list " + Quoted(module));
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out.substr(0, list.out.find('\n')), module + "|1|0|4|16|16|0\ta|1|0|b-1(16-4)");
 

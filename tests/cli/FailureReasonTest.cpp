@@ -23,28 +23,10 @@ namespace {
 
 using pixtest::Bytes;
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
 // Runs `pixmarrow-extract --list path` and keeps only its messages.
-Outcome ListWithMessages(const std::string& path) {
-    const std::string command =
-        std::string("'") + EXTRACTOR + "' --list '" + path + "' 2>&1 >/dev/null";
-    Outcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.err.append(buffer.data(), n);
-    }
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+pixtest::CommandOutput ListWithMessages(const std::string& path) {
+    return pixtest::RunShellCommand(std::string("'") + EXTRACTOR + "' --list '" + path +
+                                    "' 2>&1 >/dev/null");
 }
 
 // Where bytes first occur in a file, for offsets inside a built module.
@@ -204,18 +186,18 @@ TEST(ExtractorFailures, NameTheReasonOfEachKind) {
     for (const Case& c : Cases()) {
         const std::string path = dir.file(c.name);
         const std::string reason = c.make(path);
-        Outcome run = ListWithMessages(path);
+        pixtest::CommandOutput run = ListWithMessages(path);
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.err, "pixmarrow-extract: " + path + ": " + reason + "\n") << c.name;
+        EXPECT_EQ(run.out, "pixmarrow-extract: " + path + ": " + reason + "\n") << c.name;
     }
 }
 
 // A file that gives icons is not blamed for its one bad image.
 TEST(ExtractorFailures, OnlyFilesWithoutIconsAreReported) {
     const std::string good = std::string(ICON_FIXTURE_DIR) + "/lastbad-x86_64.dll";
-    Outcome run = ListWithMessages(good);
+    pixtest::CommandOutput run = ListWithMessages(good);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

@@ -43,12 +43,10 @@ std::string Fixture(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name;
 }
 
-class FileListWindowTest : public apptest::FreshHomeTest {
+class FileListWindowTest : public apptest::WindowTest {
 protected:
     void SetUp() override {
-        FreshHomeTest::SetUp();
-        platform::SetDialogService(&dialogs_);
-        platform::RouteMessageBoxesToDialogs();
+        WindowTest::SetUp();
         home_ = std::getenv("HOME");
         folder_ = home_ + "/Icons";
         fs::create_directories(folder_ + "/sub");
@@ -59,16 +57,8 @@ protected:
         std::ofstream(folder_ + "/readme.txt") << std::string(2500, 'x');
     }
 
-    void TearDown() override {
-        form_.reset();
-        platform::SetDialogService(nullptr);
-        FreshHomeTest::TearDown();
-    }
-
     TForm1& start() {
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        showWindow();
         return *form_;
     }
 
@@ -155,10 +145,8 @@ protected:
         }
         return values;
     }
-    platform::ScriptedDialogService dialogs_;
     std::string home_;
     std::string folder_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(FileListWindowTest, TheFilterComboListsTheFolderAgainAtOnce) {

@@ -39,12 +39,10 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-class FileOpsWindowTest : public apptest::FreshHomeTest {
+class FileOpsWindowTest : public apptest::WindowTest {
 protected:
     void SetUp() override {
-        FreshHomeTest::SetUp();
-        platform::SetDialogService(&dialogs_);
-        platform::RouteMessageBoxesToDialogs();
+        WindowTest::SetUp();
         trash_ = platform::HomeTrashFolder();
         fs::remove_all(trash_);
         folder_ = std::string(std::getenv("HOME")) + "/Files";
@@ -55,16 +53,8 @@ protected:
         std::ofstream(folder_ + "/logo.ico") << "logo";
     }
 
-    void TearDown() override {
-        form_.reset();
-        platform::SetDialogService(nullptr);
-        FreshHomeTest::TearDown();
-    }
-
     TForm1& start() {
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        showWindow();
         QComboBox* combo = form_->ComboBox1;
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Home);  // all files
@@ -214,8 +204,6 @@ protected:
         QTest::keyClick(list(), Qt::Key_F2);
     }
 
-    platform::ScriptedDialogService dialogs_;
-    std::unique_ptr<TForm1> form_;
     std::string folder_;
     std::string trash_;
     QMenu* openedMenu = nullptr;

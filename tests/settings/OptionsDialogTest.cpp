@@ -32,12 +32,10 @@ using settings::FileTypeItem;
 using settings::TForm6;
 using settings::TForm7;
 
-class OptionsDialogTest : public apptest::FreshHomeTest {
+class OptionsDialogTest : public apptest::WindowTest {
 protected:
     void SetUp() override {
-        FreshHomeTest::SetUp();
-        platform::SetDialogService(&dialogs_);
-        platform::RouteMessageBoxesToDialogs();
+        WindowTest::SetUp();
         folder_ = std::string(std::getenv("HOME")) + "/Files";
         fs::create_directories(folder_);
         for (const char* name : {"a.exe", "b.ico", "c.txt", "d.abc", "e.ABC"}) {
@@ -45,16 +43,8 @@ protected:
         }
     }
 
-    void TearDown() override {
-        form_.reset();
-        platform::SetDialogService(nullptr);
-        FreshHomeTest::TearDown();
-    }
-
     TForm1& start() {
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        showWindow();
         form_->OpenPathArgument(folder_);
         return *form_;
     }
@@ -129,8 +119,6 @@ protected:
         return names;
     }
 
-    platform::ScriptedDialogService dialogs_;
-    std::unique_ptr<TForm1> form_;
     std::string folder_;
 };
 

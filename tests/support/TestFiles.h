@@ -58,4 +58,12 @@ void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);
 
+// What a shell command printed on its standard output, and its exit status
+// (-1 when it did not exit normally or could not be started).
+struct CommandOutput {
+    int status = -1;
+    std::string out;
+};
+CommandOutput RunShellCommand(const std::string& command);
+
 }  // namespace pixtest
