@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
+#include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
 namespace app {
@@ -29,9 +31,19 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
+// Shrinks the label's font until its one line fits the label: the memory
+// line of a machine with many gigabytes is wider than the dialog's design.
+void ShrinkFontToFit(QLabel* label) {
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > label->width() &&
+           font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+}
+
 QLabel* MakeLink(QWidget* parent, const char* name, std::string_view text, const QRect& place) {
-    QLabel* link = MakeLabel(
-        parent, name, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), place);
+    QLabel* link = MakeLabel(parent, name, platform::ToQString(text), place);
     link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     link->setCursor(Qt::PointingHandCursor);
     return link;
@@ -201,8 +213,9 @@ void TForm1::Info1Click() {
     }
     auto* dialog = new app::TForm8(this);
     DetectWindowsVersion();
-    dialog->Label7->setText(QString::fromStdString(OSVersionText));
+    dialog->Label7->setText(platform::ToQString(OSVersionText));
     dialog->Label8->setText(app::MemoryLine(GermanTexts, app::TotalPhysicalMemory()));
+    app::ShrinkFontToFit(dialog->Label8);
     if (GermanTexts == 0) {
         dialog->Label6->setText(QStringLiteral("for Windows9x/2000/NT/ME/XP  "));
     }

@@ -1,6 +1,7 @@
 // The information dialog as the "Info" button opens it: its texts in both
 // languages, the memory line beyond 4 GB, the links and closing.
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -67,6 +68,9 @@ TEST_F(InfoDialogTest, GermanTexts) {
     const std::string memory = dialog->Label8->text().toStdString();
     EXPECT_EQ(memory.rfind("Verfügbarer realer Speicher : ", 0), 0u) << memory;
     EXPECT_EQ(memory.substr(memory.size() - 4), " KB ");
+    // The whole line is readable in the dialog, however much memory there is.
+    QLabel* line = dialog->Label8;
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width());
 }
 
 TEST_F(InfoDialogTest, EnglishTexts) {
