@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "BenchPictures.h"
 #include "platform/winres/Module.h"
 #include "support/CraftedFiles.h"
 #include "support/ImageBlocks.h"
@@ -16,17 +17,6 @@ using pixtest::Bytes;
 using pixtest::DibFormat;
 
 namespace {
-
-gfx::Argb Pattern(int x, int y, int seed) {
-    return 0xFF000000u | static_cast<gfx::Argb>(((x * 7 + seed) & 0xFF) << 16) |
-           static_cast<gfx::Argb>(((y * 5 + seed * 3) & 0xFF) << 8) |
-           static_cast<gfx::Argb>((x ^ y) & 0xFF);
-}
-
-gfx::Argb Palette(int x, int y, int colours) {
-    int index = (x + y * 3) % colours;
-    return 0xFF000000u | static_cast<gfx::Argb>(index * 0x010203 & 0xFFFFFF);
-}
 
 // The ten images of one group: 16, 32 and 48 pixels at 4, 8 and 32 bits, and
 // a 256 x 256 PNG image; seed varies the pictures.

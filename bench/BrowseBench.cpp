@@ -89,10 +89,10 @@ filelist::FolderItemList ListAndSort(const Bound& bound, const filelist::FilterR
     return rows;
 }
 
-// Listing with filter 0 and the sort by name, per object; the previous
-// listing's rows are freed inside the loop as a new listing frees them.
-void BM_ListLargeFolder_Filter0(benchmark::State& state) {
-    Bound bound(LargeFolder());
+// Listing a folder with filter 0 and the sort by name, per object; the
+// previous listing's rows are freed inside the loop as a new listing frees them.
+void ListWithFilter0PerObject(benchmark::State& state, const std::string& path) {
+    Bound bound(path);
     filelist::FolderItemList rows;
     for (auto _ : state) {
         filelist::ClearFolderItems(rows);
@@ -105,20 +105,13 @@ void BM_ListLargeFolder_Filter0(benchmark::State& state) {
     filelist::ClearFolderItems(rows);
 }
 
-// The same over files without an extension, per object: the listing reads no
-// file's content.
+void BM_ListLargeFolder_Filter0(benchmark::State& state) {
+    ListWithFilter0PerObject(state, LargeFolder());
+}
+
+// The same over files without an extension: the listing reads no file's content.
 void BM_ListExtensionlessFolder_Filter0(benchmark::State& state) {
-    Bound bound(ExtensionlessFolder());
-    filelist::FolderItemList rows;
-    for (auto _ : state) {
-        filelist::ClearFolderItems(rows);
-        rows = ListAndSort(bound, filelist::FilterRule{});
-    }
-    state.counters["objects"] = static_cast<double>(rows.size());
-    state.counters["us_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(rows.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-    filelist::ClearFolderItems(rows);
+    ListWithFilter0PerObject(state, ExtensionlessFolder());
 }
 
 // A shown row of a file without an extension: its type by name, then by its

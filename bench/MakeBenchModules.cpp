@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
@@ -15,21 +16,12 @@ using namespace pixtest;
 
 namespace {
 
+using bench::Palette;
+using bench::Pattern;
+
 constexpr int kBitmapImages = 1800;
 constexpr int kPngImages = 200;
 constexpr int kImagesPerGroup = 10;
-
-gfx::Argb Pattern(int x, int y, int seed) {
-    return 0xFF000000u | static_cast<gfx::Argb>(((x * 7 + seed) & 0xFF) << 16) |
-           static_cast<gfx::Argb>(((y * 5 + seed * 3) & 0xFF) << 8) |
-           static_cast<gfx::Argb>((x ^ y) & 0xFF);
-}
-
-// Indexed formats need few colours: a pattern of 2, 16 or 256 of them.
-gfx::Argb Palette(int x, int y, int colours) {
-    int index = (x + y * 3) % colours;
-    return 0xFF000000u | static_cast<gfx::Argb>(index * 0x010203 & 0xFFFFFF);
-}
 
 Bytes BitmapImage(int n) {
     static const int sizes[] = {16, 24, 32, 48, 64, 96, 128, 16, 32, 256};

@@ -45,7 +45,7 @@ std::string NameOf(const std::string& path) {
 }
 
 // Path of the trash info: each byte outside the unreserved set and "/" is
-// written as %XX (the specification asks for a URL-escaped path).
+// written as %XX, since file managers read that line as a URL-escaped path.
 std::string EscapePath(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The file operations of the shell on this desktop: moving to the trash as
-// the freedesktop.org trash specification describes it (the file under
+// The file operations of the shell on this desktop: moving to the trash the
+// way freedesktop.org desktops keep it (the file under
 // Trash/files, its origin and date under Trash/info, so that file managers can
 // list and restore it), renaming with a free name on collision, new folders,
 // links, and copying or moving files into a folder.
