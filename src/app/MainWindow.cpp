@@ -102,6 +102,8 @@ TForm1::~TForm1() {
     if (ToolkitTranslator) {
         QCoreApplication::removeTranslator(ToolkitTranslator.get());
     }
+    // The search's worker ends before the window it reports to goes.
+    IconSearch.reset();
     ClearFolderItems();
     // The models ask this window for their rows; they go first, while the
     // window is still whole, and not with the children after its own parts.
@@ -120,6 +122,7 @@ void TForm1::ConnectHandlers() {
     ConnectTreeHandlers();
     ConnectFileListHandlers();
     ConnectIconPaneHandlers();
+    ConnectPaneStripHandlers();
     ConnectFileOperationHandlers();
 
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
@@ -235,6 +238,7 @@ void TForm1::Language() {
             button->setText(text);
         }
     }
+    ShowPaneStripTexts();
     for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
         const QString text =
             platform::ToQString(settings::PickText(GermanTexts, settings::kFilterItems[i]));
@@ -339,10 +343,12 @@ void TForm1::SetTreeWidth(int width) {
     Splitter2->setSizes({width, std::max(total - width, 1)});
 }
 
+// The height is the icon pane's own; its strip above it comes on top.
 void TForm1::SetIconPaneHeight(int height) {
     QList<int> sizes = Splitter1->sizes();
     int total = sizes.value(0) + sizes.value(1);
-    Splitter1->setSizes({std::max(total - height, 1), height});
+    const int panel = height + PaneStripHeight();
+    Splitter1->setSizes({std::max(total - panel, 1), panel});
 }
 
 settings::ScreenSettings TForm1::CurrentScreenSettings() {
@@ -472,6 +478,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    StopIconSearch();
     FormClose();
     WindowClosed = true;
     event->accept();

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "filelist/FileIcons.h"
 #include "filelist/FolderRows.h"
 #include "iconpane/PaneRows.h"
+#include "icons/FolderSearch.h"
 #include "icons/IconSources.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ItemIdList.h"
@@ -40,6 +42,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTranslator;
@@ -105,8 +108,16 @@ public:
     QWidget* Panel1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     app::ListViewControl* ListView1 = nullptr;  // the file list
-    QListView* ListView2 = nullptr;             // the icon pane
-    QPlainTextEdit* Memo1 = nullptr;            // hidden; holds the language file's line
+    QWidget* IconPanePanel = nullptr;           // the strip above the icon pane, and the pane
+    QWidget* PaneStrip = nullptr;
+    QLabel* PaneSizeLabel = nullptr;
+    QComboBox* PaneSizeFilter = nullptr;  // the pane's filter: sizes
+    QLabel* PaneDepthLabel = nullptr;
+    QComboBox* PaneDepthFilter = nullptr;  // the pane's filter: colour depths
+    QLabel* SearchProgressLine = nullptr;  // the folder search's counts
+    QToolButton* SearchStopButton = nullptr;
+    QListView* ListView2 = nullptr;   // the icon pane
+    QPlainTextEdit* Memo1 = nullptr;  // hidden; holds the language file's line
     QStatusBar* StatusBar1 = nullptr;
     std::array<QLabel*, 4> StatusPanels{};
 
@@ -371,8 +382,22 @@ public:
     void Umbenennen2Click();
     // False when the typed name is refused (the dialog stays open).
     bool RenameFile(const std::string& typed);
+    // "Search for Icons " on the file list's folder row and on the tree's node.
     void OrdnermitUnterordnernnachIconsscannen1Click();
     void BaumScan(QWidget* view);
+
+    // --- Search for icons (src/iconpane) ---------------------------------------
+    // Searches folder and every folder below it for files with icons on a
+    // worker thread; their icons fill the pane as they are found, grouped by
+    // file. A running search ends first.
+    void SearchForIcons(const std::string& folder);
+    // Ends a running search at once; the icons found stay in the pane.
+    void StopIconSearch();
+    bool IconSearchRunning() const { return IconSearch != nullptr; }
+    // "pixmarrow --search FOLDER": lists the folder and searches it.
+    void OpenSearchArgument(const std::string& folder);
+    // The pane's filter takes the strip's choices.
+    void PaneFilterChanged();
 
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();
@@ -408,6 +433,27 @@ private:
     std::unique_ptr<QTranslator> ToolkitTranslator;
     // The tree pane's width when it was last visible (stored while hidden).
     int ShownTreeWidth = 0;
+    // The strip above the icon pane.
+    void CreatePaneStrip();
+    int PaneStripHeight() const;
+    void ConnectPaneStripHandlers();
+    void ShowPaneStripTexts();
+    // The folder search: the files found are read into the pane in portions
+    // between events; the progress line shows the counts.
+    void TakeSearchResults();
+    void EndIconSearch(bool stopped);
+    void ShowSearchProgress();
+    // The search's progress line goes with its results.
+    void ForgetSearchResults();
+    std::unique_ptr<icons::FolderSearch> IconSearch;
+    std::deque<std::string> SearchFilesToRead;
+    // The last counts of the search shown or ended, and how it stands.
+    icons::FolderSearchCounts SearchCounts;
+    int SearchState = 0;  // iconpane::SearchProgress
+    QTimer* SearchProgressTimer = nullptr;
+    // The file list's selection when the search began: its icons are not read
+    // again while the search's results are shown and it has not changed.
+    std::optional<std::vector<int>> SearchSelection;
     // Tree helpers (src/shell).
     void ScrollTreeToNode(QTreeWidgetItem* node);
     // File list helpers (src/filelist).

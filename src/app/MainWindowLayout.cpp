@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -38,6 +39,8 @@ constexpr int kTitleStripHeight = 20;
 constexpr QSize kCloseButtonSize(20, 18);
 constexpr int kIconPaneHeight = 122;
 constexpr int kIconPaneImageSize = 64;
+constexpr int kPaneStripMargin = 2;
+constexpr int kPaneStripGap = 12;
 constexpr int kIconPaneLayoutBatch = 256;  // tiles placed per step: more than a screen
 constexpr std::array<int, 4> kStatusPanelWidths = {100, 140, 120, 100};
 constexpr int kDesignWidth = 850;
@@ -308,7 +311,15 @@ void TForm1::CreatePanes() {
     ListView1->setColumnWidth(3, DateColumnWidth());
     ListView1->setViewStyle(app::ViewStyle::List);
 
-    ListView2 = new QListView(Splitter1);
+    // The icon pane under its strip: the filter by size and colour depth, and
+    // the folder search's progress line with its Stop button.
+    IconPanePanel = new QWidget(Splitter1);
+    IconPanePanel->setObjectName(QStringLiteral("IconPanePanel"));
+    auto* iconPane = new QVBoxLayout(IconPanePanel);
+    iconPane->setContentsMargins(0, 0, 0, 0);
+    iconPane->setSpacing(0);
+    CreatePaneStrip();
+    ListView2 = new QListView(IconPanePanel);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setViewMode(QListView::IconMode);
     ListView2->setIconSize(QSize(kIconPaneImageSize, kIconPaneImageSize));
@@ -332,11 +343,13 @@ void TForm1::CreatePanes() {
     }
     ListView2->setPalette(palette);
 
+    iconPane->addWidget(PaneStrip);
+    iconPane->addWidget(ListView2, 1);
     Splitter1->addWidget(ListView1);
-    Splitter1->addWidget(ListView2);
+    Splitter1->addWidget(IconPanePanel);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({kDesignHeight, kIconPaneHeight});
+    Splitter1->setSizes({kDesignHeight, kIconPaneHeight + PaneStripHeight()});
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -350,6 +363,42 @@ void TForm1::CreatePanes() {
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({kTreePaneWidth, kDesignWidth - kTreePaneWidth});
+}
+
+void TForm1::CreatePaneStrip() {
+    PaneStrip = new QWidget(IconPanePanel);
+    PaneStrip->setObjectName(QStringLiteral("PaneStrip"));
+    PaneStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* strip = new QHBoxLayout(PaneStrip);
+    strip->setContentsMargins(kPaneStripMargin, kPaneStripMargin, kPaneStripMargin,
+                              kPaneStripMargin);
+    PaneSizeLabel = new QLabel(PaneStrip);
+    PaneSizeLabel->setObjectName(QStringLiteral("PaneSizeLabel"));
+    PaneSizeFilter = new QComboBox(PaneStrip);
+    PaneSizeFilter->setObjectName(QStringLiteral("PaneSizeFilter"));
+    PaneDepthLabel = new QLabel(PaneStrip);
+    PaneDepthLabel->setObjectName(QStringLiteral("PaneDepthLabel"));
+    PaneDepthFilter = new QComboBox(PaneStrip);
+    PaneDepthFilter->setObjectName(QStringLiteral("PaneDepthFilter"));
+    SearchProgressLine = new QLabel(PaneStrip);
+    SearchProgressLine->setObjectName(QStringLiteral("SearchProgressLine"));
+    SearchProgressLine->setTextFormat(Qt::PlainText);
+    SearchStopButton = new QToolButton(PaneStrip);
+    SearchStopButton->setObjectName(QStringLiteral("SearchStopButton"));
+    SearchStopButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    SearchStopButton->hide();
+    strip->addWidget(PaneSizeLabel);
+    strip->addWidget(PaneSizeFilter);
+    strip->addSpacing(kPaneStripGap);
+    strip->addWidget(PaneDepthLabel);
+    strip->addWidget(PaneDepthFilter);
+    strip->addSpacing(kPaneStripGap);
+    strip->addWidget(SearchProgressLine, 1);
+    strip->addWidget(SearchStopButton);
+}
+
+int TForm1::PaneStripHeight() const {
+    return PaneStrip->sizeHint().height();
 }
 
 void TForm1::CreateStatusBar() {

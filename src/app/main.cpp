@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
+#include "app/StartArguments.h"
 #include "base/Version.h"
 #include "platform/ui/QtDialogService.h"
 
@@ -23,9 +23,11 @@ const char* const kUsage =
     "files and icon libraries. PATH: a folder is listed; a file's folder is\n"
     "listed with the file selected, and its icons are shown.\n"
     "\n"
-    "  -h, --help     show this text\n"
-    "  -V, --version  show the version\n"
-    "  --             PATH follows, even when it starts with -\n"
+    "  --search FOLDER  list FOLDER and search it and every folder below it\n"
+    "                   for icons (PATH is then not opened)\n"
+    "  -h, --help       show this text\n"
+    "  -V, --version    show the version\n"
+    "  --               PATH follows, even when it starts with -\n"
     "\n"
     "The options of Qt programs (-platform, -style, ...) are understood as well.\n";
 
@@ -70,6 +72,19 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
             std::printf("pixmarrow %s\n", pix::kVersion);
             return 0;
         }
+        if (arg == app::kSearchOption) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr,
+                             "pixmarrow: option '--search' needs a folder\n"
+                             "Try 'pixmarrow --help'.\n");
+                return 2;
+            }
+            ++i;
+            continue;
+        }
+        if (app::AttachedSearchFolder(std::string(arg))) {
+            continue;
+        }
         std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
         std::string_view bare = name.substr(0, name.find('='));
         if (IsQtOptionWithValue(bare)) {
@@ -85,21 +100,6 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
         return 2;
     }
     return std::nullopt;
-}
-
-// The path argument among what Qt left of the arguments: the first one, or
-// the one after "--".
-const char* PathArgument(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr) {
-            break;
-        }
-        if (std::strcmp(argv[i], "--") == 0) {
-            return i + 1 < argc ? argv[i + 1] : nullptr;
-        }
-        return argv[i];
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -128,11 +128,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         form.show();
-        // pixmarrow PATH: a folder is listed, a file's icons are shown. The
-        // argument's bytes are the path as this system spells it, UTF-8 or not
+        // pixmarrow PATH: a folder is listed, a file's icons are shown;
+        // --search FOLDER lists the folder and searches it. The arguments'
+        // bytes are paths as this system spells them, UTF-8 or not
         // (QApplication has taken its own options out of argv).
-        if (const char* path = PathArgument(argc, argv)) {
-            form.OpenPathArgument(std::string(path));
+        const app::StartArguments arguments = app::ReadStartArguments(argc, argv);
+        if (arguments.searchFolder) {
+            form.OpenSearchArgument(*arguments.searchFolder);
+        } else if (arguments.path) {
+            form.OpenPathArgument(*arguments.path);
         }
         // A close during the start-up ran before the main loop: a quit asked
         // for then reaches no loop, so the loop is not started at all.

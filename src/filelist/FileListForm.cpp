@@ -363,6 +363,8 @@ std::vector<int> TForm1::SelectedFileRows() const {
 }
 
 void TForm1::ListView1Click() {
+    // A new selection ends a folder search and takes the pane over.
+    ForgetSearchResults();
     // Reading icons lets events run between icons; a click meanwhile must not
     // start a second reading over the first. The pane is filled again for the
     // newest selection once the running one ends.
@@ -431,6 +433,11 @@ void TForm1::ReportFilesBeyondLimits(const std::vector<std::string>& paths) {
 }
 
 void TForm1::ListView1KeyUp() {
+    // A key that left the selection as it was when a folder search began
+    // (Escape stopping it, the menu key) keeps the search's icons.
+    if (SearchSelection && *SearchSelection == SelectedFileRows()) {
+        return;
+    }
     if (ListView1->selectionModel()->hasSelection()) {
         ListView1Click();
     }

@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QTreeView>
 #include <QMenu>
 #include <QPointer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
@@ -238,7 +238,7 @@ void TForm1::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const Q
             }
             id = ChosenId(menu.exec(point));
             if (id == kScanId) {
-                BaumScan(view);
+                // The search starts once the node's folder is listed below.
             } else if (id == platform::kShellDelete) {
                 LoeschenBaum(view);
             } else if (id != 0) {
@@ -247,6 +247,9 @@ void TForm1::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const Q
         }
         ShellContextMenu.reset();
         shell::RunTreeHandler([this] { TreeView1Click(); });
+        if (id == kScanId) {
+            BaumScan(view);
+        }
         if (id == platform::kShellNewFolder || id == platform::kShellPaste ||
             id == platform::kShellDelete || id == platform::kShellLink) {
             RereadTreeNode(SelectedNode());
@@ -312,20 +315,6 @@ void TForm1::RereadTreeNode(QTreeWidgetItem* node) {
             }
         }
     }
-}
-
-// --- Scan note ------------------------------------------------------------------------
-
-void TForm1::OrdnermitUnterordnernnachIconsscannen1Click() {
-    platform::MessageBoxRequest note;
-    note.text = "Not implemented yet !";
-    note.caption = "Note";
-    note.icon = platform::MessageIcon::Information;
-    platform::Dialogs().MessageBox(note);
-}
-
-void TForm1::BaumScan(QWidget* /*view*/) {
-    OrdnermitUnterordnernnachIconsscannen1Click();
 }
 
 // --- Rename ------------------------------------------------------------------------------

@@ -22,7 +22,52 @@ IconPaneModel::IconPaneModel(const icons::IconCollection& icons, QObject* parent
 void IconPaneModel::setItemCount(int count) {
     beginResetModel();
     count_ = std::max(count, 0);
+    shown_ = shownEntries(0, count_);
     endResetModel();
+}
+
+void IconPaneModel::growTo(int count) {
+    if (count < count_) {
+        setItemCount(count);
+        return;
+    }
+    std::vector<int> added = shownEntries(count_, count);
+    count_ = count;
+    if (added.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(shown_.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
+    shown_.insert(shown_.end(), added.begin(), added.end());
+    endInsertRows();
+}
+
+void IconPaneModel::setFilter(const PaneFilter& filter) {
+    filter_ = filter;
+    setItemCount(count_);
+}
+
+std::vector<int> IconPaneModel::shownEntries(int first, int count) const {
+    std::vector<int> entries;
+    const int last = std::min(count, static_cast<int>(icons_.IconEntries.size()));
+    const bool everything = filter_.size == 0 && filter_.depth == 0;
+    for (int entry = std::max(first, 0); entry < last; ++entry) {
+        if (everything) {
+            entries.push_back(entry);
+            continue;
+        }
+        std::optional<TFoundFile> file =
+            ParseFoundFile(icons_.IconEntries[static_cast<size_t>(entry)]);
+        if (file && PaneFilterShows(filter_, *file, icons_.IsPngImage(entry))) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+int IconPaneModel::entryOfRow(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < shown_.size() ? shown_[static_cast<size_t>(row)]
+                                                                : -1;
 }
 
 void IconPaneModel::setCaptionFont(const QFont& font) {
@@ -40,14 +85,15 @@ QSize IconPaneModel::tileSize(int row) const {
 }
 
 std::optional<PaneRow> IconPaneModel::rowData(int row) const {
-    if (row < 0 || row >= count_) {
+    const int entry = entryOfRow(row);
+    if (entry < 0) {
         return std::nullopt;
     }
-    return PaneRowOf(icons_.IconEntries, row);
+    return PaneRowOf(icons_.IconEntries, entry);
 }
 
 int IconPaneModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count_;
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
 QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
@@ -62,12 +108,13 @@ QVariant IconPaneModel::data(const QModelIndex& index, int role) const {
         case Qt::SizeHintRole:
             return tileSize(index.row());
         case Qt::DecorationRole: {
-            // Row i shows image i of the pane pictures.
+            // A row shows the pane picture of its entry.
             const gfx::ImageListBase& pictures = icons_.ImageList5;
-            if (index.row() >= pictures.count()) {
+            const int entry = entryOfRow(index.row());
+            if (entry < 0 || entry >= pictures.count()) {
                 return {};
             }
-            return QPixmap::fromImage(platform::ImageFromIcon(pictures.icon(index.row())));
+            return QPixmap::fromImage(platform::ImageFromIcon(pictures.icon(entry)));
         }
         default:
             return {};

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kShellExtractionKind = 1;
 constexpr int kSignificantDigits = 15;
+constexpr int kExtractedSide = 32;
+constexpr int kExtractedBits = 32;
 
 // The text of the language as a string to build on.
 std::string Pick(int germanTexts, std::string_view german, std::string_view english) {
@@ -45,6 +47,54 @@ std::optional<PaneRow> PaneRowOf(const std::vector<std::string>& entries, int ro
     pane.imageIndex = row;
     pane.file = std::move(*file);
     return pane;
+}
+
+bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file, bool png) {
+    const bool extracted = file.Kind == kShellExtractionKind;
+    const int width = extracted ? kExtractedSide : file.Width;
+    const int height = extracted ? kExtractedSide : file.Height;
+    const int bits = extracted ? kExtractedBits : file.Bits;
+    if (filter.size != 0 && (width != filter.size || height != filter.size)) {
+        return false;
+    }
+    if (filter.depth == kPngDepth) {
+        return png;
+    }
+    return filter.depth == 0 || bits == filter.depth;
+}
+
+std::string SearchProgressText(int state, const SearchCounts& counts, int germanTexts) {
+    const bool german = germanTexts != 0;
+    auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text;
+    switch (state) {
+        case kSearchRunning:
+            text = german ? "Suche läuft: " : "Searching: ";
+            break;
+        case kSearchFinished:
+            text = german ? "Suche beendet: " : "Search finished: ";
+            break;
+        case kSearchStopped:
+            text = german ? "Suche angehalten: " : "Search stopped: ";
+            break;
+        default:
+            return {};
+    }
+    text += german ? count(counts.folders, "Ordner", "Ordner") + ", " +
+                         count(counts.files, "Datei", "Dateien") + ", " +
+                         count(counts.icons, "Icon", "Icons")
+                   : count(counts.folders, "folder", "folders") + ", " +
+                         count(counts.files, "file", "files") + ", " +
+                         count(counts.icons, "icon", "icons");
+    if (counts.unreadableFolders > 0) {
+        text += " (" +
+                (german ? count(counts.unreadableFolders, "Ordner", "Ordner") + " nicht lesbar"
+                        : count(counts.unreadableFolders, "folder", "folders") + " not readable") +
+                ")";
+    }
+    return text;
 }
 
 std::string SelectionCountText(int selected, int germanTexts) {

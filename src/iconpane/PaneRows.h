@@ -4,6 +4,7 @@
 // record from its entry line, the selection count text, the context menu for
 // a selection, and the texts of the icon properties. Plain C++.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,34 @@ struct PaneRow {
     int imageIndex = 0;
 };
 std::optional<PaneRow> PaneRowOf(const std::vector<std::string>& entries, int row);
+
+// The pane's filter: which icons it shows by size and by colour depth.
+// A size of 0 shows every size, else the icons of size x size pixels; a depth
+// of 0 shows every depth, kPngDepth the PNG images, else the images of that
+// many bits per pixel (a PNG image counts with its own depth too). The shell's
+// extraction hands its icons over at 32 x 32 in true colour, and they count so.
+inline constexpr int kPngDepth = -1;
+struct PaneFilter {
+    int size = 0;
+    int depth = 0;
+};
+// The choices of the filter's two lists, in their order.
+inline constexpr std::array<int, 5> kPaneFilterSizes = {0, 16, 32, 48, 256};
+inline constexpr std::array<int, 7> kPaneFilterDepths = {0, 1, 4, 8, 24, 32, kPngDepth};
+bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file, bool png);
+
+// The folder search's progress line: how the search stands and its counts,
+// for example "Suche läuft: 12 Ordner, 340 Dateien, 1200 Icons" or
+// "Search stopped: 1 folder, 3 files, 7 icons (1 folder not readable)".
+// Empty for kSearchNone.
+enum SearchProgress { kSearchNone = 0, kSearchRunning, kSearchFinished, kSearchStopped };
+struct SearchCounts {
+    int folders = 0;
+    int files = 0;
+    int icons = 0;
+    int unreadableFolders = 0;
+};
+std::string SearchProgressText(int state, const SearchCounts& counts, int germanTexts);
 
 // "3 Icon(s) markiert" or, in English, "3 Icon(s) seleted".
 std::string SelectionCountText(int selected, int germanTexts);

@@ -154,7 +154,8 @@ void AppendImageBlock(pix::ByteWriter& out, const IconImage& image) {
 
 ImageFacts DescribeImageBlock(std::span<const uint8_t> block) {
     if (auto png = gfx::ReadPngHeader(block)) {
-        return {png->bitsPerPixel, static_cast<int>(png->width), static_cast<int>(png->height)};
+        return {png->bitsPerPixel, static_cast<int>(png->width), static_cast<int>(png->height),
+                /*png=*/true};
     }
     if (auto dib = gfx::ReadDibHeader(block)) {
         return {dib->bitCount, dib->width, dib->height / 2};

@@ -51,6 +51,7 @@ struct ImageFacts {
     int bitCount = 0;
     int width = 0;
     int height = 0;
+    bool png = false;  // the block is a PNG image
 };
 ImageFacts DescribeImageBlock(std::span<const uint8_t> block);
 

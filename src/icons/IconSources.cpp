@@ -166,6 +166,8 @@ void IconCollection::clear() {
     IconCount = 0;
     rowBlocks_.clear();
     rowBlocks_.shrink_to_fit();
+    rowPng_.clear();
+    rowPng_.shrink_to_fit();
     blocks_.clear();
     blocks_.shrink_to_fit();
     blockIds_.clear();
@@ -256,9 +258,8 @@ bool IconCollection::addModuleIcons(const std::string& path) {
         if (!found) {
             continue;
         }
-        ImageFacts facts = DescribeImageBlock(data);
-        addIcon(path, static_cast<int16_t>(id), kOwnImage, facts.bitCount, facts.width,
-                facts.height, location->offset, location->size, /*shellSize=*/false);
+        addIcon(path, static_cast<int16_t>(id), kOwnImage, DescribeImageBlock(data),
+                location->offset, location->size, /*shellSize=*/false);
     }
     progress(ResourceIds.size(), ResourceIds.size(), true);
     return found;
@@ -278,8 +279,7 @@ bool IconCollection::addIconFileIcons(const std::string& path) {
             continue;
         }
         found = true;
-        ImageFacts facts = DescribeImageBlock(index->block(i));
-        addIcon(path, static_cast<int>(i), kOwnImage, facts.bitCount, facts.width, facts.height,
+        addIcon(path, static_cast<int>(i), kOwnImage, DescribeImageBlock(index->block(i)),
                 image.offset, image.size, /*shellSize=*/false);
     }
     progress(index->images.size(), index->images.size(), true);
@@ -291,16 +291,24 @@ void IconCollection::addShellIcons(const std::string& path) {
     if (extracted.empty() || !holdFile(path)) {
         return;
     }
+    std::span<const uint8_t> bytes = files_.back()->bytes();
     for (size_t i = 0; i < extracted.size(); ++i) {
         progress(i, extracted.size(), false);
-        addIcon(path, static_cast<int>(i), kShellExtraction, kShellIconBits, kShellIconSize,
-                kShellIconSize, extracted[i].offset, extracted[i].size, /*shellSize=*/true);
+        const gfx::ExtractedBlock& block = extracted[i];
+        // The entry carries the extraction's marker values; only the image's
+        // format is its own.
+        ImageFacts facts{kShellIconBits, kShellIconSize, kShellIconSize, false};
+        if (block.offset <= bytes.size() && block.size <= bytes.size() - block.offset) {
+            facts.png = DescribeImageBlock(bytes.subspan(block.offset, block.size)).png;
+        }
+        addIcon(path, static_cast<int>(i), kShellExtraction, facts, block.offset, block.size,
+                /*shellSize=*/true);
     }
     progress(extracted.size(), extracted.size(), true);
 }
 
-void IconCollection::addIcon(const std::string& path, int number, int kind, int bits, int width,
-                             int height, size_t offset, size_t size, bool shellSize) {
+void IconCollection::addIcon(const std::string& path, int number, int kind, const ImageFacts& facts,
+                             size_t offset, size_t size, bool shellSize) {
     if (processPendingEvents) {
         processPendingEvents();
     }
@@ -310,8 +318,10 @@ void IconCollection::addIcon(const std::string& path, int number, int kind, int 
     if (added) {
         blocks_.push_back({file, offset, size, shellSize});
     }
-    IconEntries.push_back(MakeIconEntry(path, number, kind, bits, width, height, IconCount));
+    IconEntries.push_back(
+        MakeIconEntry(path, number, kind, facts.bitCount, facts.width, facts.height, IconCount));
     rowBlocks_.push_back(it->second);
+    rowPng_.push_back(facts.png);
     ++IconCount;
 }
 
@@ -321,6 +331,11 @@ void IconCollection::progress(size_t done, size_t total, bool last) const {
     if (reportProgress && (last || (done % kProgressStep == 0 && done > 0))) {
         reportProgress(static_cast<int>(done), static_cast<int>(total));
     }
+}
+
+bool IconCollection::IsPngImage(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < rowPng_.size() &&
+           rowPng_[static_cast<size_t>(row)];
 }
 
 uint32_t IconCollection::blockOfRow(int row) const {

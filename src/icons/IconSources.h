@@ -22,6 +22,7 @@
 
 #include "base/MappedFile.h"
 #include "base/ReadError.h"
+#include "icons/IconFormats.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/winres/Module.h"
 
@@ -81,6 +82,9 @@ public:
     // text to ResourceIds; always asks to go on.
     bool EnumIconNames(const winres::ResourceName& name);
 
+    // Is the image of entry row a PNG image? False for a row out of range.
+    bool IsPngImage(int row) const;
+
     // Distinct image blocks behind the entries, and decoded ones held now.
     size_t distinctImageCount() const { return blocks_.size(); }
     size_t decodedImageCount() const { return decoded_.size(); }
@@ -104,7 +108,7 @@ private:
     bool holdFile(const std::string& path);
     // Appends the entry of an icon whose block lies at [offset, offset + size)
     // of the held file.
-    void addIcon(const std::string& path, int number, int kind, int bits, int width, int height,
+    void addIcon(const std::string& path, int number, int kind, const ImageFacts& facts,
                  size_t offset, size_t size, bool shellSize);
 
     // The block's icon reduced to at most the pane's size, decoded once per
@@ -119,6 +123,7 @@ private:
     std::vector<ImageBlock> blocks_;
     std::map<std::tuple<uint32_t, size_t, size_t, bool>, uint32_t> blockIds_;
     std::vector<uint32_t> rowBlocks_;  // per entry, its block
+    std::vector<bool> rowPng_;         // per entry, whether its image is PNG
 
     using Decoded = std::pair<uint32_t, std::shared_ptr<const gfx::Icon>>;
     mutable std::list<Decoded> decodedOrder_;

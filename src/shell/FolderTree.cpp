@@ -187,6 +187,7 @@ void TForm1::TreeView1Deletion(QTreeWidgetItem* node) {
 }
 
 void TForm1::TreeView1Click() {
+    ForgetSearchResults();
     EmptyIconPane();
     const TreeNode* node = AsTreeNode(SelectedNode());
     if (!node || !node->list() || !DesktopFolder) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -233,9 +234,11 @@ TEST_F(FileOpsWindowTest, TheSelectionsMenuHasRenameAndTheShellCommands) {
     }
     Names folder = rowMenu("sub", "Suchen nach Icons ");
     EXPECT_EQ(folder.back(), "Suchen nach Icons ");
-    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
-    EXPECT_EQ(dialogs_.messageRequests[0].text, "Not implemented yet !");
-    EXPECT_EQ(dialogs_.messageRequests[0].caption, "Note");
+    // The item searches the folder (sub and sub/inner, one text file) at once.
+    EXPECT_TRUE(dialogs_.messageRequests.empty());
+    QTRY_VERIFY(!form_->IconSearchRunning());
+    EXPECT_EQ(form_->SearchProgressLine->text().toStdString(),
+              "Suche beendet: 2 Ordner, 1 Datei, 0 Icons");
 }
 
 TEST_F(FileOpsWindowTest, EnglishMenuTexts) {
