@@ -21,6 +21,10 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsNeedNoDisplay) {
     pixtest::CommandOutput help = RunProgram("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: pixmarrow"), std::string::npos);
+    EXPECT_NE(help.out.find("--search FOLDER"), std::string::npos);
+    pixtest::CommandOutput noFolder = RunProgram("--search");
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_NE(noFolder.out.find("'--search' needs a folder"), std::string::npos) << noFolder.out;
     for (const char* wrong : {"--bogus", "-x /tmp", "/tmp --frobnicate"}) {
         pixtest::CommandOutput refused = RunProgram(wrong);
         EXPECT_EQ(refused.status, 2) << wrong;

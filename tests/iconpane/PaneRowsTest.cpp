@@ -105,5 +105,48 @@ TEST(PaneRows, IconsOfTheShellsExtractionShowTrueColour) {
     EXPECT_EQ(PropertiesOf(*file, 0, ".").colours, "Colors : True color (32 bit)");
 }
 
+TEST(PaneRows, TheFilterShowsIconsBySizeAndDepth) {
+    struct Case {
+        const char* entry;
+        bool png;
+        PaneFilter filter;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"/a.dll|1|0|4|16|16|0", false, {0, 0}, true},
+        {"/a.dll|1|0|4|16|16|0", false, {16, 0}, true},
+        {"/a.dll|1|0|4|16|16|0", false, {32, 0}, false},
+        {"/a.dll|1|0|4|16|16|0", false, {16, 4}, true},
+        {"/a.dll|1|0|4|16|16|0", false, {16, 8}, false},
+        {"/a.dll|1|0|4|16|32|0", false, {16, 0}, false},  // not square
+        {"/a.dll|2|0|32|256|256|1", true, {256, kPngDepth}, true},
+        {"/a.dll|2|0|32|256|256|1", true, {0, 32}, true},  // PNG at its own depth
+        {"/a.dll|3|0|32|48|48|2", false, {48, kPngDepth}, false},
+        // The shell's extraction: 32 x 32 in true colour, whatever its marker says.
+        {"/a.icl|0|1|256|32|32|3", false, {32, 32}, true},
+        {"/a.icl|0|1|256|32|32|3", false, {0, 8}, false},
+    };
+    for (const Case& c : cases) {
+        auto file = ParseFoundFile(c.entry);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(PaneFilterShows(c.filter, *file, c.png), c.shown)
+            << c.entry << " size " << c.filter.size << " depth " << c.filter.depth;
+    }
+}
+
+TEST(PaneRows, SearchProgressInBothLanguages) {
+    SearchCounts counts{12, 340, 1, 0};
+    EXPECT_EQ(SearchProgressText(kSearchRunning, counts, 1),
+              "Suche läuft: 12 Ordner, 340 Dateien, 1 Icon");
+    EXPECT_EQ(SearchProgressText(kSearchFinished, counts, 0),
+              "Search finished: 12 folders, 340 files, 1 icon");
+    SearchCounts few{1, 1, 7, 2};
+    EXPECT_EQ(SearchProgressText(kSearchStopped, few, 1),
+              "Suche angehalten: 1 Ordner, 1 Datei, 7 Icons (2 Ordner nicht lesbar)");
+    EXPECT_EQ(SearchProgressText(kSearchStopped, few, 0),
+              "Search stopped: 1 folder, 1 file, 7 icons (2 folders not readable)");
+    EXPECT_EQ(SearchProgressText(kSearchNone, few, 0), "");
+}
+
 }  // namespace
 }  // namespace iconpane
