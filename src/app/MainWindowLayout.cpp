@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
-#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -385,7 +384,6 @@ void TForm1::CreatePaneStrip() {
     SearchProgressLine->setTextFormat(Qt::PlainText);
     SearchStopButton = new QToolButton(PaneStrip);
     SearchStopButton->setObjectName(QStringLiteral("SearchStopButton"));
-    SearchStopButton->setShortcut(QKeySequence(Qt::Key_Escape));
     SearchStopButton->hide();
     strip->addWidget(PaneSizeLabel);
     strip->addWidget(PaneSizeFilter);

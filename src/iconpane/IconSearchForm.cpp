@@ -7,8 +7,10 @@
 // thread, in portions short enough to keep the window responsive.
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QTimer>
@@ -42,6 +44,36 @@ icons::FolderSearch::FileTest SearchedFiles(const std::string& moduleExtensions)
     };
 }
 
+// Escape pressed anywhere in the window ends a running search. Watched for the
+// whole program, since the key goes to whichever control has the focus; keys
+// of other windows (dialogs) and keys while no search runs pass on.
+class EscapeEndsSearch final : public QObject {
+public:
+    EscapeEndsSearch(TForm1* window, std::function<void()> stop)
+        : QObject(window), window_(window), stop_(std::move(stop)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !window_->IconSearchRunning()) {
+            return false;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+            widget == nullptr || widget->window() != window_) {
+            return false;
+        }
+        stop_();
+        return true;
+    }
+
+private:
+    TForm1* window_;
+    std::function<void()> stop_;
+};
+
 }  // namespace
 
 // --- The strip ------------------------------------------------------------------------
@@ -51,6 +83,7 @@ void TForm1::ConnectPaneStripHandlers() {
         connect(filter, &QComboBox::activated, this, [this] { PaneFilterChanged(); });
     }
     connect(SearchStopButton, &QToolButton::clicked, this, [this] { StopIconSearch(); });
+    new EscapeEndsSearch(this, [this] { StopIconSearch(); });
     SearchProgressTimer = new QTimer(this);
     SearchProgressTimer->setInterval(kProgressIntervalMs);
     connect(SearchProgressTimer, &QTimer::timeout, this, [this] { ShowSearchProgress(); });

@@ -87,10 +87,9 @@ TEST_F(FolderSearchTest, FindsFilesDepthFirstInNameOrderOnceEach) {
     EXPECT_GT(wakes.load(), 0);
     // Each folder's files by name, then its subfolders by name; the link back
     // to the root and the other file system are not entered.
-    EXPECT_EQ(search.takeFound(), (std::vector<std::string>{path("a.ico"), path("b.dll"),
-                                                            path("sub/x.dll"),
-                                                            path("sub/deeper/y.ico"),
-                                                            path("zz/z.dll")}));
+    EXPECT_EQ(search.takeFound(),
+              (std::vector<std::string>{path("a.ico"), path("b.dll"), path("sub/x.dll"),
+                                        path("sub/deeper/y.ico"), path("zz/z.dll")}));
     EXPECT_TRUE(search.takeFound().empty());
     const icons::FolderSearchCounts counts = search.counts();
     EXPECT_EQ(counts.folders, 4);  // root, sub, deeper, zz
