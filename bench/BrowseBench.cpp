@@ -1,6 +1,7 @@
 // Speed and memory of browsing: listing a large folder through the filter
 // with its sort, the filter that opens every module, the rows' memory, the
-// rows a view asks for while scrolling, and filling the icon pane.
+// rows a view asks for while scrolling, filling the icon pane, and searching
+// a folder of modules for icons.
 //
 // The folders are made once in the system's temporary folder and removed at
 // the end.
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "BenchFiles.h"
@@ -26,6 +28,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FolderRows.h"
 #include "filelist/RowOrder.h"
+#include "iconpane/IconPaneModel.h"
 #include "icons/IconSources.h"
 #include "platform/shell/Namespace.h"
 
@@ -339,8 +342,77 @@ void BM_PaneOfCraftedFile(benchmark::State& state) {
     OpenInPane(state, file.path);
 }
 
+// The search for icons in the folder of 700 modules (19 of them holding 2,255
+// images) from the window, offscreen: the time until the search has ended
+// with every icon in the pane and the first screen of tiles painted, the time
+// until the first tiles showed, and the memory the pane holds above an empty
+// one once every row was shown. Target: at most 2 s, the memory bounded as the
+// pane of a selection is (pictures made when shown).
+void BM_SearchModuleFolder(benchmark::State& state) {
+    const std::string folder =
+        std::filesystem::path(bench::ModuleFolderFiles().front()).parent_path().string();
+    TForm1 form;
+    form.resize(1024, 768);
+    form.show();
+    QCoreApplication::processEvents();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double searchSeconds = 1e9, firstSeconds = 1e9, fullMb = 0;
+    for (auto _ : state) {
+        form.StopIconSearch();
+        form.Icons.clear();
+        form.SetIconPaneRowCount(0);
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        const double emptyMb = ResidentMb();
+        auto start = Clock::now();
+        std::optional<Clock::time_point> first;
+        form.SearchForIcons(folder);
+        while (form.IconSearchRunning()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (!first && form.IconPaneRows->rowCount() > 0) {
+                form.ListView2->viewport()->repaint();
+                first = Clock::now();
+            }
+        }
+        form.ListView2->viewport()->repaint();
+        auto end = Clock::now();
+        searchSeconds = std::min(searchSeconds, seconds(end - start));
+        firstSeconds = std::min(firstSeconds, seconds(first.value_or(end) - start));
+        state.SetIterationTime(seconds(end - start));
+        if (form.Icons.IconCount != bench::kFolderImages) {
+            state.SkipWithError("the search did not find every image");
+            break;
+        }
+        // Every row shown once, page by page, as a user looks through them.
+        QScrollBar* bar = form.ListView2->verticalScrollBar();
+        for (int unchanged = 0, last = -1; unchanged < 3;) {
+            QCoreApplication::processEvents();
+            unchanged = bar->maximum() == last ? unchanged + 1 : 0;
+            last = bar->maximum();
+        }
+        for (int value = 0;; value += bar->pageStep()) {
+            bar->setValue(std::min(value, bar->maximum()));
+            form.ListView2->viewport()->repaint();
+            if (value >= bar->maximum()) {
+                break;
+            }
+        }
+        QPixmapCache::clear();
+        malloc_trim(0);
+        fullMb = std::max(fullMb, ResidentMb() - emptyMb);
+    }
+    form.hide();
+    state.counters["icons"] = form.Icons.IconCount;
+    state.counters["search_ms"] = 1000 * searchSeconds;
+    state.counters["first_tiles_ms"] = 1000 * firstSeconds;
+    state.counters["full_pane_MB"] = fullMb;
+    state.counters["pictures_cached"] = static_cast<double>(form.Icons.ImageList5.cachedCount());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SearchModuleFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaneOfLargeIconLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaneOfCraftedFile)
     ->DenseRange(0, 3)

@@ -308,6 +308,27 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
     }
 }
 
+// A filter chosen before the search narrows the icons as they arrive.
+TEST_F(IconSearchWindowTest, TheFilterNarrowsTheSearchsIconsAsTheyArrive) {
+    showWindow();
+    QComboBox* sizes = form_->PaneSizeFilter;
+    sizes->setFocus();
+    QTest::keyClick(sizes, Qt::Key_Down);  // 16 x 16
+    ASSERT_EQ(sizes->currentText(), QStringLiteral("16 x 16"));
+    form_->OpenSearchArgument(tree_);
+    waitUntilEnded();
+    std::vector<std::string> expected;
+    for (int entry = 0; entry < form_->Icons.IconCount; ++entry) {
+        auto file = iconpane::ParseFoundFile(form_->Icons.IconEntries[entry]);
+        if (file && file->Width == 16 && file->Height == 16) {
+            expected.push_back(file->Path + "|" + std::to_string(file->Number));
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_LT(expected.size(), static_cast<size_t>(form_->Icons.IconCount));
+    EXPECT_EQ(PaneRows(*form_), expected);
+}
+
 TEST_F(IconSearchWindowTest, TheStripSpeaksEnglish) {
     writeLanguageFile("0\n");
     showWindow();
