@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QTreeView>
 #include <QMenu>
 #include <QPointer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
@@ -264,7 +264,7 @@ void TForm1::LoeschenBaum(QWidget* /*view*/) {
         return;
     }
     const std::string path = shell::GetItemDisplayName(DesktopFolder.get(), treeNode->list(), true);
-    platform::DeleteToTrash({path}, GermanTexts != 0);
+    platform::DeleteToTrash({path}, GermanTexts != 0, nullptr, this);
     // The parent reads its subfolders again; the folder's node stays selected
     // when it is still there, else its parent is.
     RereadTreeNode(node->parent());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "app/UserInput.h"
 #include "fileops/Rename.h"
 #include "platform/shell/FileOperations.h"
+#include "platform/shell/FileProgress.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "shell/TreeNode.h"
 
@@ -39,8 +41,46 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// A folder of count files of 64 KiB each, each file's bytes its own.
+void MakeBigFolder(const std::string& folder, int count) {
+    fs::create_directories(folder + "/deeper");
+    for (int i = 0; i < count; ++i) {
+        std::string name = (i % 2 == 0 ? folder : folder + "/deeper") + "/f" + std::to_string(i);
+        std::ofstream(name) << std::string(64 * 1024, static_cast<char>('a' + i % 26));
+    }
+}
+
+// True when folder holds count files as MakeBigFolder made them.
+bool BigFolderWhole(const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::string name = (i % 2 == 0 ? folder : folder + "/deeper") + "/f" + std::to_string(i);
+        if (ReadAll(name) != std::string(64 * 1024, static_cast<char>('a' + i % 26))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names in folder that begin with a point (working copies left behind).
+Names HiddenIn(const std::string& folder) {
+    Names names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] == '.') {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 class FileOpsWindowTest : public apptest::WindowTest {
 protected:
+    void TearDown() override {
+        platform::SetMountPointFunction({});
+        platform::SetProgressTiming(500, 40);
+        WindowTest::TearDown();
+    }
+
     void SetUp() override {
         WindowTest::SetUp();
         trash_ = platform::HomeTrashFolder();
@@ -197,6 +237,41 @@ protected:
         poll.stop();
         EXPECT_FALSE(oldName.empty()) << "the rename dialog did not open";
         return oldName;
+    }
+
+    // Runs trigger while watching for the progress window; clicks its Cancel
+    // once its bar reaches cancelAt (per mille; never when negative). The
+    // window's title, or empty when it did not show.
+    std::string withProgress(const std::function<void()>& trigger, int cancelAt = -1) {
+        std::string title;
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(window);
+                if (dialog == nullptr || !dialog->isVisible()) {
+                    continue;
+                }
+                title = dialog->windowTitle().toStdString();
+                if (cancelAt >= 0 && !clicked && dialog->value() >= cancelAt) {
+                    clicked = true;
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                }
+            }
+        });
+        poll.start();
+        trigger();
+        poll.stop();
+        EXPECT_EQ(clicked, cancelAt >= 0) << "Cancel was clicked or not";
+        return title;
+    }
+
+    // Files below elsewhere (and the folder itself) lie on another file system.
+    static void MountedApart(const std::string& elsewhere) {
+        platform::SetMountPointFunction([elsewhere](const std::string& path) {
+            return (path + "/").rfind(elsewhere + "/", 0) == 0 ? elsewhere : std::string("/");
+        });
     }
 
     void pressF2() {
@@ -472,6 +547,84 @@ TEST_F(FileOpsWindowTest, TheMenuKeyOpensTheSelectionsMenu) {
     EXPECT_TRUE(Has(texts, "Umbenennen"));
     texts = inMenu([&] { QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier); });
     EXPECT_TRUE(Has(texts, "Umbenennen"));
+}
+
+TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeepsTheSource) {
+    TForm1& form = start();
+    const std::string elsewhere = std::string(std::getenv("HOME")) + "/Mounted";
+    MakeBigFolder(elsewhere + "/big", 40);
+    std::ofstream(elsewhere + "/small.txt") << "small";
+    const auto time = fs::last_write_time(elsewhere + "/big/f0") - std::chrono::hours(30);
+    fs::last_write_time(elsewhere + "/big/f0", time);
+    MountedApart(elsewhere);
+    auto putCut = [&](const std::vector<std::string>& paths) {
+        QByteArray text("cut");
+        for (const std::string& path : paths) {
+            text += "\n" + QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+        }
+        auto* data = new QMimeData;
+        data->setData("x-special/gnome-copied-files", text);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+
+    // A small file: over before the window would show.
+    putCut({elsewhere + "/small.txt"});
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }), "");
+    EXPECT_EQ(ReadAll(folder_ + "/small.txt"), "small");
+    EXPECT_FALSE(fs::exists(elsewhere + "/small.txt"));
+
+    // Cancelled in the middle: the source is whole, nothing is left here.
+    platform::SetProgressTiming(0, 0);
+    putCut({elsewhere + "/big"});
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300), "Verschieben");
+    EXPECT_TRUE(BigFolderWhole(elsewhere + "/big", 40));
+    EXPECT_FALSE(fs::exists(folder_ + "/big"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+    EXPECT_TRUE(dialogs_.messageRequests.empty()) << "a cancel is no error";
+    EXPECT_FALSE(Has(listed(), "big"));
+
+    // Run to its end: all of it here, with its times, and gone there.
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }), "Verschieben");
+    EXPECT_TRUE(BigFolderWhole(folder_ + "/big", 40));
+    EXPECT_EQ(fs::last_write_time(folder_ + "/big/f0"), time);
+    EXPECT_FALSE(fs::exists(elsewhere + "/big"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+    EXPECT_TRUE(Has(listed(), "big"));
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+}
+
+TEST_F(FileOpsWindowTest, ATrashReachedByCopyShowsProgressAndCancelKeepsTheFolder) {
+    start();
+    // The list's folder is a file system of its own whose trash folder cannot
+    // be made (a file has its name): its objects go to the home trash by copy.
+    platform::SetMountPointFunction([this](const std::string& path) {
+        return (path + "/").rfind(folder_ + "/", 0) == 0 ? folder_ : std::string("/");
+    });
+    std::ofstream(folder_ + "/.Trash-" + std::to_string(::getuid())) << "in the way";
+    MakeBigFolder(folder_ + "/many", 40);
+    form_->OpenPathArgument(folder_);
+    platform::SetProgressTiming(0, 0);
+
+    selectRow("many");
+    list()->setFocus();
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    EXPECT_EQ(withProgress([&] { QTest::keyClick(list(), Qt::Key_Delete); }, 300),
+              "In den Papierkorb verschieben");
+    EXPECT_TRUE(BigFolderWhole(folder_ + "/many", 40));
+    EXPECT_FALSE(fs::exists(trash_ + "/info/many.trashinfo"));
+    EXPECT_TRUE(fs::is_empty(trash_ + "/files"));
+    EXPECT_EQ(HiddenIn(trash_), Names{});
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << "the question only, no error";
+
+    selectRow("many");
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    withProgress([&] { QTest::keyClick(list(), Qt::Key_Delete); });
+    EXPECT_FALSE(fs::exists(folder_ + "/many"));
+    EXPECT_TRUE(BigFolderWhole(trash_ + "/files/many", 40));
+    EXPECT_NE(ReadAll(trash_ + "/info/many.trashinfo").find("Path=" + folder_ + "/many\n"),
+              std::string::npos);
+    EXPECT_EQ(HiddenIn(trash_), Names{});
+    EXPECT_FALSE(Has(listed(), "many"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/shell/FileOperations.h"
+#include "platform/shell/FileProgress.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellOpen.h"
@@ -121,7 +122,8 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     return true;
 }
 
-bool ContextMenu::InvokeCommand(int verb, QWidget* /*window*/) {
+bool ContextMenu::InvokeCommand(int verb, QWidget* window) {
+    window_ = window;
     const int command = verb + 1;
     if (command >= kShellOpenWithFirst && command <= kShellOpenWithLast) {
         size_t index = static_cast<size_t>(command - kShellOpenWithFirst);
@@ -169,7 +171,7 @@ bool ContextMenu::InvokeCommand(int verb, QWidget* /*window*/) {
 }
 
 bool ContextMenu::Delete() {
-    return DeleteToTrash(Paths(), german_);
+    return DeleteToTrash(Paths(), german_, nullptr, window_);
 }
 
 bool ContextMenu::Paste() {
@@ -178,12 +180,16 @@ bool ContextMenu::Paste() {
         return false;
     }
     std::string error;
-    bool done = CopyInto(files->paths, items_[0].path, files->cut, &error);
-    if (files->cut) {
+    ProgressWindow progress(
+        window_,
+        files->cut ? Pick(german_, "Verschieben", "Moving") : Pick(german_, "Kopieren", "Copying"),
+        german_);
+    bool done = CopyInto(files->paths, items_[0].path, files->cut, &error, &progress);
+    if (files->cut && done) {
         // Moved files are not there to paste a second time.
         PutTextOnClipboard(std::string());
     }
-    if (!done) {
+    if (!done && !progress.Cancelled()) {
         Report(error);
     }
     return done;
@@ -274,7 +280,8 @@ std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
     return std::make_shared<ContextMenu>(std::move(items), germanTexts);
 }
 
-bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted) {
+bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted,
+                   QWidget* window) {
     if (aborted != nullptr) {
         *aborted = false;
     }
@@ -304,11 +311,20 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
         return false;
     }
     std::string errors;
-    for (const std::string& path : paths) {
+    ProgressWindow progress(
+        window, Pick(germanTexts, "In den Papierkorb verschieben", "Moving to the Trash"),
+        germanTexts);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!progress.Step({paths[i], i, paths.size(), 0, 0})) {
+            break;
+        }
         std::string error;
-        if (!MoveToTrash(path, &error)) {
+        if (!MoveToTrash(paths[i], &error, &progress) && !progress.Cancelled()) {
             errors += error + "\n";
         }
+    }
+    if (progress.Cancelled() && aborted != nullptr) {
+        *aborted = true;
     }
     if (!errors.empty()) {
         MessageBoxRequest box;

@@ -78,6 +78,7 @@ private:
     std::vector<ContextItem> items_;
     bool german_;
     std::vector<DesktopApp> apps_;
+    QWidget* window_ = nullptr;
 };
 
 // The context menu object of objects of folder (GetUIObjectOf): null when
@@ -87,9 +88,10 @@ std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
                                               bool germanTexts);
 
 // The shell's delete (FO_DELETE with undo): asks, then moves the objects to
-// the trash. False when the user said No or something could not be moved
-// (reported). aborted tells the No.
-bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts,
-                   bool* aborted = nullptr);
+// the trash, showing progress over window when that takes a while. False when
+// the user said No or cancelled, or something could not be moved (reported).
+// aborted tells the No and the cancel.
+bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted = nullptr,
+                   QWidget* window = nullptr);
 
 }  // namespace platform
