@@ -153,6 +153,7 @@ int TForm1::DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder, const 
         ShellContextMenu.reset();
         return 0;
     }
+    RouteMenuMessages(&menu);
     const int id = ChosenId(menu.exec(point));
     if (id == kScanId) {
         OrdnermitUnterordnernnachIconsscannen1Click();
@@ -236,6 +237,7 @@ void TForm1::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const Q
                     }
                 }
             }
+            RouteMenuMessages(&menu);
             id = ChosenId(menu.exec(point));
             if (id == kScanId) {
                 BaumScan(view);

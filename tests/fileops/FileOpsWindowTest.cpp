@@ -627,4 +627,68 @@ TEST_F(FileOpsWindowTest, ATrashReachedByCopyShowsProgressAndCancelKeepsTheFolde
     EXPECT_FALSE(Has(listed(), "many"));
 }
 
+// Open With is filled when it opens, through the window's menu routing, with
+// the applications of the type; the chosen one gets the file.
+TEST_F(FileOpsWindowTest, OpenWithListsTheApplicationsOfTheTypeWhenItOpens) {
+    const std::string home = std::getenv("HOME");
+    const std::string applications = std::string(std::getenv("XDG_DATA_HOME")) + "/applications";
+    fs::create_directories(applications);
+    const std::string script = home + "/note.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " + home + "/opened.part && mv " +
+                                 home + "/opened.part " + home + "/opened\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(applications + "/notetaker.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Note Taker\nExec=" + script +
+               " %f\nMimeType=text/plain;\n";
+    start();
+    QPoint at = selectRow("a.txt");
+
+    bool emptyBeforeOpening = false;
+    Names offered;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        QMenu* menu = nullptr;
+        while (menu == nullptr && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        }
+        ASSERT_NE(menu, nullptr);
+        QAction* openWith = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Öffnen mit")) {
+                openWith = action;
+            }
+        }
+        if (openWith == nullptr || openWith->menu() == nullptr) {
+            menu->close();
+            FAIL() << "no Open With submenu";
+        }
+        emptyBeforeOpening = openWith->menu()->isEmpty();
+        apptest::ClickInOpenMenu(openWith);
+        while (QApplication::activePopupWidget() != openWith->menu() && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : openWith->menu()->actions()) {
+            offered.push_back(action->text().toStdString());
+            if (action->text() == QStringLiteral("Note Taker")) {
+                chosen = action;
+            }
+        }
+        if (chosen == nullptr || !apptest::ClickInOpenMenu(chosen)) {
+            menu->close();
+        }
+    });
+    apptest::RightClick(list(), at);
+    EXPECT_TRUE(emptyBeforeOpening);
+    EXPECT_TRUE(Has(offered, "Note Taker"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!fs::exists(home + "/opened") && waited.elapsed() < 5000) {
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(ReadAll(home + "/opened"), folder_ + "/a.txt");
+}
+
 }  // namespace

@@ -85,20 +85,13 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
         menu->insertAction(before, action);
     };
     add(kShellOpen, Pick(german_, "Öffnen", "Open"));
+    idFirst_ = idFirst;
     if (!SingleFolder()) {
-        apps_ = ApplicationsForType(MimeTypeOf(items_[0].path));
-        if (apps_.size() > static_cast<size_t>(kShellOpenWithLast - kShellOpenWithFirst + 1)) {
-            apps_.resize(kShellOpenWithLast - kShellOpenWithFirst + 1);
-        }
-        auto* openWith =
+        // Filled when it opens (HandleMenuMsg).
+        openWith_ =
             new QMenu(QString::fromStdString(Pick(german_, "Öffnen mit", "Open With")), menu);
-        openWith->menuAction()->setObjectName(QStringLiteral("OpenWith"));
-        for (size_t i = 0; i < apps_.size(); ++i) {
-            auto* action = openWith->addAction(QString::fromStdString(apps_[i].name));
-            action->setData(idFirst + kShellOpenWithFirst + static_cast<int>(i) - 1);
-        }
-        openWith->setEnabled(!apps_.empty());
-        menu->insertMenu(before, openWith);
+        openWith_->menuAction()->setObjectName(QStringLiteral("OpenWith"));
+        menu->insertMenu(before, openWith_);
     }
     separator();
     add(kShellCut, Pick(german_, "Ausschneiden", "Cut"));
@@ -122,10 +115,43 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     return true;
 }
 
+void ContextMenu::LookUpApplications() {
+    if (appsLookedUp_) {
+        return;
+    }
+    appsLookedUp_ = true;
+    apps_ = ApplicationsForType(MimeTypeOf(items_[0].path));
+    if (apps_.size() > static_cast<size_t>(kShellOpenWithLast - kShellOpenWithFirst + 1)) {
+        apps_.resize(kShellOpenWithLast - kShellOpenWithFirst + 1);
+    }
+}
+
+bool ContextMenu::HandleMenuMsg(MenuMessage message, QMenu* popup) {
+    if (message != MenuMessage::InitMenuPopup || popup == nullptr || popup != openWith_) {
+        return false;
+    }
+    if (!popup->isEmpty()) {
+        return true;
+    }
+    LookUpApplications();
+    for (size_t i = 0; i < apps_.size(); ++i) {
+        auto* action = popup->addAction(QString::fromStdString(apps_[i].name));
+        action->setData(idFirst_ + kShellOpenWithFirst + static_cast<int>(i) - 1);
+    }
+    if (apps_.empty()) {
+        popup
+            ->addAction(QString::fromStdString(
+                Pick(german_, "Keine Anwendung gefunden", "No application found")))
+            ->setEnabled(false);
+    }
+    return true;
+}
+
 bool ContextMenu::InvokeCommand(int verb, QWidget* window) {
     window_ = window;
     const int command = verb + 1;
     if (command >= kShellOpenWithFirst && command <= kShellOpenWithLast) {
+        LookUpApplications();
         size_t index = static_cast<size_t>(command - kShellOpenWithFirst);
         if (index >= apps_.size() || !LaunchApplication(apps_[index], Paths())) {
             Report(Pick(german_, "Die Anwendung konnte nicht gestartet werden.",
