@@ -240,9 +240,11 @@ protected:
     }
 
     // Runs trigger while watching for the progress window; clicks its Cancel
-    // once its bar reaches cancelAt (per mille; never when negative). The
-    // window's title, or empty when it did not show.
-    std::string withProgress(const std::function<void()>& trigger, int cancelAt = -1) {
+    // (or, with closeWindow, closes the main window) once its bar reaches
+    // cancelAt (per mille; never when negative). The window's title, or empty
+    // when it did not show.
+    std::string withProgress(const std::function<void()>& trigger, int cancelAt = -1,
+                             bool closeWindow = false) {
         std::string title;
         bool clicked = false;
         QTimer poll;
@@ -256,7 +258,11 @@ protected:
                 title = dialog->windowTitle().toStdString();
                 if (cancelAt >= 0 && !clicked && dialog->value() >= cancelAt) {
                     clicked = true;
-                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                    if (closeWindow) {
+                        form_->close();
+                    } else {
+                        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                    }
                 }
             }
         });
@@ -591,6 +597,14 @@ TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeeps
     EXPECT_EQ(HiddenIn(folder_), Names{});
     EXPECT_TRUE(Has(listed(), "big"));
     EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+
+    // Closing the window (as a signal to end the program does) stops it too.
+    MakeBigFolder(elsewhere + "/more", 40);
+    putCut({elsewhere + "/more"});
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300, true), "Verschieben");
+    EXPECT_TRUE(BigFolderWhole(elsewhere + "/more", 40));
+    EXPECT_FALSE(fs::exists(folder_ + "/more"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
 }
 
 TEST_F(FileOpsWindowTest, ATrashReachedByCopyShowsProgressAndCancelKeepsTheFolder) {

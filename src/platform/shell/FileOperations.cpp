@@ -314,18 +314,33 @@ private:
     bool cancelled_ = false;
 };
 
+// Removes a copy that is not to be kept; its folders may have been given the
+// source's read-only modes already, which would keep their contents.
+void RemoveCopy(const std::string& path) {
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(path, ignored))) {
+        ::chmod(path.c_str(), 0700);
+        for (fs::recursive_directory_iterator it(path, ignored), end; !ignored && it != end;
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                ::chmod(it->path().c_str(), 0700);
+            }
+        }
+    }
+    fs::remove_all(path, ignored);
+}
+
 // Copies from to target (which is free) through the working name; true when
 // target holds the whole copy. Nothing is left behind otherwise.
 bool CopyToFreeTarget(Transfer& transfer, const std::string& from, const std::string& target,
                       const std::string& working, std::string* error) {
-    std::error_code ignored;
     if (!transfer.Copy(from, working, error)) {
-        fs::remove_all(working, ignored);
+        RemoveCopy(working);
         return false;
     }
     int code = RenameNoReplace(working, target);
     if (code != 0) {
-        fs::remove_all(working, ignored);
+        RemoveCopy(working);
         SetErrno(error, target, code);
         return false;
     }
@@ -421,6 +436,12 @@ bool MoveToTrash(const std::string& given, std::string* error, OperationProgress
         return false;
     }
     const std::string path = ResolvedParent(original);
+    // A mounted file system is no object to move: its copy would be made and
+    // its contents removed.
+    if (MountPointOf(path) == path) {
+        SetError(error, path + ": a file system is mounted there");
+        return false;
+    }
     const TrashChoice choice = ChooseTrash(path);
     const std::string& trash = choice.folder;
     std::error_code ignored;
@@ -605,6 +626,11 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
         // A folder is not copied into itself or below itself.
         if (isFolder && (target + "/").rfind(source + "/", 0) == 0) {
             SetError(error, source + ": cannot be copied into itself");
+            all = false;
+            continue;
+        }
+        if (move && MountPointOf(source) == source) {
+            SetError(error, source + ": a file system is mounted there");
             all = false;
             continue;
         }

@@ -32,7 +32,13 @@ ProgressWindow::ProgressWindow(QWidget* parent, const std::string& title, bool g
     if (parent == nullptr) {
         parent = QApplication::activeWindow();
     }
+    if (parent != nullptr) {
+        owner_ = parent->window();
+        ownerOpen_ = owner_->isVisible();
+    }
     dialog_ = std::make_unique<QProgressDialog>(parent);
+    // Closed without its button (rejected): the operation stops all the same.
+    QObject::connect(dialog_.get(), &QDialog::rejected, [this] { rejected_ = true; });
     dialog_->setObjectName(QStringLiteral("FileProgress"));
     dialog_->setWindowTitle(FromPath(title));
     dialog_->setCancelButtonText(german_ ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
@@ -48,7 +54,8 @@ ProgressWindow::ProgressWindow(QWidget* parent, const std::string& title, bool g
 ProgressWindow::~ProgressWindow() = default;
 
 bool ProgressWindow::Cancelled() const {
-    return dialog_->wasCanceled();
+    return dialog_->wasCanceled() || rejected_ ||
+           (ownerOpen_ && (owner_.isNull() || !owner_->isVisible()));
 }
 
 bool ProgressWindow::Step(const ProgressState& state) {

@@ -5,16 +5,18 @@
 // operation at the next object. The window shows only once the operation has
 // taken a while (half a second), so quick ones do not flash it; until then and
 // while it is open, the program's events keep being handled, the window being
-// modal to the one that started the operation.
+// modal to the one that started the operation. Closing either window (as a
+// signal to end the program does) cancels too.
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <string>
 
 #include "platform/shell/FileOperations.h"
 
 class QProgressDialog;
-class QWidget;
 
 namespace platform {
 
@@ -34,6 +36,10 @@ private:
     std::unique_ptr<QProgressDialog> dialog_;
     QElapsedTimer sinceUpdate_;
     bool german_;
+    bool rejected_ = false;
+    // The window the operation runs for, when it was open at the start.
+    QPointer<QWidget> owner_;
+    bool ownerOpen_ = false;
 };
 
 // How long an operation runs before its window shows (500 ms unless changed)
