@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QProgressDialog>
+#include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -47,8 +49,10 @@ ProgressWindow::ProgressWindow(QWidget* parent, const std::string& title, bool g
     dialog_->setAutoReset(false);
     dialog_->setRange(0, 1000);
     dialog_->setMinimumWidth(420);
-    dialog_->setMinimumDuration(showDelay);
-    dialog_->setValue(0);
+    // The dialog's own timing is not used: it would show the window early
+    // when the first steps promise a long operation.
+    dialog_->setMinimumDuration(std::numeric_limits<int>::max());
+    started_.start();
 }
 
 ProgressWindow::~ProgressWindow() = default;
@@ -63,7 +67,13 @@ bool ProgressWindow::Step(const ProgressState& state) {
         return !Cancelled();
     }
     sinceUpdate_.start();
-    Show(state);
+    if (!shown_ && started_.elapsed() >= showDelay) {
+        shown_ = true;
+        dialog_->show();
+    }
+    if (shown_) {
+        Show(state);
+    }
     // Until the window shows, the user's input waits: it would reach the
     // window whose operation is running.
     QCoreApplication::processEvents(dialog_->isVisible() ? QEventLoop::AllEvents
@@ -94,8 +104,7 @@ void ProgressWindow::Show(const ProgressState& state) {
         value = static_cast<int>(std::min(state.objectsDone, state.objectsTotal) * 1000 /
                                  state.objectsTotal);
     }
-    // The first value counts for the dialog as its start: keep it above 0.
-    dialog_->setValue(std::max(value, 1));
+    dialog_->setValue(value);
 }
 
 }  // namespace platform

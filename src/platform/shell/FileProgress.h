@@ -31,10 +31,12 @@ public:
     bool Cancelled() const;
 
 private:
-    void Show(const ProgressState& state);
+    void Show(const ProgressState& state);  // label and bar
 
     std::unique_ptr<QProgressDialog> dialog_;
+    QElapsedTimer started_;
     QElapsedTimer sinceUpdate_;
+    bool shown_ = false;
     bool german_;
     bool rejected_ = false;
     // The window the operation runs for, when it was open at the start.
