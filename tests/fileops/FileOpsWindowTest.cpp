@@ -256,6 +256,7 @@ protected:
                     continue;
                 }
                 title = dialog->windowTitle().toStdString();
+                progressLabel = dialog->labelText().toStdString();
                 if (cancelAt >= 0 && !clicked && dialog->value() >= cancelAt) {
                     clicked = true;
                     if (closeWindow) {
@@ -288,6 +289,7 @@ protected:
     std::string folder_;
     std::string trash_;
     QMenu* openedMenu = nullptr;
+    std::string progressLabel;  // the progress window's last text
 };
 
 TEST_F(FileOpsWindowTest, EmptySpaceWithoutSelectionShowsTheViewMenu) {
@@ -583,6 +585,9 @@ TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeeps
     platform::SetProgressTiming(0, 0);
     putCut({elsewhere + "/big"});
     EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300), "Verschieben");
+    // A file's name, then the objects (the folders, the files) and bytes.
+    EXPECT_EQ(progressLabel.rfind("f", 0), 0u) << progressLabel;
+    EXPECT_NE(progressLabel.find(" von 42 Objekten, "), std::string::npos) << progressLabel;
     EXPECT_TRUE(BigFolderWhole(elsewhere + "/big", 40));
     EXPECT_FALSE(fs::exists(folder_ + "/big"));
     EXPECT_EQ(HiddenIn(folder_), Names{});
