@@ -26,6 +26,7 @@
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
+#include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
@@ -482,6 +483,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
     WindowClosed = true;
     event->accept();
+}
+
+void TForm1::RouteMenuMessages(QMenu* menu) {
+    QList<QMenu*> popups = menu->findChildren<QMenu*>();
+    popups.prepend(menu);
+    for (QMenu* popup : popups) {
+        connect(popup, &QMenu::aboutToShow, this,
+                [this, popup] { HandleMenuMessage(platform::MenuMessage::InitMenuPopup, popup); });
+    }
+}
+
+// Qt's own handling of the popup has run when aboutToShow comes; what is left
+// is the shell menu's part.
+void TForm1::HandleMenuMessage(platform::MenuMessage message, QMenu* popup) {
+    if (ShellContextMenu) {
+        ShellContextMenu->HandleMenuMsg(message, popup);
+    }
 }
 
 // The address panel and the tree pane's title strip change size after the

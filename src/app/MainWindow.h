@@ -52,6 +52,7 @@ class QTreeWidgetItem;
 namespace platform {
 class ContextMenu;
 class ShellFolder;
+enum class MenuMessage;
 }  // namespace platform
 namespace filelist {
 class FileListModel;
@@ -190,6 +191,10 @@ public:
     filelist::FolderItemList FolderItems;
     // The shell context menu being shown, if any (src/fileops).
     std::shared_ptr<platform::ContextMenu> ShellContextMenu;
+    // Message routing: a popup of menu (or of its submenus) about to show is
+    // handled by the window and then, while ShellContextMenu is set, by it.
+    void RouteMenuMessages(QMenu* menu);
+    void HandleMenuMessage(platform::MenuMessage message, QMenu* popup);
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();

@@ -153,6 +153,7 @@ int TForm1::DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder, const 
         ShellContextMenu.reset();
         return 0;
     }
+    RouteMenuMessages(&menu);
     const int id = ChosenId(menu.exec(point));
     if (id == kScanId) {
         OrdnermitUnterordnernnachIconsscannen1Click();
@@ -236,6 +237,7 @@ void TForm1::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const Q
                     }
                 }
             }
+            RouteMenuMessages(&menu);
             id = ChosenId(menu.exec(point));
             if (id == kScanId) {
                 // The search starts once the node's folder is listed below.
@@ -267,7 +269,7 @@ void TForm1::LoeschenBaum(QWidget* /*view*/) {
         return;
     }
     const std::string path = shell::GetItemDisplayName(DesktopFolder.get(), treeNode->list(), true);
-    platform::DeleteToTrash({path}, GermanTexts != 0);
+    platform::DeleteToTrash({path}, GermanTexts != 0, nullptr, this);
     // The parent reads its subfolders again; the folder's node stays selected
     // when it is still there, else its parent is.
     RereadTreeNode(node->parent());

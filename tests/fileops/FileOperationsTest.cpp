@@ -2,6 +2,8 @@
 // of file managers and the Exec lines of desktop entries.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -108,6 +110,80 @@ TEST(TrashTest, FilesGoToTheTrashWithTheirInfoAndSameNamesStayApart) {
     EXPECT_FALSE(platform::MoveToTrash(d + "/missing", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(trash + "/info/missing.trashinfo"));
+}
+
+TEST(TrashTest, ObjectsOfOtherFileSystemsGoToTheTrashOfTheirFileSystem) {
+    const std::string uid = std::to_string(::getuid());
+    enum class Shared { None, Sticky, NotSticky, LinkToSticky };
+    struct Case {
+        const char* what;
+        bool onHomeSystem;
+        Shared shared;
+        bool ownTrashBlocked;
+        std::string trash;  // below the file system's folder; "HOME" for the home trash
+    };
+    const Case cases[] = {
+        {"on the home's file system", true, Shared::Sticky, false, "HOME"},
+        {"shared sticky .Trash", false, Shared::Sticky, false, ".Trash/" + uid},
+        {".Trash without the sticky bit", false, Shared::NotSticky, false, ".Trash-" + uid},
+        {".Trash a link to a sticky folder", false, Shared::LinkToSticky, false, ".Trash-" + uid},
+        {"no .Trash", false, Shared::None, false, ".Trash-" + uid},
+        {"own trash cannot be made", false, Shared::None, true, "HOME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string top = dir.path().toStdString();
+        fs::remove_all(platform::HomeTrashFolder());
+        platform::SetMountPointFunction([&](const std::string& path) {
+            return !c.onHomeSystem && (path + "/").rfind(top + "/", 0) == 0 ? top
+                                                                            : std::string("/");
+        });
+        fs::create_directories(top + "/some dir");
+        std::ofstream(top + "/some dir/f.txt") << "content";
+        fs::create_directories(top + "/sticky");
+        ::chmod((top + "/sticky").c_str(), 01777);
+        if (c.shared == Shared::Sticky || c.shared == Shared::NotSticky) {
+            fs::create_directories(top + "/.Trash");
+            ::chmod((top + "/.Trash").c_str(), c.shared == Shared::Sticky ? 01777 : 0777);
+        } else if (c.shared == Shared::LinkToSticky) {
+            fs::create_directory_symlink(top + "/sticky", top + "/.Trash");
+        }
+        if (c.ownTrashBlocked) {
+            std::ofstream(top + "/.Trash-" + uid) << "a file";
+        }
+
+        std::string error;
+        const bool moved = platform::MoveToTrash(top + "/some dir/f.txt", &error);
+        platform::SetMountPointFunction({});
+        ASSERT_TRUE(moved) << error;
+        const bool home = c.trash == "HOME";
+        const std::string trash = home ? platform::HomeTrashFolder() : top + "/" + c.trash;
+        EXPECT_FALSE(fs::exists(top + "/some dir/f.txt"));
+        EXPECT_EQ(ReadAll(trash + "/files/f.txt"), "content");
+        // The home trash keeps absolute paths, the others the path below
+        // the file system's folder.
+        const std::string recorded = home ? top + "/some%20dir/f.txt" : "some%20dir/f.txt";
+        EXPECT_NE(ReadAll(trash + "/info/f.txt.trashinfo").find("\nPath=" + recorded + "\n"),
+                  std::string::npos)
+            << ReadAll(trash + "/info/f.txt.trashinfo");
+        if (c.trash.rfind(".Trash-", 0) == 0) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(trash.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+        }
+        EXPECT_FALSE(fs::exists(top + "/sticky/" + uid)) << "no trash through a link";
+    }
+}
+
+TEST(MountPointTest, TheTopFolderOfTheFileSystem) {
+    EXPECT_EQ(platform::MountPointOf("/"), "/");
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    EXPECT_EQ(platform::MountPointOf(d + "/not/there/yet"), platform::MountPointOf(d));
+    if (fs::exists("/proc/self/fd")) {
+        EXPECT_EQ(platform::MountPointOf("/proc/self/fd"), "/proc");
+    }
 }
 
 TEST(ClipboardFormatsTest, CopiedAndCutFilesAsFileManagersExchangeThem) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "app/UserInput.h"
 #include "fileops/Rename.h"
 #include "platform/shell/FileOperations.h"
+#include "platform/shell/FileProgress.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "shell/TreeNode.h"
 
@@ -40,8 +42,46 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// A folder of count files of 64 KiB each, each file's bytes its own.
+void MakeBigFolder(const std::string& folder, int count) {
+    fs::create_directories(folder + "/deeper");
+    for (int i = 0; i < count; ++i) {
+        std::string name = (i % 2 == 0 ? folder : folder + "/deeper") + "/f" + std::to_string(i);
+        std::ofstream(name) << std::string(64 * 1024, static_cast<char>('a' + i % 26));
+    }
+}
+
+// True when folder holds count files as MakeBigFolder made them.
+bool BigFolderWhole(const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::string name = (i % 2 == 0 ? folder : folder + "/deeper") + "/f" + std::to_string(i);
+        if (ReadAll(name) != std::string(64 * 1024, static_cast<char>('a' + i % 26))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The names in folder that begin with a point (working copies left behind).
+Names HiddenIn(const std::string& folder) {
+    Names names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] == '.') {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 class FileOpsWindowTest : public apptest::WindowTest {
 protected:
+    void TearDown() override {
+        platform::SetMountPointFunction({});
+        platform::SetProgressTiming(500, 40);
+        WindowTest::TearDown();
+    }
+
     void SetUp() override {
         WindowTest::SetUp();
         trash_ = platform::HomeTrashFolder();
@@ -200,6 +240,48 @@ protected:
         return oldName;
     }
 
+    // Runs trigger while watching for the progress window; clicks its Cancel
+    // (or, with closeWindow, closes the main window) once its bar reaches
+    // cancelAt (per mille; never when negative). The window's title, or empty
+    // when it did not show.
+    std::string withProgress(const std::function<void()>& trigger, int cancelAt = -1,
+                             bool closeWindow = false) {
+        std::string title;
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(window);
+                if (dialog == nullptr || !dialog->isVisible()) {
+                    continue;
+                }
+                title = dialog->windowTitle().toStdString();
+                progressLabel = dialog->labelText().toStdString();
+                if (cancelAt >= 0 && !clicked && dialog->value() >= cancelAt) {
+                    clicked = true;
+                    if (closeWindow) {
+                        form_->close();
+                    } else {
+                        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                    }
+                }
+            }
+        });
+        poll.start();
+        trigger();
+        poll.stop();
+        EXPECT_EQ(clicked, cancelAt >= 0) << "Cancel was clicked or not";
+        return title;
+    }
+
+    // Files below elsewhere (and the folder itself) lie on another file system.
+    static void MountedApart(const std::string& elsewhere) {
+        platform::SetMountPointFunction([elsewhere](const std::string& path) {
+            return (path + "/").rfind(elsewhere + "/", 0) == 0 ? elsewhere : std::string("/");
+        });
+    }
+
     void pressF2() {
         list()->setFocus();
         QTest::keyClick(list(), Qt::Key_F2);
@@ -208,6 +290,7 @@ protected:
     std::string folder_;
     std::string trash_;
     QMenu* openedMenu = nullptr;
+    std::string progressLabel;  // the progress window's last text
 };
 
 TEST_F(FileOpsWindowTest, EmptySpaceWithoutSelectionShowsTheViewMenu) {
@@ -475,6 +558,159 @@ TEST_F(FileOpsWindowTest, TheMenuKeyOpensTheSelectionsMenu) {
     EXPECT_TRUE(Has(texts, "Umbenennen"));
     texts = inMenu([&] { QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier); });
     EXPECT_TRUE(Has(texts, "Umbenennen"));
+}
+
+TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeepsTheSource) {
+    TForm1& form = start();
+    const std::string elsewhere = std::string(std::getenv("HOME")) + "/Mounted";
+    MakeBigFolder(elsewhere + "/big", 40);
+    std::ofstream(elsewhere + "/small.txt") << "small";
+    const auto time = fs::last_write_time(elsewhere + "/big/f0") - std::chrono::hours(30);
+    fs::last_write_time(elsewhere + "/big/f0", time);
+    MountedApart(elsewhere);
+    auto putCut = [&](const std::vector<std::string>& paths) {
+        QByteArray text("cut");
+        for (const std::string& path : paths) {
+            text += "\n" + QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+        }
+        auto* data = new QMimeData;
+        data->setData("x-special/gnome-copied-files", text);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+
+    // A small file: over before the window would show.
+    putCut({elsewhere + "/small.txt"});
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }), "");
+    EXPECT_EQ(ReadAll(folder_ + "/small.txt"), "small");
+    EXPECT_FALSE(fs::exists(elsewhere + "/small.txt"));
+
+    // Cancelled in the middle: the source is whole, nothing is left here.
+    platform::SetProgressTiming(0, 0);
+    putCut({elsewhere + "/big"});
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300), "Verschieben");
+    // A file's name, then the objects (the folders, the files) and bytes.
+    EXPECT_EQ(progressLabel.rfind("f", 0), 0u) << progressLabel;
+    EXPECT_NE(progressLabel.find(" von 42 Objekten, "), std::string::npos) << progressLabel;
+    EXPECT_TRUE(BigFolderWhole(elsewhere + "/big", 40));
+    EXPECT_FALSE(fs::exists(folder_ + "/big"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+    EXPECT_TRUE(dialogs_.messageRequests.empty()) << "a cancel is no error";
+    EXPECT_FALSE(Has(listed(), "big"));
+
+    // Run to its end: all of it here, with its times, and gone there.
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }), "Verschieben");
+    EXPECT_TRUE(BigFolderWhole(folder_ + "/big", 40));
+    EXPECT_EQ(fs::last_write_time(folder_ + "/big/f0"), time);
+    EXPECT_FALSE(fs::exists(elsewhere + "/big"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+    EXPECT_TRUE(Has(listed(), "big"));
+    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+
+    // Closing the window (as a signal to end the program does) stops it too.
+    MakeBigFolder(elsewhere + "/more", 40);
+    putCut({elsewhere + "/more"});
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300, true), "Verschieben");
+    EXPECT_TRUE(BigFolderWhole(elsewhere + "/more", 40));
+    EXPECT_FALSE(fs::exists(folder_ + "/more"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+}
+
+TEST_F(FileOpsWindowTest, ATrashReachedByCopyShowsProgressAndCancelKeepsTheFolder) {
+    start();
+    // The list's folder is a file system of its own whose trash folder cannot
+    // be made (a file has its name): its objects go to the home trash by copy.
+    platform::SetMountPointFunction([this](const std::string& path) {
+        return (path + "/").rfind(folder_ + "/", 0) == 0 ? folder_ : std::string("/");
+    });
+    std::ofstream(folder_ + "/.Trash-" + std::to_string(::getuid())) << "in the way";
+    MakeBigFolder(folder_ + "/many", 40);
+    form_->OpenPathArgument(folder_);
+    platform::SetProgressTiming(0, 0);
+
+    selectRow("many");
+    list()->setFocus();
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    EXPECT_EQ(withProgress([&] { QTest::keyClick(list(), Qt::Key_Delete); }, 300),
+              "In den Papierkorb verschieben");
+    EXPECT_TRUE(BigFolderWhole(folder_ + "/many", 40));
+    EXPECT_FALSE(fs::exists(trash_ + "/info/many.trashinfo"));
+    EXPECT_TRUE(fs::is_empty(trash_ + "/files"));
+    EXPECT_EQ(HiddenIn(trash_), Names{});
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << "the question only, no error";
+
+    selectRow("many");
+    dialogs_.messageAnswers = {MessageAnswer::Yes};
+    withProgress([&] { QTest::keyClick(list(), Qt::Key_Delete); });
+    EXPECT_FALSE(fs::exists(folder_ + "/many"));
+    EXPECT_TRUE(BigFolderWhole(trash_ + "/files/many", 40));
+    EXPECT_NE(ReadAll(trash_ + "/info/many.trashinfo").find("Path=" + folder_ + "/many\n"),
+              std::string::npos);
+    EXPECT_EQ(HiddenIn(trash_), Names{});
+    EXPECT_FALSE(Has(listed(), "many"));
+}
+
+// Open With is filled when it opens, through the window's menu routing, with
+// the applications of the type; the chosen one gets the file.
+TEST_F(FileOpsWindowTest, OpenWithListsTheApplicationsOfTheTypeWhenItOpens) {
+    const std::string home = std::getenv("HOME");
+    const std::string applications = std::string(std::getenv("XDG_DATA_HOME")) + "/applications";
+    fs::create_directories(applications);
+    const std::string script = home + "/note.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " + home + "/opened.part && mv " +
+                                 home + "/opened.part " + home + "/opened\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(applications + "/notetaker.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Note Taker\nExec=" + script +
+               " %f\nMimeType=text/plain;\n";
+    start();
+    QPoint at = selectRow("a.txt");
+
+    bool emptyBeforeOpening = false;
+    Names offered;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        QMenu* menu = nullptr;
+        while (menu == nullptr && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        }
+        ASSERT_NE(menu, nullptr);
+        QAction* openWith = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Öffnen mit")) {
+                openWith = action;
+            }
+        }
+        if (openWith == nullptr || openWith->menu() == nullptr) {
+            menu->close();
+            FAIL() << "no Open With submenu";
+        }
+        emptyBeforeOpening = openWith->menu()->isEmpty();
+        apptest::ClickInOpenMenu(openWith);
+        while (QApplication::activePopupWidget() != openWith->menu() && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : openWith->menu()->actions()) {
+            offered.push_back(action->text().toStdString());
+            if (action->text() == QStringLiteral("Note Taker")) {
+                chosen = action;
+            }
+        }
+        if (chosen == nullptr || !apptest::ClickInOpenMenu(chosen)) {
+            menu->close();
+        }
+    });
+    apptest::RightClick(list(), at);
+    EXPECT_TRUE(emptyBeforeOpening);
+    EXPECT_TRUE(Has(offered, "Note Taker"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!fs::exists(home + "/opened") && waited.elapsed() < 5000) {
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(ReadAll(home + "/opened"), folder_ + "/a.txt");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/shell/FileOperations.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
@@ -70,7 +73,7 @@ std::string LocalTimeNow() {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -100,7 +103,302 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// The folder holding path, without its final slash ("/" for the root's).
+std::string ParentOf(const std::string& path) {
+    std::string folder = FolderOf(path);
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : std::string("/");
+}
+
+MountPointFunction& MountPointHook() {
+    static MountPointFunction hook;
+    return hook;
+}
+
+// Objects are moved by a rename only within one file system.
+bool OnOneFileSystem(const std::string& a, const std::string& b) {
+    return MountPointOf(a) == MountPointOf(b);
+}
+
+// A hidden name in folder for a copy that becomes name once whole.
+std::string WorkingName(const std::string& folder, const std::string& name) {
+    return FreeName(folder + "/." + name + ".pixmarrow-part", true);
+}
+
+// Copies files, links and folders with their contents, counting objects and
+// bytes and asking the progress between them.
+class Transfer {
+public:
+    explicit Transfer(OperationProgress* progress) : progress_(progress) {}
+
+    bool cancelled() const { return cancelled_; }
+
+    // Adds the objects and bytes below path (path included) to the totals.
+    bool Count(const std::string& path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            return !cancelled_;
+        }
+        state_.objectsTotal += 1;
+        if (S_ISREG(info.st_mode)) {
+            state_.bytesTotal += static_cast<uint64_t>(info.st_size);
+        }
+        if ((state_.objectsTotal & 255) == 0 && !Tick(path)) {
+            return false;
+        }
+        std::vector<std::string> names;
+        if (S_ISDIR(info.st_mode) && Entries(path, &names)) {
+            for (const std::string& name : names) {
+                if (!Count(path + "/" + name)) {
+                    return false;
+                }
+            }
+        }
+        return !cancelled_;
+    }
+
+    // Tells the progress what is being worked on; false once it said stop.
+    bool Tick(const std::string& current) {
+        if (cancelled_) {
+            return false;
+        }
+        if (progress_ != nullptr) {
+            state_.current = current;
+            cancelled_ = !progress_->Step(state_);
+        }
+        return !cancelled_;
+    }
+
+    // Copies from to to, which must not exist. On failure or cancel, to may
+    // hold part of the copy: the caller removes it.
+    bool Copy(const std::string& from, const std::string& to, std::string* error) {
+        if (!Tick(from)) {
+            return false;
+        }
+        struct stat info {};
+        if (::lstat(from.c_str(), &info) != 0) {
+            SetErrno(error, from, errno);
+            return false;
+        }
+        bool done = false;
+        if (S_ISDIR(info.st_mode)) {
+            done = CopyFolder(from, to, info, error);
+        } else if (S_ISREG(info.st_mode)) {
+            done = CopyFile(from, to, info, error);
+        } else if (S_ISLNK(info.st_mode)) {
+            done = CopyLink(from, to, error);
+        } else if (S_ISFIFO(info.st_mode)) {
+            done = ::mkfifo(to.c_str(), info.st_mode & 07777) == 0;
+            if (!done) {
+                SetErrno(error, to, errno);
+            }
+        } else {
+            SetError(error, from + ": this kind of object cannot be copied");
+        }
+        state_.objectsDone += done ? 1 : 0;
+        return done && !cancelled_;
+    }
+
+private:
+    // The names in folder; false when it cannot be read.
+    static bool Entries(const std::string& folder, std::vector<std::string>* names) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+        if (!dir) {
+            return false;
+        }
+        while (const dirent* entry = ::readdir(dir.get())) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names->push_back(std::move(name));
+            }
+        }
+        return true;
+    }
+
+    static void KeepTimes(const std::string& path, const struct stat& info) {
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    bool CopyFolder(const std::string& from, const std::string& to, const struct stat& info,
+                    std::string* error) {
+        if (::mkdir(to.c_str(), 0700) != 0) {
+            SetErrno(error, to, errno);
+            return false;
+        }
+        std::vector<std::string> names;
+        if (!Entries(from, &names)) {
+            SetErrno(error, from, errno);
+            return false;
+        }
+        for (const std::string& name : names) {
+            if (!Copy(from + "/" + name, to + "/" + name, error)) {
+                return false;
+            }
+        }
+        ::chmod(to.c_str(), info.st_mode & 07777);
+        KeepTimes(to, info);
+        return true;
+    }
+
+    bool CopyFile(const std::string& from, const std::string& to, const struct stat& info,
+                  std::string* error) {
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            SetErrno(error, from, errno);
+            return false;
+        }
+        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            SetErrno(error, to, errno);
+            ::close(in);
+            return false;
+        }
+        constexpr size_t kPiece = 1 << 20;
+        std::vector<char> buffer(kPiece);
+        bool done = true;
+        for (;;) {
+            ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                SetErrno(error, from, errno);
+                done = false;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+                SetErrno(error, to, errno);
+                done = false;
+                break;
+            }
+            state_.bytesDone += static_cast<uint64_t>(n);
+            if (static_cast<size_t>(n) == kPiece && !Tick(from)) {
+                done = false;
+                break;
+            }
+        }
+        ::fchmod(out, info.st_mode & 07777);
+        if (::close(out) != 0 && done) {
+            SetErrno(error, to, errno);
+            done = false;
+        }
+        ::close(in);
+        if (done) {
+            KeepTimes(to, info);
+        }
+        return done;
+    }
+
+    static bool CopyLink(const std::string& from, const std::string& to, std::string* error) {
+        std::error_code failed;
+        fs::path target = fs::read_symlink(from, failed);
+        if (failed || ::symlink(target.c_str(), to.c_str()) != 0) {
+            SetError(error, from + ": " + (failed ? failed.message() : std::strerror(errno)));
+            return false;
+        }
+        return true;
+    }
+
+    OperationProgress* progress_;
+    ProgressState state_;
+    bool cancelled_ = false;
+};
+
+// Removes a copy that is not to be kept; its folders may have been given the
+// source's read-only modes already, which would keep their contents.
+void RemoveCopy(const std::string& path) {
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(path, ignored))) {
+        ::chmod(path.c_str(), 0700);
+        for (fs::recursive_directory_iterator it(path, ignored), end; !ignored && it != end;
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                ::chmod(it->path().c_str(), 0700);
+            }
+        }
+    }
+    fs::remove_all(path, ignored);
+}
+
+// Copies from to target (which is free) through the working name; true when
+// target holds the whole copy. Nothing is left behind otherwise.
+bool CopyToFreeTarget(Transfer& transfer, const std::string& from, const std::string& target,
+                      const std::string& working, std::string* error) {
+    if (!transfer.Copy(from, working, error)) {
+        RemoveCopy(working);
+        return false;
+    }
+    int code = RenameNoReplace(working, target);
+    if (code != 0) {
+        RemoveCopy(working);
+        SetErrno(error, target, code);
+        return false;
+    }
+    return true;
+}
+
+// Makes folder with mode 0700 unless it is there; true when it is then a
+// folder of the user and no link.
+bool UsableTrashFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid();
+}
+
+// The folder path is in, with its links resolved, and path's own name.
+std::string ResolvedParent(const std::string& path) {
+    const std::string parent = ParentOf(path);
+    char* resolved = ::realpath(parent.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string folder = resolved;
+    std::free(resolved);
+    return (folder == "/" ? std::string() : folder) + "/" + NameOf(path);
+}
+
 }  // namespace
+
+std::string MountPointOf(const std::string& path) {
+    if (MountPointHook()) {
+        return MountPointHook()(path);
+    }
+    std::string current = WithoutTrailingSlashes(path.empty() ? std::string("/") : path);
+    struct stat info {};
+    while (::stat(current.c_str(), &info) != 0 && current != "/") {
+        current = ParentOf(current);
+    }
+    if (char* resolved = ::realpath(current.c_str(), nullptr)) {
+        current = resolved;
+        std::free(resolved);
+    }
+    while (current != "/") {
+        const std::string parent = ParentOf(current);
+        struct stat above {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != info.st_dev) {
+            break;
+        }
+        current = parent;
+    }
+    return current;
+}
+
+void SetMountPointFunction(MountPointFunction function) {
+    MountPointHook() = std::move(function);
+}
 
 std::string HomeTrashFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -111,16 +409,48 @@ std::string HomeTrashFolder() {
     return std::string(home != nullptr ? home : "") + "/.local/share/Trash";
 }
 
-bool MoveToTrash(const std::string& path, std::string* error) {
-    if (path.empty() || path[0] != '/' || !Exists(path)) {
-        SetError(error, path + ": no such file or folder");
+TrashChoice ChooseTrash(const std::string& path) {
+    const std::string home = HomeTrashFolder();
+    const std::string top = MountPointOf(ParentOf(path));
+    if (top == MountPointOf(home)) {
+        return {home, std::string(), false};
+    }
+    const std::string uid = std::to_string(::getuid());
+    const std::string base = top == "/" ? std::string() : top;
+    // A trash the administrator made for all users: a sticky folder, no link.
+    struct stat shared {};
+    if (::lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) != 0 && UsableTrashFolder(base + "/.Trash/" + uid)) {
+        return {base + "/.Trash/" + uid, top, false};
+    }
+    if (UsableTrashFolder(base + "/.Trash-" + uid)) {
+        return {base + "/.Trash-" + uid, top, false};
+    }
+    return {home, std::string(), true};
+}
+
+bool MoveToTrash(const std::string& given, std::string* error, OperationProgress* progress) {
+    const std::string original = WithoutTrailingSlashes(given);
+    if (original.empty() || original[0] != '/' || original == "/" || !Exists(original)) {
+        SetError(error, given + ": no such file or folder");
         return false;
     }
-    const std::string trash = HomeTrashFolder();
+    const std::string path = ResolvedParent(original);
+    // A mounted file system is no object to move: its copy would be made and
+    // its contents removed.
+    if (MountPointOf(path) == path) {
+        SetError(error, path + ": a file system is mounted there");
+        return false;
+    }
+    const TrashChoice choice = ChooseTrash(path);
+    const std::string& trash = choice.folder;
     std::error_code ignored;
-    fs::create_directories(trash + "/files", ignored);
-    fs::create_directories(trash + "/info", ignored);
-    ::chmod(trash.c_str(), 0700);
+    if (choice.topdir.empty()) {
+        fs::create_directories(trash, ignored);
+        ::chmod(trash.c_str(), 0700);
+    }
+    ::mkdir((trash + "/files").c_str(), 0700);
+    ::mkdir((trash + "/info").c_str(), 0700);
 
     // The info file is made first and exclusively: it reserves the name.
     const std::string name = NameOf(path);
@@ -143,8 +473,13 @@ bool MoveToTrash(const std::string& path, std::string* error) {
         SetError(error, path + ": no free name in the trash");
         return false;
     }
+    // The home trash keeps absolute paths, a trash of a file system the path
+    // below the folder it is mounted on.
+    const std::string recorded =
+        choice.topdir.empty() ? path
+                              : path.substr(choice.topdir == "/" ? 1 : choice.topdir.size() + 1);
     const std::string info =
-        "[Trash Info]\nPath=" + EscapePath(path) + "\nDeletionDate=" + LocalTimeNow() + "\n";
+        "[Trash Info]\nPath=" + EscapePath(recorded) + "\nDeletionDate=" + LocalTimeNow() + "\n";
     bool written = WriteAll(fd, info);
     written = ::fsync(fd) == 0 && written;
     ::close(fd);
@@ -153,7 +488,27 @@ bool MoveToTrash(const std::string& path, std::string* error) {
         ::unlink(infoPath.c_str());
         return false;
     }
-    int code = RenameNoReplace(path, trash + "/files/" + chosen);
+    const std::string target = trash + "/files/" + chosen;
+    int code = choice.copies ? EXDEV : RenameNoReplace(path, target);
+    if (code == EXDEV) {
+        // Another file system: a whole copy first, then the original goes.
+        Transfer transfer(progress);
+        if (!transfer.Count(path) ||
+            !CopyToFreeTarget(transfer, path, target, WorkingName(trash, chosen), error)) {
+            ::unlink(infoPath.c_str());
+            if (transfer.cancelled()) {
+                SetError(error, path + ": cancelled");
+            }
+            return false;
+        }
+        fs::remove_all(path, ignored);
+        if (ignored) {
+            SetError(error, path + ": in the trash, but not all of it could be removed: " +
+                                ignored.message());
+            return false;
+        }
+        return true;
+    }
     if (code != 0) {
         ::unlink(infoPath.c_str());
         SetErrno(error, path, code);
@@ -254,8 +609,11 @@ bool MakeLink(const std::string& target, const std::string& linkName, std::strin
 }
 
 bool CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
-              std::string* error) {
+              std::string* error, OperationProgress* progress) {
     bool all = true;
+    // Moves within one file system are renames; the rest are copied after
+    // all of it has been counted.
+    std::vector<std::string> copies;
     for (const std::string& source : sources) {
         struct stat info {};
         if (::lstat(source.c_str(), &info) != 0) {
@@ -271,7 +629,12 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
             all = false;
             continue;
         }
-        if (move) {
+        if (move && MountPointOf(source) == source) {
+            SetError(error, source + ": a file system is mounted there");
+            all = false;
+            continue;
+        }
+        if (move && OnOneFileSystem(ParentOf(source), folder)) {
             int code = RenameNoReplace(source, target);
             if (code == 0) {
                 continue;
@@ -282,18 +645,31 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
                 continue;
             }
         }
+        copies.push_back(source);
+    }
+    Transfer transfer(progress);
+    for (const std::string& source : copies) {
+        if (!transfer.Count(source)) {
+            return false;
+        }
+    }
+    for (const std::string& source : copies) {
         std::error_code failed;
-        fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-                 failed);
-        if (failed) {
-            SetError(error, source + ": " + failed.message());
+        const bool isFolder = fs::is_directory(fs::symlink_status(source, failed));
+        const std::string name = NameOf(source);
+        if (!CopyToFreeTarget(transfer, source, FreeName(folder + "/" + name, isFolder),
+                              WorkingName(folder, name), error)) {
             all = false;
+            if (transfer.cancelled()) {
+                return false;
+            }
             continue;
         }
         if (move) {
             fs::remove_all(source, failed);
             if (failed) {
-                SetError(error, source + ": " + failed.message());
+                SetError(error, source + ": copied, but not all of it could be removed: " +
+                                    failed.message());
                 all = false;
             }
         }

@@ -5,20 +5,72 @@
 // Trash/files, its origin and date under Trash/info, so that file managers can
 // list and restore it), renaming with a free name on collision, new folders,
 // links, and copying or moving files into a folder.
+//
+// Operations that copy (a paste, a move to another file system, a trash that
+// lives on another file system) report their progress between objects and
+// between pieces of large files, and stop when told to. A copy is made under
+// a hidden working name beside its target and takes the target's name only
+// when complete, so a cancelled or failed copy leaves nothing half-done under
+// that name, and the source of a move is removed only after its copy is whole.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// What a long operation has done so far (totals are 0 while unknown).
+struct ProgressState {
+    std::string current;  // the object being worked on
+    uint64_t objectsDone = 0;
+    uint64_t objectsTotal = 0;
+    uint64_t bytesDone = 0;
+    uint64_t bytesTotal = 0;
+};
+
+// Receives the progress of a long operation; the operation stops at the next
+// object (or piece of a file) once Step answers false.
+class OperationProgress {
+public:
+    virtual ~OperationProgress() = default;
+    virtual bool Step(const ProgressState& state) = 0;
+};
+
+// The folder the file system holding path is mounted on ("/" for the root's):
+// the topmost folder above path on the same device. path need not exist; its
+// nearest existing folder counts.
+std::string MountPointOf(const std::string& path);
+
+// Replaces the answer of MountPointOf (an empty function restores it), so
+// that the choice of trash and of copy against rename can be tried without
+// mounting anything.
+using MountPointFunction = std::function<std::string(const std::string& path)>;
+void SetMountPointFunction(MountPointFunction function);
+
 // The home trash: $XDG_DATA_HOME/Trash, or ~/.local/share/Trash.
 std::string HomeTrashFolder();
 
-// Moves path to the home trash: writes Trash/info/NAME.trashinfo (Path,
-// DeletionDate) and then renames the object to Trash/files/NAME, NAME being
-// free in both. Nothing is deleted when the move is not possible (another
-// file system, no permission): false, with the reason in error.
-bool MoveToTrash(const std::string& path, std::string* error = nullptr);
+// The trash an object goes to, as freedesktop.org desktops choose it: the
+// home trash for objects on the file system of $XDG_DATA_HOME; for objects on
+// another file system mounted on TOP, TOP/.Trash/UID when TOP/.Trash is a
+// folder (no link) with the sticky bit, else TOP/.Trash-UID (made with mode
+// 0700), each only when it is a folder of the user and no link. When neither
+// can be used: the home trash, which the object then reaches by a copy.
+struct TrashChoice {
+    std::string folder;   // holds files/ and info/
+    std::string topdir;   // empty for the home trash
+    bool copies = false;  // the object is on another file system than folder
+};
+TrashChoice ChooseTrash(const std::string& path);
+
+// Moves path to its trash (ChooseTrash): writes info/NAME.trashinfo (Path,
+// absolute in the home trash and relative to TOP in a trash of TOP;
+// DeletionDate) and then moves the object to files/NAME, NAME being free in
+// both. Nothing is deleted when the move is not possible (no permission, or
+// cancelled through progress while copying): false, with the reason in error.
+bool MoveToTrash(const std::string& path, std::string* error = nullptr,
+                 OperationProgress* progress = nullptr);
 
 // "name (2).ext", "name (3).ext", ... the first that does not exist in the
 // folder of path; path itself when it does not exist. A folder's name keeps
@@ -40,10 +92,11 @@ bool MakeLink(const std::string& target, const std::string& linkName, std::strin
 
 // Copies (or, with move, moves) each source into folder under its own name,
 // made free when taken. Folders are copied with their contents; a move to
-// another file system copies, then removes the source. False when any item
-// failed; the others are done.
+// another file system (MountPointOf) copies, then removes the source. False
+// when any item failed or progress stopped the operation; the items before
+// are done, the one being copied is left as it was, the rest are not begun.
 bool CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
-              std::string* error = nullptr);
+              std::string* error = nullptr, OperationProgress* progress = nullptr);
 
 // The number of objects below path (path included), counted up to limit.
 size_t CountObjects(const std::string& path, size_t limit);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/shell/FileOperations.h"
+#include "platform/shell/FileProgress.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellOpen.h"
@@ -84,20 +85,13 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
         menu->insertAction(before, action);
     };
     add(kShellOpen, Pick(german_, "Öffnen", "Open"));
+    idFirst_ = idFirst;
     if (!SingleFolder()) {
-        apps_ = ApplicationsForType(MimeTypeOf(items_[0].path));
-        if (apps_.size() > static_cast<size_t>(kShellOpenWithLast - kShellOpenWithFirst + 1)) {
-            apps_.resize(kShellOpenWithLast - kShellOpenWithFirst + 1);
-        }
-        auto* openWith =
+        // Filled when it opens (HandleMenuMsg).
+        openWith_ =
             new QMenu(QString::fromStdString(Pick(german_, "Öffnen mit", "Open With")), menu);
-        openWith->menuAction()->setObjectName(QStringLiteral("OpenWith"));
-        for (size_t i = 0; i < apps_.size(); ++i) {
-            auto* action = openWith->addAction(QString::fromStdString(apps_[i].name));
-            action->setData(idFirst + kShellOpenWithFirst + static_cast<int>(i) - 1);
-        }
-        openWith->setEnabled(!apps_.empty());
-        menu->insertMenu(before, openWith);
+        openWith_->menuAction()->setObjectName(QStringLiteral("OpenWith"));
+        menu->insertMenu(before, openWith_);
     }
     separator();
     add(kShellCut, Pick(german_, "Ausschneiden", "Cut"));
@@ -121,9 +115,43 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     return true;
 }
 
-bool ContextMenu::InvokeCommand(int verb, QWidget* /*window*/) {
+void ContextMenu::LookUpApplications() {
+    if (appsLookedUp_) {
+        return;
+    }
+    appsLookedUp_ = true;
+    apps_ = ApplicationsForType(MimeTypeOf(items_[0].path));
+    if (apps_.size() > static_cast<size_t>(kShellOpenWithLast - kShellOpenWithFirst + 1)) {
+        apps_.resize(kShellOpenWithLast - kShellOpenWithFirst + 1);
+    }
+}
+
+bool ContextMenu::HandleMenuMsg(MenuMessage message, QMenu* popup) {
+    if (message != MenuMessage::InitMenuPopup || popup == nullptr || popup != openWith_) {
+        return false;
+    }
+    if (!popup->isEmpty()) {
+        return true;
+    }
+    LookUpApplications();
+    for (size_t i = 0; i < apps_.size(); ++i) {
+        auto* action = popup->addAction(QString::fromStdString(apps_[i].name));
+        action->setData(idFirst_ + kShellOpenWithFirst + static_cast<int>(i) - 1);
+    }
+    if (apps_.empty()) {
+        popup
+            ->addAction(QString::fromStdString(
+                Pick(german_, "Keine Anwendung gefunden", "No application found")))
+            ->setEnabled(false);
+    }
+    return true;
+}
+
+bool ContextMenu::InvokeCommand(int verb, QWidget* window) {
+    window_ = window;
     const int command = verb + 1;
     if (command >= kShellOpenWithFirst && command <= kShellOpenWithLast) {
+        LookUpApplications();
         size_t index = static_cast<size_t>(command - kShellOpenWithFirst);
         if (index >= apps_.size() || !LaunchApplication(apps_[index], Paths())) {
             Report(Pick(german_, "Die Anwendung konnte nicht gestartet werden.",
@@ -169,7 +197,7 @@ bool ContextMenu::InvokeCommand(int verb, QWidget* /*window*/) {
 }
 
 bool ContextMenu::Delete() {
-    return DeleteToTrash(Paths(), german_);
+    return DeleteToTrash(Paths(), german_, nullptr, window_);
 }
 
 bool ContextMenu::Paste() {
@@ -178,12 +206,16 @@ bool ContextMenu::Paste() {
         return false;
     }
     std::string error;
-    bool done = CopyInto(files->paths, items_[0].path, files->cut, &error);
-    if (files->cut) {
+    ProgressWindow progress(
+        window_,
+        files->cut ? Pick(german_, "Verschieben", "Moving") : Pick(german_, "Kopieren", "Copying"),
+        german_);
+    bool done = CopyInto(files->paths, items_[0].path, files->cut, &error, &progress);
+    if (files->cut && done) {
         // Moved files are not there to paste a second time.
         PutTextOnClipboard(std::string());
     }
-    if (!done) {
+    if (!done && !progress.Cancelled()) {
         Report(error);
     }
     return done;
@@ -274,7 +306,8 @@ std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
     return std::make_shared<ContextMenu>(std::move(items), germanTexts);
 }
 
-bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted) {
+bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted,
+                   QWidget* window) {
     if (aborted != nullptr) {
         *aborted = false;
     }
@@ -304,11 +337,20 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
         return false;
     }
     std::string errors;
-    for (const std::string& path : paths) {
+    ProgressWindow progress(
+        window, Pick(germanTexts, "In den Papierkorb verschieben", "Moving to the Trash"),
+        germanTexts);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!progress.Step({paths[i], i, paths.size(), 0, 0})) {
+            break;
+        }
         std::string error;
-        if (!MoveToTrash(path, &error)) {
+        if (!MoveToTrash(paths[i], &error, &progress) && !progress.Cancelled()) {
             errors += error + "\n";
         }
+    }
+    if (progress.Cancelled() && aborted != nullptr) {
+        *aborted = true;
     }
     if (!errors.empty()) {
         MessageBoxRequest box;

@@ -38,6 +38,10 @@ enum ShellCommand : int {
     kShellNewFolder = 142,
 };
 
+// The menu messages an owner passes on to the menu: a popup menu is about to
+// show (WM_INITMENUPOPUP).
+enum class MenuMessage { InitMenuPopup };
+
 // CMF_EXPLORE: the menu of an explorer window (the tree and list).
 inline constexpr unsigned kCmfExplore = 4;
 
@@ -59,9 +63,12 @@ public:
     // reported in a message box).
     bool InvokeCommand(int verb, QWidget* window);
 
-    // The menus here draw themselves: the owner-drawn messages of the
-    // platform menus have nothing to do.
-    bool HandleMenuMsg() { return false; }
+    // The messages of the menu's owner while the menu is open: a submenu of
+    // the layer that is about to show is filled then (Open With looks up the
+    // applications of the type only when it opens). The menus here draw
+    // themselves, so that is all there is to do. True when popup was the
+    // layer's.
+    bool HandleMenuMsg(MenuMessage message, QMenu* popup);
 
     const std::vector<ContextItem>& items() const { return items_; }
 
@@ -74,10 +81,15 @@ private:
     bool NewFolder();
     void Properties();
     void Report(const std::string& error) const;
+    void LookUpApplications();
 
     std::vector<ContextItem> items_;
     bool german_;
     std::vector<DesktopApp> apps_;
+    bool appsLookedUp_ = false;
+    QMenu* openWith_ = nullptr;
+    int idFirst_ = 1;
+    QWidget* window_ = nullptr;
 };
 
 // The context menu object of objects of folder (GetUIObjectOf): null when
@@ -87,9 +99,10 @@ std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
                                               bool germanTexts);
 
 // The shell's delete (FO_DELETE with undo): asks, then moves the objects to
-// the trash. False when the user said No or something could not be moved
-// (reported). aborted tells the No.
-bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts,
-                   bool* aborted = nullptr);
+// the trash, showing progress over window when that takes a while. False when
+// the user said No or cancelled, or something could not be moved (reported).
+// aborted tells the No and the cancel.
+bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted = nullptr,
+                   QWidget* window = nullptr);
 
 }  // namespace platform
