@@ -142,6 +142,7 @@ void TForm1::ConnectHandlers() {
         {Speichern1, &TForm1::Speichern1Click},
         {SpeichernalsBitmap1, &TForm1::SpeichernBitMAp1Click},
         {SpeichernalsJPG1, &TForm1::SpeichernalsJPG1Click},
+        {SpeichernalsPNG1, &TForm1::SpeichernalsPNG1Click},
         {Speichernunter1, &TForm1::Speichernunter1Click},
         {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
         {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},

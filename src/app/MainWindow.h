@@ -136,6 +136,7 @@ public:
     QAction* Speichern1 = nullptr;
     QAction* SpeichernalsBitmap1 = nullptr;
     QAction* SpeichernalsJPG1 = nullptr;
+    QAction* SpeichernalsPNG1 = nullptr;
     QAction* Speichernunter1 = nullptr;
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
@@ -326,18 +327,20 @@ public:
     void Eigenschaften3Click();
 
     // --- Saving icons (src/export) -------------------------------------------
-    // The save dialog for the selected pane rows as icon files, bitmaps or
-    // JPEG pictures (SaveMode 1, 2, 3).
+    // The save dialog for the selected pane rows as icon files, bitmaps, JPEG
+    // or transparent PNG pictures (SaveMode 1, 2, 3, 4).
     void Speichern1Click();
     void SpeichernBitMAp1Click();
     void SpeichernalsJPG1Click();
+    void SpeichernalsPNG1Click();
     // The saves of the dialog's Save button, one file per selected row into
     // the dialog's folder under the dialog's names.
     void SaveIcons(const iconexport::TForm2& dialog);
     void SaveIconsAsBMP(const iconexport::TForm2& dialog);
     void SaveIconsAsJPG(const iconexport::TForm2& dialog);
+    void SaveIconsAsPNG(const iconexport::TForm2& dialog);
     // The single "save as" of the first selected row through the Save dialog;
-    // the chosen name decides between icon, bitmap and JPEG.
+    // the chosen name decides between icon, bitmap, JPEG and PNG.
     void Speichernunter1Click();
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);

@@ -408,6 +408,7 @@ void TForm1::CreateMenus() {
     Speichern1 = AddAction(PopupMenu2, "Speichern1");
     SpeichernalsBitmap1 = AddAction(PopupMenu2, "SpeichernalsBitmap1");
     SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
+    SpeichernalsPNG1 = AddAction(PopupMenu2, "SpeichernalsPNG1");
     Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N6"));
     Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1");
@@ -416,11 +417,13 @@ void TForm1::CreateMenus() {
     Eigenschaften3 = AddAction(PopupMenu2, "Eigenschaften3");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N11"));
     HinterdrundfarbeBitmap1 = AddAction(PopupMenu2, "HinterdrundfarbeBitmap1");
-    for (QAction* save : {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, Speichernunter1}) {
+    for (QAction* save :
+         {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, SpeichernalsPNG1, Speichernunter1}) {
         save->setVisible(false);
     }
     Speichern1->setEnabled(false);
     SpeichernalsBitmap1->setEnabled(false);
+    SpeichernalsPNG1->setEnabled(false);
 }
 
 void TForm1::CreateSortArrows() {

@@ -100,6 +100,7 @@ void TForm1::ListView2Change() {
     const bool any = ListView2->selectionModel()->hasSelection();
     Speichern1->setEnabled(any);
     SpeichernalsBitmap1->setEnabled(any);
+    SpeichernalsPNG1->setEnabled(any);
 }
 
 void TForm1::ListView2ContextPopup() {
@@ -112,6 +113,7 @@ void TForm1::ListView2ContextPopup() {
     SpeichernalsJPG1->setVisible(items.saveJpg);
     Speichern1->setVisible(items.saveIcon);
     SpeichernalsBitmap1->setVisible(items.saveBitmap);
+    SpeichernalsPNG1->setVisible(items.savePng);
     Speichernunter1->setVisible(items.saveAs);
     PopupMenu2->popup(at);
 }
