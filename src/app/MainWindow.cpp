@@ -144,6 +144,7 @@ void TForm1::ConnectHandlers() {
         {SpeichernalsJPG1, &TForm1::SpeichernalsJPG1Click},
         {SpeichernalsPNG1, &TForm1::SpeichernalsPNG1Click},
         {Speichernunter1, &TForm1::Speichernunter1Click},
+        {Kopieren1, &TForm1::Kopieren1Click},
         {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
         {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
         {Eigenschaften3, &TForm1::Eigenschaften3Click},

@@ -22,6 +22,7 @@
 
 #include "app/ListViewControl.h"
 #include "app/SystemVersion.h"
+#include "export/IconTransfer.h"
 #include "filelist/FileIcons.h"
 #include "filelist/FolderRows.h"
 #include "iconpane/PaneRows.h"
@@ -36,6 +37,7 @@ class QFrame;
 class QHeaderView;
 class QLabel;
 class QListView;
+class QMimeData;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -138,6 +140,7 @@ public:
     QAction* SpeichernalsJPG1 = nullptr;
     QAction* SpeichernalsPNG1 = nullptr;
     QAction* Speichernunter1 = nullptr;
+    QAction* Kopieren1 = nullptr;  // "Kopieren": the selected icons to the clipboard
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
     QAction* Eigenschaften3 = nullptr;
@@ -344,6 +347,17 @@ public:
     void Speichernunter1Click();
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);
+
+    // --- Icons to other programs (src/export) --------------------------------
+    // "Kopieren" and Ctrl+C in the pane: the selected icons to the clipboard.
+    void Kopieren1Click();
+    // What a copy or a drag of those pane rows hands over (MakeIconMimeData),
+    // its files written into folder; null without rows. The caller owns it.
+    QMimeData* IconPaneMimeData(const std::vector<int>& rows, iconexport::TransferFolder& folder);
+    // The files of the latest copy and of the latest drag, kept until the next
+    // one of each and removed with the window.
+    iconexport::TransferFolder ClipboardFolder{"clipboard"};
+    iconexport::TransferFolder DragFolder{"drag"};
 
     // --- Online update (src/update) ------------------------------------------
     // The check of the "Neue Version verfügbar ?" command: fetches the version

@@ -410,6 +410,11 @@ void TForm1::CreateMenus() {
     SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
     SpeichernalsPNG1 = AddAction(PopupMenu2, "SpeichernalsPNG1");
     Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
+    Kopieren1 = AddAction(PopupMenu2, "Kopieren1");
+    // Shown beside the item; the pane itself answers Ctrl+C.
+    Kopieren1->setShortcut(QKeySequence::Copy);
+    Kopieren1->setShortcutContext(Qt::WidgetShortcut);
+    Kopieren1->setEnabled(false);
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N6"));
     Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1");
     Markierungumdrehen1 = AddAction(PopupMenu2, "Markierungumdrehen1");
