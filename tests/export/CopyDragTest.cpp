@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -186,6 +187,38 @@ TEST_F(CopyDragTest, DraggingSelectedIconsCarriesTheirFiles) {
     }
     EXPECT_NE(fs::path(FilesOf(*QGuiApplication::clipboard()->mimeData()).at(0)).parent_path(),
               fs::path(FilesOf(*data).at(0)).parent_path());
+}
+
+// A drag started with the mouse on a selected icon: the files it carries are
+// written as it starts, and the selection stays. (Should the platform's drag
+// wait for a drop, Escape ends it.)
+TEST_F(CopyDragTest, TheMouseStartsADragOfTheSelection) {
+    TForm1& form = start();
+    QWidget* viewport = form.ListView2->viewport();
+    const QPoint from = apptest::RowCentre(form.ListView2, 2);
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (QWidget* focus = QApplication::focusWidget()) {
+            QTest::keyClick(focus, Qt::Key_Escape);
+        }
+    });
+    cancel.start(200);
+    EXPECT_TRUE(form.DragFolder.path().empty());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(10, 10));
+    QTest::mouseMove(viewport, from + QPoint(40, 40));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(40, 40));
+    cancel.stop();
+    std::vector<std::string> files;
+    if (!form.DragFolder.path().empty()) {
+        for (const auto& entry : fs::directory_iterator(form.DragFolder.path())) {
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"images-x86_64-3(48-32).ico",
+                                               "images-x86_64-5(256-32).ico"}));
+    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{2, 4}));
 }
 
 }  // namespace
