@@ -23,6 +23,7 @@
 
 #include "app/ListViewControl.h"
 #include "app/SystemVersion.h"
+#include "export/IconTransfer.h"
 #include "filelist/FileIcons.h"
 #include "filelist/FolderRows.h"
 #include "iconpane/PaneRows.h"
@@ -38,6 +39,7 @@ class QFrame;
 class QHeaderView;
 class QLabel;
 class QListView;
+class QMimeData;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -148,7 +150,9 @@ public:
     QAction* Speichern1 = nullptr;
     QAction* SpeichernalsBitmap1 = nullptr;
     QAction* SpeichernalsJPG1 = nullptr;
+    QAction* SpeichernalsPNG1 = nullptr;
     QAction* Speichernunter1 = nullptr;
+    QAction* Kopieren1 = nullptr;  // "Kopieren": the selected icons to the clipboard
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
     QAction* Eigenschaften3 = nullptr;
@@ -342,21 +346,34 @@ public:
     void Eigenschaften3Click();
 
     // --- Saving icons (src/export) -------------------------------------------
-    // The save dialog for the selected pane rows as icon files, bitmaps or
-    // JPEG pictures (SaveMode 1, 2, 3).
+    // The save dialog for the selected pane rows as icon files, bitmaps, JPEG
+    // or transparent PNG pictures (SaveMode 1, 2, 3, 4).
     void Speichern1Click();
     void SpeichernBitMAp1Click();
     void SpeichernalsJPG1Click();
+    void SpeichernalsPNG1Click();
     // The saves of the dialog's Save button, one file per selected row into
     // the dialog's folder under the dialog's names.
     void SaveIcons(const iconexport::TForm2& dialog);
     void SaveIconsAsBMP(const iconexport::TForm2& dialog);
     void SaveIconsAsJPG(const iconexport::TForm2& dialog);
+    void SaveIconsAsPNG(const iconexport::TForm2& dialog);
     // The single "save as" of the first selected row through the Save dialog;
-    // the chosen name decides between icon, bitmap and JPEG.
+    // the chosen name decides between icon, bitmap, JPEG and PNG.
     void Speichernunter1Click();
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);
+
+    // --- Icons to other programs (src/export) --------------------------------
+    // "Kopieren" and Ctrl+C in the pane: the selected icons to the clipboard.
+    void Kopieren1Click();
+    // What a copy or a drag of those pane rows hands over (MakeIconMimeData),
+    // its files written into folder; null without rows. The caller owns it.
+    QMimeData* IconPaneMimeData(const std::vector<int>& rows, iconexport::TransferFolder& folder);
+    // The files of the latest copy and of the latest drag, kept until the next
+    // one of each and removed with the window.
+    iconexport::TransferFolder ClipboardFolder{"clipboard"};
+    iconexport::TransferFolder DragFolder{"drag"};
 
     // --- Online update (src/update) ------------------------------------------
     // The check of the "Neue Version verfügbar ?" command: fetches the version

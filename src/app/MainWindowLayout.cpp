@@ -455,7 +455,13 @@ void TForm1::CreateMenus() {
     Speichern1 = AddAction(PopupMenu2, "Speichern1");
     SpeichernalsBitmap1 = AddAction(PopupMenu2, "SpeichernalsBitmap1");
     SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
+    SpeichernalsPNG1 = AddAction(PopupMenu2, "SpeichernalsPNG1");
     Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
+    Kopieren1 = AddAction(PopupMenu2, "Kopieren1");
+    // Shown beside the item; the pane itself answers Ctrl+C.
+    Kopieren1->setShortcut(QKeySequence::Copy);
+    Kopieren1->setShortcutContext(Qt::WidgetShortcut);
+    Kopieren1->setEnabled(false);
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N6"));
     Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1");
     Markierungumdrehen1 = AddAction(PopupMenu2, "Markierungumdrehen1");
@@ -463,11 +469,13 @@ void TForm1::CreateMenus() {
     Eigenschaften3 = AddAction(PopupMenu2, "Eigenschaften3");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N11"));
     HinterdrundfarbeBitmap1 = AddAction(PopupMenu2, "HinterdrundfarbeBitmap1");
-    for (QAction* save : {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, Speichernunter1}) {
+    for (QAction* save :
+         {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, SpeichernalsPNG1, Speichernunter1}) {
         save->setVisible(false);
     }
     Speichern1->setEnabled(false);
     SpeichernalsBitmap1->setEnabled(false);
+    SpeichernalsPNG1->setEnabled(false);
 }
 
 void TForm1::CreateSortArrows() {

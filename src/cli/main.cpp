@@ -33,7 +33,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitSomeFileFailed = 1;
 constexpr int kExitUsage = 2;
 
-enum class Format { Ico, Bmp, Jpg };
+enum class Format { Ico, Bmp, Jpg, Png };
 
 enum class Verbosity { Quiet, Normal, Verbose };
 
@@ -50,8 +50,8 @@ struct Options {
 
 const char* const kUsage =
     "Usage: pixmarrow-extract -l [-r] FILE...\n"
-    "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg] [-b RRGGBB] [--force] [-r]\n"
-    "                         [-q|-v] FILE...\n"
+    "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg|png] [-b RRGGBB]\n"
+    "                         [--force] [-r] [-q|-v] FILE...\n"
     "\n"
     "Lists or saves every icon image of Windows programs and libraries (PE32,\n"
     "PE32+, 16-bit NE), icon files and icon libraries.\n"
@@ -61,7 +61,8 @@ const char* const kUsage =
     "                      \\xHH) and a backslash is doubled, so each icon is one line\n"
     "  -x, --extract       save the icons (the default without --list)\n"
     "  -o, --output DIR    write the icons into DIR (created when missing; default .)\n"
-    "  -f, --format FORMAT ico (default), bmp or jpg\n"
+    "  -f, --format FORMAT ico (default), bmp, jpg or png (transparent, at the\n"
+    "                      image's own size; an image stored as PNG as stored)\n"
     "  -b, --background RRGGBB\n"
     "                      background of bmp and jpg pictures (default ffffff)\n"
     "      --force         replace existing files (default: keep them)\n"
@@ -140,6 +141,9 @@ std::optional<Format> ParseFormat(const std::string& text) {
     if (text == "jpg") {
         return Format::Jpg;
     }
+    if (text == "png") {
+        return Format::Png;
+    }
     return std::nullopt;
 }
 
@@ -190,7 +194,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                 auto format = ParseFormat(optarg);
                 if (!format) {
                     exitCode = UsageError("unknown format '" + std::string(optarg) +
-                                          "' (ico, bmp or jpg)");
+                                          "' (ico, bmp, jpg or png)");
                     return std::nullopt;
                 }
                 options.format = *format;
@@ -250,6 +254,8 @@ const char* ExtensionOf(Format format) {
             return ".bmp";
         case Format::Jpg:
             return ".jpg";
+        case Format::Png:
+            return ".png";
         case Format::Ico:
             break;
     }
@@ -432,6 +438,16 @@ private:
                 }
                 if (!*written) {
                     Complain(target, "could not be written");
+                    return false;
+                }
+                reportWritten(target);
+                return true;
+            }
+            if (options_.format == Format::Png) {
+                if (!iconexport::SaveRowAsPng(found, listIcon, collection_.IconModule,
+                                              iconexport::RowIconUse::MultiSave, target)) {
+                    Complain(found.Path,
+                             "icon " + std::to_string(found.Number) + " cannot be drawn");
                     return false;
                 }
                 reportWritten(target);

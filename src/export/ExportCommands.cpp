@@ -1,5 +1,5 @@
-// The save commands of the icon pane: the save dialog with its icon, bitmap and
-// JPEG saves, and the single "save as" through the system Save dialog.
+// The save commands of the icon pane: the save dialog with its icon, bitmap,
+// JPEG and PNG saves, and the single "save as" through the system Save dialog.
 
 #include "app/MainWindow.h"
 #include "export/IconSaves.h"
@@ -25,6 +25,10 @@ void TForm1::SpeichernBitMAp1Click() {
 
 void TForm1::SpeichernalsJPG1Click() {
     OpenSaveDialog(iconexport::kSaveModeJpeg);
+}
+
+void TForm1::SpeichernalsPNG1Click() {
+    OpenSaveDialog(iconexport::kSaveModePng);
 }
 
 std::vector<iconpane::PaneRow> TForm1::SelectedPaneRowData() const {
@@ -75,6 +79,9 @@ void TForm1::RunDialogSave(const iconexport::TForm2& dialog) {
         case iconexport::kSaveModeJpeg:
             SaveIconsAsJPG(dialog);
             break;
+        case iconexport::kSaveModePng:
+            SaveIconsAsPNG(dialog);
+            break;
         default:
             break;
     }
@@ -100,6 +107,12 @@ void TForm1::SaveIconsAsJPG(const iconexport::TForm2& dialog) {
         iconexport::SaveColorValue(SaveColor), iconexport::PictureFormat::Jpeg);
 }
 
+void TForm1::SaveIconsAsPNG(const iconexport::TForm2& dialog) {
+    const std::string dest = iconexport::PrepareDestination(dialog.FolderText());
+    iconexport::SaveRowsAsPng(SelectedPaneRowData(), dialog.RowCaptions(), dest, Icons.IconList32,
+                              Icons.IconModule);
+}
+
 void TForm1::Speichernunter1Click() {
     std::optional<iconpane::PaneRow> row = ListView2Data(FirstSelectedPaneRow());
     if (!row) {
@@ -122,6 +135,10 @@ void TForm1::SaveScanIconAs(const std::string& path) {
     SaveAsKind = DialogIndex = iconexport::SaveAsKindOfPath(path);
     std::optional<iconpane::PaneRow> row = ListView2Data(FirstSelectedPaneRow());
     if (!row) {
+        return;
+    }
+    if (SaveAsKind == iconexport::kSaveAsPng) {
+        iconexport::SaveRowAsPngAt(*row, path, Icons.IconList32, Icons.IconModule);
         return;
     }
     if (SaveAsKind != iconexport::kSaveAsIcon) {

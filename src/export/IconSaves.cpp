@@ -51,6 +51,16 @@ void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std:
     }
 }
 
+void SaveRowsAsPng(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
+                   const std::string& destFolder, const gfx::ImageListBase& iconList32,
+                   std::unique_ptr<winres::Module>& iconModule) {
+    pix::DeferredSync sync;
+    for (size_t k = 0; k < PairCount(rows, names); ++k) {
+        SaveRowAsPng(rows[k].file, ListIcon(iconList32, rows[k].imageIndex), iconModule,
+                     RowIconUse::MultiSave, destFolder + names[k] + ".png");
+    }
+}
+
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
                          const gfx::ImageListBase& iconList32) {
     return SaveRowAsIconFile(row.file, ListIcon(iconList32, row.imageIndex), path,
@@ -66,6 +76,13 @@ void SaveRowAsPictureAt(const PaneRow& row, const std::string& path,
     if (icon) {
         SaveIconAsPicture(*icon, background, format, path);
     }
+}
+
+void SaveRowAsPngAt(const PaneRow& row, const std::string& path,
+                    const gfx::ImageListBase& iconList32,
+                    std::unique_ptr<winres::Module>& iconModule) {
+    SaveRowAsPng(row.file, ListIcon(iconList32, row.imageIndex), iconModule, RowIconUse::SingleSave,
+                 path);
 }
 
 }  // namespace iconexport

@@ -39,6 +39,14 @@ void SaveRowsAsPictures(const std::vector<PaneRow>& rows, const std::vector<std:
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format);
 
+// Writes rows[k] as a transparent PNG picture to destFolder + names[k] +
+// ".png" (RowPngBytes); a row without any image is skipped. Raises
+// CreateFileError at the first file that cannot be created; the files written
+// before stay.
+void SaveRowsAsPng(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
+                   const std::string& destFolder, const gfx::ImageListBase& iconList32,
+                   std::unique_ptr<winres::Module>& iconModule);
+
 // The single save of a row as an icon file at path: written from the row's
 // source, nothing when that cannot be read. True when a file was written.
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
@@ -50,5 +58,11 @@ void SaveRowAsPictureAt(const PaneRow& row, const std::string& path,
                         const gfx::ImageListBase& iconList32,
                         std::unique_ptr<winres::Module>& iconModule, gfx::ColorRef background,
                         PictureFormat format);
+
+// The single save of a row as a PNG picture at path (falling back to the list
+// image). Raises CreateFileError when the file cannot be created.
+void SaveRowAsPngAt(const PaneRow& row, const std::string& path,
+                    const gfx::ImageListBase& iconList32,
+                    std::unique_ptr<winres::Module>& iconModule);
 
 }  // namespace iconexport

@@ -10,6 +10,7 @@ namespace iconexport {
 
 namespace {
 
+constexpr int kOwnImageKind = 0;
 constexpr int kShellExtractionKind = 1;
 
 bool IsIconFileRow(const iconpane::TFoundFile& row) {
@@ -134,6 +135,32 @@ gfx::IconPtr ModuleImage(const iconpane::TFoundFile& row,
     return cache.decoded ? std::make_unique<gfx::Icon>(*cache.decoded) : nullptr;
 }
 
+// The row's image block as its icon file or module stores it, when that block
+// is a PNG image that decodes; nullopt otherwise. Only rows of images the
+// program read itself have a block: other kinds name no icon image resource.
+std::optional<std::vector<uint8_t>> StoredPngBlock(const iconpane::TFoundFile& row) {
+    if (row.Kind != kOwnImageKind) {
+        return std::nullopt;
+    }
+    std::span<const uint8_t> block;
+    if (IsIconFileRow(row)) {
+        const icons::IconFileIndex* index = IconFileIndexOf(row.Path);
+        if (index == nullptr || row.Number < 0 ||
+            static_cast<size_t>(row.Number) >= index->images.size()) {
+            return std::nullopt;
+        }
+        block = index->block(static_cast<size_t>(row.Number));
+    } else if (const winres::Module* module = ModuleOf(row.Path)) {
+        if (auto location = module->find(winres::RT_ICON, ResourceIdOf(row))) {
+            block = module->data(*location);
+        }
+    }
+    if (!gfx::IsPngBlock(block) || !gfx::CreateIconFromResourceEx(block, 0, 0)) {
+        return std::nullopt;
+    }
+    return std::vector<uint8_t>(block.begin(), block.end());
+}
+
 }  // namespace
 
 const gfx::Icon* ListIcon::get() const {
@@ -179,6 +206,31 @@ gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const ListIcon& listIc
         return icon;
     }
     return CopyOf(listIcon32);
+}
+
+std::optional<std::vector<uint8_t>> RowPngBytes(const iconpane::TFoundFile& row,
+                                                const ListIcon& listIcon32,
+                                                std::unique_ptr<winres::Module>& iconModule,
+                                                RowIconUse use) {
+    if (auto stored = StoredPngBlock(row)) {
+        return stored;
+    }
+    auto icon = FindRowIcon(row, listIcon32, iconModule, use);
+    if (!icon) {
+        return std::nullopt;
+    }
+    return PngFileBytes(*icon);
+}
+
+bool SaveRowAsPng(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
+                  std::unique_ptr<winres::Module>& iconModule, RowIconUse use,
+                  const std::string& target) {
+    auto png = RowPngBytes(row, listIcon32, iconModule, use);
+    if (!png) {
+        return false;
+    }
+    WriteFileBytes(*png, target);
+    return true;
 }
 
 void SaveIconAsPicture(const gfx::Icon& icon, gfx::ColorRef background, PictureFormat format,

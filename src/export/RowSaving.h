@@ -4,8 +4,11 @@
 // picture of its icon on a background colour. The save commands of the window
 // and the command-line extractor both save through these.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "iconpane/FoundFile.h"
 #include "platform/gfx/Gfx.h"
@@ -57,6 +60,21 @@ enum class RowIconUse { MultiSave, SingleSave };
 // already, and an icon file's directory is kept for the next row.
 gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                          std::unique_ptr<winres::Module>& iconModule, RowIconUse use);
+
+// The row's image as a PNG picture: an image stored as PNG in its icon file or
+// module, byte for byte as stored; any other image (the icon FindRowIcon gives)
+// at its own size with its transparency, as PngFileBytes makes it. nullopt when
+// the row has no image.
+std::optional<std::vector<uint8_t>> RowPngBytes(const iconpane::TFoundFile& row,
+                                                const ListIcon& listIcon32,
+                                                std::unique_ptr<winres::Module>& iconModule,
+                                                RowIconUse use);
+
+// RowPngBytes written to target; false (and nothing written) when the row has no
+// image. Raises CreateFileError when the file cannot be created.
+bool SaveRowAsPng(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
+                  std::unique_ptr<winres::Module>& iconModule, RowIconUse use,
+                  const std::string& target);
 
 enum class PictureFormat { Bitmap, Jpeg };
 

@@ -34,6 +34,7 @@ using settings::TextPair;
 constexpr TextPair kIconCaption = {"Speichern als Icon", "Save as Icon"};
 constexpr TextPair kBitmapCaption = {"Speichern als Bitmap", "Save as BMP"};
 constexpr TextPair kJpegCaption = {"Speichern als JPG", "Save as JPG"};
+constexpr TextPair kPngCaption = {"Speichern als PNG", "Save as PNG"};
 constexpr TextPair kFolderLabel = {"Zielordner", "Destination folder"};
 constexpr TextPair kColumn = {"ausgewählte Dateien", "Icons"};
 constexpr TextPair kRenameLabel = {"Umbenennen", "Rename"};
@@ -48,6 +49,8 @@ const TextPair& CaptionOfMode(int saveMode) {
             return kBitmapCaption;
         case kSaveModeJpeg:
             return kJpegCaption;
+        case kSaveModePng:
+            return kPngCaption;
         default:
             return kIconCaption;
     }

@@ -27,6 +27,7 @@ namespace iconexport {
 inline constexpr int kSaveModeIcon = 1;
 inline constexpr int kSaveModeBitmap = 2;
 inline constexpr int kSaveModeJpeg = 3;
+inline constexpr int kSaveModePng = 4;
 
 // Shows why a save failed ("Cannot create file <path>") in the application's
 // error box; the saves that were running end there.

@@ -16,10 +16,11 @@ struct SaveFilter {
 };
 
 // In the order of DialogIndex.
-constexpr std::array<SaveFilter, 3> kSaveFilters = {{
+constexpr std::array<SaveFilter, 4> kSaveFilters = {{
     {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ICO"},
     {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "BMP"},
     {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "JPG"},
+    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "PNG"},
 }};
 
 bool IsFilterIndex(int dialogIndex) {

@@ -6,8 +6,9 @@
 
 namespace iconexport {
 
-// Shows the Save dialog with the icon, bitmap and JPEG filters in the language
-// of germanTexts, the filter of dialogIndex (0 icon, 1 bitmap, 2 JPEG)
+// Shows the Save dialog with the icon, bitmap, JPEG and PNG filters in the
+// language of germanTexts, the filter of dialogIndex (0 icon, 1 bitmap, 2 JPEG,
+// 3 PNG)
 // preselected with its default extension, the name field preset to
 // defaultName and the question before an existing file is replaced. The chosen
 // path, or an empty text when the user cancelled.

@@ -72,6 +72,11 @@ std::string SaveAsDefaultName(const std::string& caption) {
 
 int SaveAsKindOfPath(const std::string& path) {
     std::string upper = platform::UpperAscii(path);
+    // Only the file's own extension asks for PNG: a folder named x.png does
+    // not turn an icon or bitmap save into one.
+    if (upper.ends_with(".PNG")) {
+        return kSaveAsPng;
+    }
     if (upper.find(".ICO") != std::string::npos) {
         return kSaveAsIcon;
     }

@@ -34,9 +34,11 @@ std::string SaveAsDefaultName(const std::string& caption);
 inline constexpr int kSaveAsIcon = 0;
 inline constexpr int kSaveAsBitmap = 1;
 inline constexpr int kSaveAsJpeg = 2;
+inline constexpr int kSaveAsPng = 3;
 
-// The kind a chosen path asks for: an icon when ".ICO" occurs anywhere in it
-// (case ignored), else a bitmap when ".BMP" occurs, else a JPEG picture.
+// The kind a chosen path asks for: a PNG picture when the name ends in ".png"
+// (case ignored); else an icon when ".ICO" occurs anywhere in it, else a
+// bitmap when ".BMP" occurs, else a JPEG picture.
 int SaveAsKindOfPath(const std::string& path);
 
 // SaveColor (a colour held in a double) as a colour value, truncated; a value

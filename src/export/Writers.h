@@ -1,8 +1,8 @@
 #pragma once
 
 // The file writers of the save commands: a 16-colour icon file from an icon,
-// Windows bitmap files and JPEG pictures. Each writes to a temporary file and
-// renames it over the target, so a failed write leaves no broken file.
+// Windows bitmap files, JPEG pictures and transparent PNG pictures. Each writes to a temporary file
+// and renames it over the target, so a failed write leaves no broken file.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +31,11 @@ std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon);
 std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture);
 std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture);
 
+// The icon at its own size as an 8-bit RGBA PNG: the alpha channel of an icon
+// with alpha, else opaque pixels where the mask bit is 0 and fully transparent
+// ones (colour 0) where it is 1. nullopt for an empty icon or when libpng fails.
+std::optional<std::vector<uint8_t>> PngFileBytes(const gfx::Icon& icon);
+
 // The icon as a single-image icon file of 16 colours (the standard palette,
 // nearest colour per pixel) with the icon's own mask: 766 bytes for 32 x 32.
 void WriteHandleIcon(const gfx::Icon& icon, const std::string& path);
@@ -40,5 +45,11 @@ void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path);
 
 // A baseline JFIF JPEG file, three components, quality 90.
 void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path);
+
+// The icon as PngFileBytes makes it.
+void WritePngFile(const gfx::Icon& icon, const std::string& path);
+
+// Bytes written as they are (an image stored as PNG already).
+void WriteFileBytes(const std::vector<uint8_t>& bytes, const std::string& path);
 
 }  // namespace iconexport

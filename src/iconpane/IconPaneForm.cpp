@@ -6,10 +6,12 @@
 #include <QCursor>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <cmath>
+#include <functional>
 
 #include "app/MainWindow.h"
 #include "app/SelectedRows.h"
@@ -42,6 +44,36 @@ platform::ColorRef ColourOf(double saveColor) {
     return static_cast<platform::ColorRef>(whole);
 }
 
+// Takes the standard copy keys away from the view they watch and runs copy
+// instead: the item views answer them by putting the current item's text on
+// the clipboard.
+class CopyKeyFilter final : public QObject {
+public:
+    CopyKeyFilter(QWidget* view, std::function<void()> copy)
+        : QObject(view), copy_(std::move(copy)) {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy)) {
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();  // delivered as a key press, not as a shortcut
+                } else {
+                    copy_();
+                }
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> copy_;
+};
+
 }  // namespace
 
 void TForm1::ConnectIconPaneHandlers() {
@@ -61,6 +93,16 @@ void TForm1::ConnectIconPaneHandlers() {
     connect(ListView2, &QAbstractItemView::doubleClicked, this, [this] { Speichernunter1Click(); });
     auto* events = new filelist::ViewEvents(ListView2);
     events->keyDown = [this](const QKeyEvent& key) { ListView2KeyDown(key.key()); };
+    // Ctrl+C copies the selected icons; the view would copy a caption's text.
+    new CopyKeyFilter(ListView2, [this] { Kopieren1Click(); });
+    // Dragging selected icons out of the pane hands over what a copy does.
+    // (A static movement turns the view's dragging off; it is turned on again.)
+    IconPaneRows->dragData = [this](const std::vector<int>& rows) {
+        return IconPaneMimeData(rows, DragFolder);
+    };
+    ListView2->setDragEnabled(true);
+    ListView2->setDragDropMode(QAbstractItemView::DragOnly);
+    ListView2->setDefaultDropAction(Qt::CopyAction);
 }
 
 void TForm1::SetIconPaneRowCount(int rows) {
@@ -100,6 +142,8 @@ void TForm1::ListView2Change() {
     const bool any = ListView2->selectionModel()->hasSelection();
     Speichern1->setEnabled(any);
     SpeichernalsBitmap1->setEnabled(any);
+    SpeichernalsPNG1->setEnabled(any);
+    Kopieren1->setEnabled(any);
 }
 
 void TForm1::ListView2ContextPopup() {
@@ -112,6 +156,7 @@ void TForm1::ListView2ContextPopup() {
     SpeichernalsJPG1->setVisible(items.saveJpg);
     Speichern1->setVisible(items.saveIcon);
     SpeichernalsBitmap1->setVisible(items.saveBitmap);
+    SpeichernalsPNG1->setVisible(items.savePng);
     Speichernunter1->setVisible(items.saveAs);
     PopupMenu2->popup(at);
 }

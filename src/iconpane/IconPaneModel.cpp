@@ -125,7 +125,30 @@ Qt::ItemFlags IconPaneModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags dragging = dragData ? Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | dragging;
+}
+
+QStringList IconPaneModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"),
+            QStringLiteral("image/png"), QStringLiteral("application/x-qt-image")};
+}
+
+QMimeData* IconPaneModel::mimeData(const QModelIndexList& indexes) const {
+    if (!dragData) {
+        return nullptr;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && index.model() == this) {
+            rows.push_back(index.row());
+        }
+    }
+    return rows.empty() ? nullptr : dragData(rows);
+}
+
+Qt::DropActions IconPaneModel::supportedDragActions() const {
+    return Qt::CopyAction;
 }
 
 }  // namespace iconpane

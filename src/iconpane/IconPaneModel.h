@@ -9,6 +9,8 @@
 #include <QAbstractListModel>
 #include <QFont>
 #include <QFontMetrics>
+#include <functional>
+#include <vector>
 
 #include "iconpane/PaneRows.h"
 #include "icons/IconSources.h"
@@ -46,6 +48,14 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // What dragging rows out of the pane carries: dragData of the dragged rows
+    // (set by the window; without it rows cannot be dragged). The view's drag
+    // asks mimeData for it.
+    std::function<QMimeData*(const std::vector<int>& rows)> dragData;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
 
 private:
     QSize tileSize(int row) const;

@@ -111,6 +111,7 @@ PaneMenuItems PaneMenuFor(int selected) {
     items.saveIcon = !single;
     items.saveBitmap = !single;
     items.saveJpg = !single;
+    items.savePng = !single;
     items.saveAs = single;
     return items;
 }

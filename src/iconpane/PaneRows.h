@@ -61,6 +61,7 @@ struct PaneMenuItems {
     bool saveIcon = false;    // Speichern1
     bool saveBitmap = false;  // SpeichernalsBitmap1
     bool saveJpg = false;     // SpeichernalsJPG1
+    bool savePng = false;     // SpeichernalsPNG1
     bool saveAs = false;      // Speichernunter1, the single-icon save
 };
 PaneMenuItems PaneMenuFor(int selected);

@@ -155,6 +155,17 @@ TEST(Extractor, SavesEachFormatNamedByCaption) {
     ASSERT_GT(jpg.size(), 4u);
     EXPECT_EQ(jpg[0], 0xFF);
     EXPECT_EQ(jpg[1], 0xD8);
+
+    // PNG: an image stored as PNG as stored, any other as RGBA at its own size.
+    ASSERT_EQ(Extract("-f png -o " + Quoted(out) + " " + Quoted(FixtureModule("images"))).status,
+              0);
+    EXPECT_EQ(pixtest::ReadFileBytes(out + "/images-x86_64-5(256-32).png"),
+              pixtest::ReadFileBytes(std::string(ICON_FIXTURE_DIR) + "/png256.bin"));
+    auto png = pixtest::ReadFileBytes(out + "/images-x86_64-1(16-4).png");
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png[19], 16);  // IHDR width
+    EXPECT_EQ(png[25], 6);   // colour type RGBA
 }
 
 // "|" is legal in a file name here; the entry line still reads back whole.

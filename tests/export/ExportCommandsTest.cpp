@@ -14,9 +14,11 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "export/SaveDlg.h"
 #include "iconpane/IconPaneModel.h"
 #include "icons/IconFormats.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/TestFiles.h"
 
@@ -78,6 +80,40 @@ protected:
         if (!acted) {
             QCoreApplication::processEvents();
         }
+    }
+
+    // The pane's menu asked for on the row and item clicked in it; inside the
+    // command it runs, action (when given) gets the save dialog that opened.
+    void chooseFromPaneMenu(int row, QAction* item,
+                            const std::function<void(TForm2*)>& action = {}) {
+        QTimer watch;
+        watch.setInterval(5);
+        bool acted = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
+                watch.stop();
+                acted = true;
+                action(dialog);
+                if (dialog->isVisible()) {
+                    dialog->reject();
+                }
+            }
+        });
+        watch.start();
+        apptest::RightClick(form_->ListView2, apptest::RowCentre(form_->ListView2, row));
+        ASSERT_TRUE(form_->PopupMenu2->isVisible());
+        apptest::ClickOpenMenuAction(item);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(acted, static_cast<bool>(action)) << "save dialog";
+    }
+
+    std::string storedScreenSetting(const std::string& name) const {
+        platform::Registry reader(registryFile());
+        if (!reader.OpenKeyReadOnly("Software\\Pixmarrow\\Options\\ScreenSettings") ||
+            !reader.ValueExists(name)) {
+            return "<none>";
+        }
+        return reader.ReadString(name);
     }
 
     std::string storedTempSaveDir() const {
@@ -223,6 +259,54 @@ TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
     EXPECT_EQ(form.DialogIndex, 1);
     EXPECT_EQ(form.SaveAsKind, 1);
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// Rows 2 and 4 of the module: a 32-bit image with alpha and one stored as PNG.
+TEST_F(ExportCommandsTest, PngPicturesThroughThePaneMenuKeepTransparency) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2, 4});
+    form.SaveDir = folder.string();
+    fs::create_directories(folder);
+    chooseFromPaneMenu(2, form.SpeichernalsPNG1, [&](TForm2* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Speichern als PNG");
+        EXPECT_EQ(dialog->RowCaptions(),
+                  (std::vector<std::string>{"images-x86_64-3(48-32)", "images-x86_64-5(256-32)"}));
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    QImage alpha(QString::fromStdString(out("images-x86_64-3(48-32).png")), "PNG");
+    ASSERT_EQ(alpha.size(), QSize(48, 48));
+    EXPECT_TRUE(alpha.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(alpha.pixel(0, 0)), 0);  // the transparent frame
+    EXPECT_EQ(qAlpha(alpha.pixel(24, 24)), 255);
+    auto module = winres::LoadDataModule(Fixture("images-x86_64.dll"));
+    auto stored = module->data(*module->find(winres::RT_ICON, 5));
+    EXPECT_EQ(pixtest::ReadFileBytes(out("images-x86_64-5(256-32).png")),
+              std::vector<uint8_t>(stored.begin(), stored.end()));
+}
+
+TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
+    fs::create_directories(folder);
+    dialogs.saveAnswers = {{out("single.png"), 4}};
+    form.GermanTexts = 0;
+    chooseFromPaneMenu(2, form.Speichernunter1);
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    const auto& filters = dialogs.saveRequests[0].filters;
+    ASSERT_EQ(filters.size(), 4u);
+    EXPECT_EQ(filters[3].description, "PNG-Files (*.png)");
+    EXPECT_EQ(QImage(QString::fromStdString(out("single.png")), "PNG").size(), QSize(48, 48));
+    EXPECT_EQ(form.DialogIndex, 3);
+    EXPECT_EQ(form.SaveAsKind, 3);
+    form.close();
+    EXPECT_EQ(storedScreenSetting("DialogInd"), "3");
+
+    // The next start preselects the PNG type with its extension.
+    TForm1& again = startWithIcons({Fixture("images-x86_64.dll")}, {1});
+    EXPECT_EQ(again.DialogIndex, 3);
+    again.Speichernunter1Click();  // cancelled
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 4);
+    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "PNG");
+    EXPECT_EQ(dialogs.saveRequests[1].filters[3].description, "PNG-Dateien (*.png)");
 }
 
 }  // namespace

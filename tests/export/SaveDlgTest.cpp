@@ -188,13 +188,15 @@ TEST_F(SaveDlgTest, AskSaveFileNameShowsTheFiltersOfTheLanguage) {
     ASSERT_EQ(dialogs.saveRequests.size(), 3u);
     const platform::SaveDialogRequest& german = dialogs.saveRequests[0];
     EXPECT_EQ(german.title, "Speichern unter");
-    ASSERT_EQ(german.filters.size(), 3u);
+    ASSERT_EQ(german.filters.size(), 4u);
     EXPECT_EQ(german.filters[0].description, "Icon-Dateien (*.ico)");
     EXPECT_EQ(german.filters[0].patterns, "*.ICO");
     EXPECT_EQ(german.filters[1].description, "Bitmap-Dateien (*.bmp)");
     EXPECT_EQ(german.filters[1].patterns, "*.BMP");
     EXPECT_EQ(german.filters[2].description, "JPG-Dateien (*.jpg)");
     EXPECT_EQ(german.filters[2].patterns, "*.jpg");
+    EXPECT_EQ(german.filters[3].description, "PNG-Dateien (*.png)");
+    EXPECT_EQ(german.filters[3].patterns, "*.png");
     EXPECT_EQ(german.filterIndex, 2);
     EXPECT_EQ(german.defaultExtension, "BMP");
     EXPECT_EQ(german.fileName, "x_y-3(32-8)");
@@ -204,6 +206,7 @@ TEST_F(SaveDlgTest, AskSaveFileNameShowsTheFiltersOfTheLanguage) {
     EXPECT_EQ(english.filters[0].description, "Icon-Files (*.ico)");
     EXPECT_EQ(english.filters[1].description, "Bitmap-Files (*.bmp)");
     EXPECT_EQ(english.filters[2].description, "JPG-Files (*.jpg)");
+    EXPECT_EQ(english.filters[3].description, "PNG-Files (*.png)");
     EXPECT_EQ(english.filterIndex, 3);
     EXPECT_EQ(english.defaultExtension, "JPG");
     EXPECT_EQ(dialogs.saveRequests[2].defaultExtension, "");

@@ -73,7 +73,9 @@ TEST(SaveAsKindOfPath, IconBeforeBitmapBeforeJpeg) {
     for (const Case& c :
          {Case{"/tmp/a.icons/b.bmp", kSaveAsIcon}, Case{"/tmp/x.Ico", kSaveAsIcon},
           Case{"/tmp/x.BMP", kSaveAsBitmap}, Case{"/tmp/a.bmpx/y.jpg", kSaveAsBitmap},
-          Case{"/tmp/x.jpg", kSaveAsJpeg}, Case{"/tmp/x", kSaveAsJpeg}}) {
+          Case{"/tmp/x.jpg", kSaveAsJpeg}, Case{"/tmp/x", kSaveAsJpeg},
+          Case{"/tmp/a.icons/x.PNG", kSaveAsPng}, Case{"/tmp/a.png/x.bmp", kSaveAsBitmap},
+          Case{"/tmp/x.png.jpg", kSaveAsJpeg}}) {
         EXPECT_EQ(SaveAsKindOfPath(c.path), c.kind) << c.path;
     }
 }

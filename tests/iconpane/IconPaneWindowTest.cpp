@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 #include <optional>
-#include <QTreeWidget>
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
@@ -119,11 +119,13 @@ TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
     EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 2, 4}));
     EXPECT_TRUE(form.Speichern1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsBitmap1->isEnabled());
+    EXPECT_TRUE(form.SpeichernalsPNG1->isEnabled());
     form.PopupMenu2->hide();
     selectPane({});
     EXPECT_EQ(paneStatus(), QStringLiteral("0 Icon(s) markiert"));
     EXPECT_FALSE(form.Speichern1->isEnabled());
     EXPECT_FALSE(form.SpeichernalsBitmap1->isEnabled());
+    EXPECT_FALSE(form.SpeichernalsPNG1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsJPG1->isEnabled());
     EXPECT_EQ(form.FirstSelectedPaneRow(), -1);
 
@@ -146,6 +148,7 @@ TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
     EXPECT_FALSE(form.Speichern1->isVisible());
     EXPECT_FALSE(form.SpeichernalsBitmap1->isVisible());
     EXPECT_FALSE(form.SpeichernalsJPG1->isVisible());
+    EXPECT_FALSE(form.SpeichernalsPNG1->isVisible());
     form.PopupMenu2->hide();
 
     selectPane({1, 3});
@@ -154,6 +157,7 @@ TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
     EXPECT_TRUE(form.Speichern1->isVisible());
     EXPECT_TRUE(form.SpeichernalsBitmap1->isVisible());
     EXPECT_TRUE(form.SpeichernalsJPG1->isVisible());
+    EXPECT_TRUE(form.SpeichernalsPNG1->isVisible());
     form.PopupMenu2->hide();
 }
 

@@ -34,12 +34,12 @@ TEST(PaneRows, SelectionCountInBothLanguages) {
 TEST(PaneRows, TheMenuFitsTheSelection) {
     struct Case {
         int selected;
-        bool menu, icon, bitmap, jpg, saveAs;
+        bool menu, icon, bitmap, jpg, png, saveAs;
     } cases[] = {
-        {0, false, false, false, false, false},
-        {1, true, false, false, false, true},
-        {2, true, true, true, true, false},
-        {40, true, true, true, true, false},
+        {0, false, false, false, false, false, false},
+        {1, true, false, false, false, false, true},
+        {2, true, true, true, true, true, false},
+        {40, true, true, true, true, true, false},
     };
     for (const Case& c : cases) {
         PaneMenuItems items = PaneMenuFor(c.selected);
@@ -47,6 +47,7 @@ TEST(PaneRows, TheMenuFitsTheSelection) {
         EXPECT_EQ(items.saveIcon, c.icon) << c.selected;
         EXPECT_EQ(items.saveBitmap, c.bitmap) << c.selected;
         EXPECT_EQ(items.saveJpg, c.jpg) << c.selected;
+        EXPECT_EQ(items.savePng, c.png) << c.selected;
         EXPECT_EQ(items.saveAs, c.saveAs) << c.selected;
     }
 }

@@ -1,0 +1,171 @@
+#include "export/IconTransfer.h"
+
+#include <stdlib.h>
+
+#include <QImage>
+#include <QMimeData>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "base/AtomicFile.h"
+#include "export/RowSaving.h"
+#include "export/Writers.h"
+#include "platform/shell/ShellClipboard.h"
+
+namespace iconexport {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxFileNameBytes = 255;
+
+// An absolute folder named by the environment variable, or an empty path.
+fs::path FolderFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/') {
+        return {};
+    }
+    std::error_code error;
+    return fs::is_directory(value, error) ? fs::path(value) : fs::path();
+}
+
+// Where transfer folders are made: the user's runtime folder (private, and
+// emptied when the user logs out), else "pixmarrow" in the cache folder.
+fs::path TransferBase() {
+    if (fs::path runtime = FolderFromEnvironment("XDG_RUNTIME_DIR"); !runtime.empty()) {
+        return runtime;
+    }
+    fs::path cache = FolderFromEnvironment("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        fs::path home = FolderFromEnvironment("HOME");
+        if (home.empty()) {
+            return {};
+        }
+        cache = home / ".cache";
+    }
+    std::error_code error;
+    fs::create_directories(cache / "pixmarrow", error);
+    return error ? fs::path() : cache / "pixmarrow";
+}
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::string Numbered(int n) {
+    return "_" + std::to_string(n);
+}
+
+}  // namespace
+
+TransferFolder::TransferFolder(std::string kind) : kind_(std::move(kind)) {}
+
+TransferFolder::~TransferFolder() {
+    Remove();
+}
+
+void TransferFolder::Remove() {
+    if (!path_.empty()) {
+        std::error_code error;
+        fs::remove_all(path_, error);
+        path_.clear();
+    }
+}
+
+std::string TransferFolder::Renew() {
+    Remove();
+    const fs::path base = TransferBase();
+    if (base.empty()) {
+        return {};
+    }
+    // mkdtemp makes the folder with mode 0700 under a name no one else has.
+    std::string pattern = (base / ("pixmarrow-" + kind_ + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    path_ = pattern;
+    return path_;
+}
+
+std::string SafeFileName(const std::string& caption, const std::string& extension) {
+    std::string name;
+    for (char c : caption) {
+        const auto byte = static_cast<unsigned char>(c);
+        name += (c == '/' || byte < 0x20 || byte == 0x7F) ? '_' : c;
+    }
+    if (name.empty()) {
+        name = "icon";
+    }
+    // A leading dot would hide the file in a file manager ("." and ".." too).
+    if (name.front() == '.') {
+        name.front() = '_';
+    }
+    const size_t budget =
+        extension.size() < kMaxFileNameBytes ? kMaxFileNameBytes - extension.size() : 1;
+    if (name.size() > budget) {
+        size_t cut = budget;
+        while (cut > 0 && IsContinuationByte(name[cut])) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return name;
+}
+
+std::vector<std::string> TransferFileNames(const std::vector<std::string>& captions,
+                                           const std::string& extension) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& caption : captions) {
+        std::string name = SafeFileName(caption, extension) + extension;
+        for (int n = 2; !taken.insert(name).second; ++n) {
+            name = SafeFileName(caption, Numbered(n) + extension) + Numbered(n) + extension;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+QMimeData* MakeIconMimeData(const std::vector<iconpane::PaneRow>& rows,
+                            const gfx::ImageListBase& iconList32,
+                            std::unique_ptr<winres::Module>& iconModule, TransferFolder& folder) {
+    if (rows.empty()) {
+        return nullptr;
+    }
+    std::vector<std::string> written;
+    if (const std::string dir = folder.Renew(); !dir.empty()) {
+        std::vector<std::string> captions;
+        for (const iconpane::PaneRow& row : rows) {
+            captions.push_back(row.caption);
+        }
+        const std::vector<std::string> names = TransferFileNames(captions, ".ico");
+        pix::DeferredSync sync;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const std::string target = (fs::path(dir) / names[k]).string();
+            try {
+                if (SaveRowAsIconFile(rows[k].file, ListIcon(iconList32, rows[k].imageIndex),
+                                      target, IconSourceFallback::ListIcon)) {
+                    written.push_back(target);
+                }
+            } catch (const CreateFileError&) {
+                // A row without a file is left out; the others are still offered.
+            }
+        }
+    }
+    QMimeData* data =
+        written.empty() ? new QMimeData : platform::MakeFileMimeData(written, /*cut=*/false);
+    const iconpane::PaneRow& first = rows.front();
+    if (auto png = RowPngBytes(first.file, ListIcon(iconList32, first.imageIndex), iconModule,
+                               RowIconUse::SingleSave)) {
+        const QByteArray bytes(reinterpret_cast<const char*>(png->data()),
+                               static_cast<qsizetype>(png->size()));
+        data->setData(QStringLiteral("image/png"), bytes);
+        data->setImageData(QImage::fromData(bytes, "PNG"));
+    }
+    return data;
+}
+
+}  // namespace iconexport

@@ -1,0 +1,235 @@
+// Rows saved as transparent PNG pictures: every depth against the decoder's
+// picture of the same image, images with only a mask, an image stored as PNG
+// kept byte for byte, and ImageMagick's reading of its own icon files.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/RowSaving.h"
+#include "export/Writers.h"
+#include "icons/IconFormats.h"
+#include "platform/ui/MessageBox.h"
+#include "support/ImageBlocks.h"
+#include "support/TestFiles.h"
+
+namespace iconexport {
+namespace {
+
+using pixtest::Bytes;
+using pixtest::DibFormat;
+
+std::string FixtureModule() {
+    return std::string(ICON_FIXTURE_DIR) + "/images-x86_64.dll";
+}
+
+iconpane::TFoundFile Row(const std::string& path, int number) {
+    return *iconpane::ParseFoundFile(path + "|" + std::to_string(number) + "|0|8|32|32|0");
+}
+
+// A PNG file read by libpng into 8-bit R, G, B, A, top row first (16-bit
+// samples scaled to the nearest 8-bit value).
+struct Rgba {
+    int width = 0;
+    int height = 0;
+    std::vector<std::array<uint8_t, 4>> pixels;
+    const std::array<uint8_t, 4>& at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+};
+
+Rgba ReadPng(const std::string& path) {
+    Rgba picture;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return picture;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        ADD_FAILURE() << "cannot read " << path;
+    } else {
+        png_init_io(png, file);
+        png_read_png(png, info,
+                     PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_SCALE_16 | PNG_TRANSFORM_GRAY_TO_RGB,
+                     nullptr);
+        picture.width = static_cast<int>(png_get_image_width(png, info));
+        picture.height = static_cast<int>(png_get_image_height(png, info));
+        const int channels = png_get_channels(png, info);
+        png_bytepp rows = png_get_rows(png, info);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const png_bytep p = rows[y] + static_cast<size_t>(x) * channels;
+                picture.pixels.push_back({p[0], p[1], p[2], channels == 4 ? p[3] : uint8_t{255}});
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return picture;
+}
+
+// What the picture must show of the decoded icon: its alpha where it has
+// alpha, else opaque colour where the mask bit is 0 and nothing where it is 1.
+std::array<uint8_t, 4> Expected(const gfx::Icon& icon, int x, int y) {
+    gfx::Argb p = icon.pixel(x, y);
+    if (!icon.hasAlpha()) {
+        p = icon.transparentMaskBit(x, y) ? 0u : (p | 0xFF000000u);
+    }
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+            static_cast<uint8_t>(p >> 24)};
+}
+
+// Counts the pixels that differ, reporting the first few; fully transparent
+// pixels match whatever their colour.
+int DifferingPixels(const Rgba& png, const gfx::Icon& icon, const std::string& what) {
+    EXPECT_EQ(png.width, icon.width()) << what;
+    EXPECT_EQ(png.height, icon.height()) << what;
+    if (png.width != icon.width() || png.height != icon.height()) {
+        return -1;
+    }
+    int wrong = 0;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            auto want = Expected(icon, x, y);
+            auto got = png.at(x, y);
+            bool same = want[3] == 0 ? got[3] == 0 : got == want;
+            if (!same && wrong++ < 3) {
+                ADD_FAILURE() << what << " pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    return wrong;
+}
+
+class PngExportTest : public ::testing::Test {
+protected:
+    PngExportTest() {
+        previous_ = platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
+    }
+    ~PngExportTest() override { platform::SetMessageBoxPresenter(previous_); }
+
+    // The row saved as PNG; the path of the file.
+    std::string save(const iconpane::TFoundFile& row, const std::string& name) {
+        std::string target = dir.file(name);
+        std::unique_ptr<winres::Module> module;
+        EXPECT_TRUE(SaveRowAsPng(row, static_cast<const gfx::Icon*>(nullptr), module,
+                                 RowIconUse::MultiSave, target))
+            << name;
+        return target;
+    }
+
+    pixtest::ScratchDir dir;
+
+private:
+    platform::MessageBoxPresenter previous_;
+};
+
+TEST_F(PngExportTest, EveryDepthOfAModuleKeepsItsPixelsAndTransparency) {
+    auto module = winres::LoadDataModule(FixtureModule());
+    ASSERT_NE(module, nullptr);
+    // Resource identifier, size and depth of the module's images.
+    struct Case {
+        int id, side, bits;
+        bool someTransparent;
+    } cases[] = {
+        {4, 32, 1, false},     {1, 16, 4, true},  {2, 32, 8, true},
+        {40000, 16, 24, true}, {3, 48, 32, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.bits) + " bits";
+        icons::ImageFacts facts;
+        auto icon = icons::LoadModuleIcon(*module, static_cast<uint16_t>(c.id), &facts);
+        ASSERT_NE(icon, nullptr) << what;
+        ASSERT_EQ(facts.bitCount, c.bits) << what;
+        Rgba png = ReadPng(save(Row(FixtureModule(), c.id), what + ".png"));
+        EXPECT_EQ(png.width, c.side) << what;
+        EXPECT_EQ(DifferingPixels(png, *icon, what), 0) << what;
+        int transparent = 0;
+        for (const auto& p : png.pixels) {
+            transparent += p[3] == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(transparent > 0, c.someTransparent) << what;
+    }
+}
+
+TEST_F(PngExportTest, AnImageStoredAsPngIsWrittenAsStored) {
+    auto module = winres::LoadDataModule(FixtureModule());
+    ASSERT_NE(module, nullptr);
+    auto location = module->find(winres::RT_ICON, 5);
+    ASSERT_TRUE(location);
+    auto stored = module->data(*location);
+    EXPECT_EQ(pixtest::ReadFileBytes(save(Row(FixtureModule(), 5), "module.png")),
+              Bytes(stored.begin(), stored.end()));
+
+    const std::string large = std::string(MAGICK_FIXTURE_DIR) + "/large.ico";
+    auto file = icons::ReadIconFileForSave(large);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(pixtest::ReadFileBytes(save(Row(large, 0), "file.png")), file->images[0].bits);
+}
+
+// Images that have only a mask to say what is transparent: a 32-bit image whose
+// alpha bytes are all 0, and a 1-bit image whose mask also marks white pixels
+// (shown inverted on the original platform, transparent in a picture).
+TEST_F(PngExportTest, MaskOnlyImagesAreTransparentWhereTheMaskSays) {
+    auto colour = [](int x, int y) -> gfx::Argb {
+        return (x + y) % 3 == 0 ? 0xFFFFFFFF : 0xFF000000;
+    };
+    auto mask = [](int x, int y) { return x < 3 || y == 5; };
+    struct Case {
+        DibFormat format;
+        const char* name;
+    } cases[] = {{DibFormat::Rgb32ZeroAlpha, "zero-alpha.png"}, {DibFormat::Indexed1, "mono.png"}};
+    for (const Case& c : cases) {
+        const std::string source =
+            dir.write(std::string(c.name) + ".ico",
+                      pixtest::MakeIcoFile({pixtest::MakeDibBlock(8, 8, c.format, colour, mask)}));
+        Rgba png = ReadPng(save(Row(source, 0), c.name));
+        ASSERT_EQ(png.width, 8) << c.name;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t value = (x + y) % 3 == 0 ? 255 : 0;
+                const std::array<uint8_t, 4> want =
+                    mask(x, y) ? std::array<uint8_t, 4>{0, 0, 0, 0}
+                               : std::array<uint8_t, 4>{value, value, value, 255};
+                EXPECT_EQ(png.at(x, y), want) << c.name << " (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+TEST_F(PngExportTest, IconFileImagesLookAsImageMagickReadsThem) {
+    const std::string depths = std::string(MAGICK_FIXTURE_DIR) + "/depths.ico";
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        Rgba ours = ReadPng(save(Row(depths, i), "depths-" + n + ".png"));
+        Rgba magick = ReadPng(std::string(MAGICK_FIXTURE_DIR) + "/depths-" + n + ".png");
+        ASSERT_EQ(ours.width, magick.width) << n;
+        ASSERT_EQ(ours.height, magick.height) << n;
+        int wrong = 0;
+        for (size_t k = 0; k < ours.pixels.size(); ++k) {
+            const auto& a = ours.pixels[k];
+            const auto& b = magick.pixels[k];
+            wrong += (b[3] == 0 ? a[3] != 0 : a != b) ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << "depths.ico image " << n;
+    }
+}
+
+TEST_F(PngExportTest, ARowWithoutAnyImageWritesNothing) {
+    std::unique_ptr<winres::Module> module;
+    const std::string target = dir.file("none.png");
+    EXPECT_FALSE(SaveRowAsPng(Row(dir.file("missing.dll"), 1),
+                              static_cast<const gfx::Icon*>(nullptr), module, RowIconUse::MultiSave,
+                              target));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+}  // namespace
+}  // namespace iconexport
