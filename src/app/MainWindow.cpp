@@ -143,6 +143,7 @@ void TForm1::ConnectHandlers() {
         {SpeichernalsBitmap1, &TForm1::SpeichernBitMAp1Click},
         {SpeichernalsJPG1, &TForm1::SpeichernalsJPG1Click},
         {Speichernunter1, &TForm1::Speichernunter1Click},
+        {SpeichernalsIconGruppe1, &TForm1::SpeichernalsIconGruppe1Click},
         {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
         {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
         {Eigenschaften3, &TForm1::Eigenschaften3Click},

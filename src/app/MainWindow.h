@@ -137,6 +137,7 @@ public:
     QAction* SpeichernalsBitmap1 = nullptr;
     QAction* SpeichernalsJPG1 = nullptr;
     QAction* Speichernunter1 = nullptr;
+    QAction* SpeichernalsIconGruppe1 = nullptr;
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
     QAction* Eigenschaften3 = nullptr;
@@ -341,6 +342,9 @@ public:
     void Speichernunter1Click();
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);
+    // The whole groups of the selected rows' images, one .ico or .cur file
+    // each, into a folder chosen with the folder picker.
+    void SpeichernalsIconGruppe1Click();
 
     // --- Online update (src/update) ------------------------------------------
     // The check of the "Neue Version verfügbar ?" command: fetches the version

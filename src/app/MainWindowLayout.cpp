@@ -409,6 +409,7 @@ void TForm1::CreateMenus() {
     SpeichernalsBitmap1 = AddAction(PopupMenu2, "SpeichernalsBitmap1");
     SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
     Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
+    SpeichernalsIconGruppe1 = AddAction(PopupMenu2, "SpeichernalsIconGruppe1");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N6"));
     Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1");
     Markierungumdrehen1 = AddAction(PopupMenu2, "Markierungumdrehen1");
@@ -421,6 +422,7 @@ void TForm1::CreateMenus() {
     }
     Speichern1->setEnabled(false);
     SpeichernalsBitmap1->setEnabled(false);
+    SpeichernalsIconGruppe1->setEnabled(false);
 }
 
 void TForm1::CreateSortArrows() {

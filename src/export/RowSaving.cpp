@@ -1,16 +1,20 @@
 #include "export/RowSaving.h"
 
+#include "base/AtomicFile.h"
 #include "base/MappedFile.h"
 #include "export/Writers.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
+#include "icons/IconGroups.h"
 #include "icons/IconRender.h"
+#include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 
 namespace iconexport {
 
 namespace {
 
-constexpr int kShellExtractionKind = 1;
+constexpr int kShellExtractionKind = icons::kShellExtractionKind;
 
 bool IsIconFileRow(const iconpane::TFoundFile& row) {
     return platform::HasExtension(row.Path, ".ico");
@@ -145,8 +149,30 @@ const gfx::Icon* ListIcon::get() const {
     return icon_;
 }
 
+bool IsCursorRow(const iconpane::TFoundFile& row) {
+    return row.Kind == icons::kCursorImageKind;
+}
+
+std::string CursorTarget(const std::string& target) {
+    if (platform::HasExtension(target, ".ico")) {
+        return target.substr(0, target.size() - 4) + ".cur";
+    }
+    return target;
+}
+
 bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                        const std::string& target, IconSourceFallback fallback) {
+    if (IsCursorRow(row)) {
+        // A cursor is saved with its hot spot, or not at all: a list image
+        // would lose it.
+        auto cursor = icons::ReadCursorImage(row.Path, row.Number);
+        if (!cursor) {
+            return false;
+        }
+        std::vector<uint8_t> bytes =
+            icons::BuildCursorFile({{cursor->hotspotX, cursor->hotspotY, cursor->block}});
+        return !bytes.empty() && pix::WriteFileAtomically(target, bytes);
+    }
     if (row.Kind == kShellExtractionKind) {
         return WriteListIcon(listIcon32, target);
     }
@@ -167,6 +193,11 @@ gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const ListIcon& listIc
                          std::unique_ptr<winres::Module>& iconModule, RowIconUse use) {
     if (row.Kind == kShellExtractionKind) {
         return CopyOf(listIcon32);
+    }
+    if (IsCursorRow(row)) {
+        auto cursor = icons::ReadCursorImage(row.Path, row.Number);
+        gfx::IconPtr icon = cursor ? gfx::CreateIconFromResourceEx(cursor->block, 0, 0) : nullptr;
+        return icon ? std::move(icon) : CopyOf(listIcon32);
     }
     if (IsIconFileRow(row)) {
         if (auto image = IconFileImage(row)) {

@@ -100,6 +100,7 @@ void TForm1::ListView2Change() {
     const bool any = ListView2->selectionModel()->hasSelection();
     Speichern1->setEnabled(any);
     SpeichernalsBitmap1->setEnabled(any);
+    SpeichernalsIconGruppe1->setEnabled(any);
 }
 
 void TForm1::ListView2ContextPopup() {

@@ -24,9 +24,10 @@ struct ControlText {
 // with the German column and Language shows the column GermanTexts picks, in
 // this order. English texts carry no accelerator "&". The last ones read the
 // same in both languages.
-inline constexpr std::array<ControlText, 39> kMainWindowTexts = {{
+inline constexpr std::array<ControlText, 40> kMainWindowTexts = {{
     {"SpeichernalsJPG1", -1, "Speichern als JPG", "Save as JPG"},
     {"Speichernunter1", -1, "Speichern unter...", "Save as ..."},
+    {"SpeichernalsIconGruppe1", -1, "Speichern als Icon-Gruppe ...", "Save as icon group ..."},
     {"NeueVersionverfgbar1", -1, "Neue Version verfügbar ?", "New Version available ?"},
     {"Aktualiisieren1", -1, "&Aktualiisieren", "Refresh"},
     {"Label1", -1, "Adresse", "Adress"},
