@@ -10,6 +10,7 @@
 #include "icons/IconGroups.h"
 #include "icons/IconSources.h"
 #include "support/ImageBlocks.h"
+#include "support/NeBuilder.h"
 #include "support/TestFiles.h"
 
 namespace icons {
@@ -67,6 +68,47 @@ TEST(Cursors, TheCursorsOfAModuleAreRowsWithTheirHotSpots) {
         EXPECT_EQ(groups[0].file.bytes, FixtureBytes("arrow.cur")) << arch;
         EXPECT_EQ(GroupsOfEntry(module, 2, kCursorImageKind, false).size(), 1u);
     }
+}
+
+// A 16-bit module's cursors and cursor group are read as a PE module's are.
+TEST(Cursors, TheCursorsOfA16BitModule) {
+    const Bytes image = FixtureBytes("img32x1.bin");
+    Bytes cursor = {7, 0, 9, 0};  // hot spot 7, 9
+    cursor.insert(cursor.end(), image.begin(), image.end());
+    // RT_GROUP_CURSOR: header (0, 2, 1), then width, doubled height, planes,
+    // bit count, byte count and the RT_CURSOR identifier.
+    Bytes group(6 + 14, 0);
+    pixtest::PutU16(group, 2, 2);
+    pixtest::PutU16(group, 4, 1);
+    pixtest::PutU16(group, 6, 32);
+    pixtest::PutU16(group, 8, 64);
+    pixtest::PutU16(group, 10, 1);
+    pixtest::PutU16(group, 12, 1);
+    pixtest::PutU32(group, 14, static_cast<uint32_t>(cursor.size()));
+    pixtest::PutU16(group, 18, 3);
+    pixtest::NeBuilder ne;
+    ne.addResource(winres::RT_CURSOR, 3, cursor);
+    ne.addResource(winres::RT_GROUP_CURSOR, 20, group);
+    pixtest::ScratchDir dir;
+    const std::string path = dir.write("moved.exe", ne.build());
+
+    IconCollection icons;
+    icons.GetAllIcons(path);
+    EXPECT_EQ(Rows(icons), (std::vector<std::string>{"3|2|1|32|32|0 moved-C3(32-1)"}));
+    std::vector<SourceGroup> groups = GroupsOfEntry(path, 3, kCursorImageKind, true);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].label, "20");
+    // A 16-bit module stores its resources in whole alignment units, so the
+    // image is followed by the padding it was stored with.
+    const Bytes& saved = groups[0].file.bytes;
+    auto entries = ReadCursorDirectory(saved);
+    ASSERT_TRUE(entries && entries->size() == 1u);
+    EXPECT_EQ((*entries)[0].hotspotX, 7);
+    EXPECT_EQ((*entries)[0].hotspotY, 9);
+    const Bytes expected = pixtest::MakeCurFile({{image, 7, 9}});
+    EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 14),
+              Bytes(expected.begin(), expected.begin() + 14));
+    EXPECT_EQ(Bytes(saved.begin() + 22, saved.begin() + 22 + image.size()), image);
 }
 
 // A cursor row saved as an icon is a one-image cursor file with its hot spot,
