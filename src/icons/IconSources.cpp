@@ -127,6 +127,15 @@ pix::ReadError WhyNoIcons(const std::string& path) {
         auto size = pix::StampOf(path);
         return WhyModuleHasNoIcons(*module.value(), size ? size->size : 0);
     }
+    if (IsCursorFileName(path)) {
+        auto cursors = ReadCursorFileIndex(path);
+        if (!cursors) {
+            return pix::ReadError::notRecognised(
+                "no readable cursor file: its header or directory is damaged");
+        }
+        return pix::ReadError::noIcons(cursors->images.empty() ? "the directory lists no image"
+                                                               : "no cursor image can be read");
+    }
     // Not a module: an icon file, by its name or by its header.
     auto index = ReadIconFileIndexChecked(path);
     if (index) {
