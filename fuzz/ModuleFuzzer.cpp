@@ -1,10 +1,12 @@
-// The module reader (PE32, PE32+, NE) through enumeration, icon loading and the
-// shell's icon extraction.
+// The module reader (PE32, PE32+, NE) through enumeration, icon loading, the
+// shell's icon extraction, the icon and cursor groups and the cursor images.
 
 #include <cstdint>
 
 #include "FuzzFile.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
+#include "icons/IconGroups.h"
 #include "icons/IconSources.h"
 #include "platform/ui/MessageBox.h"
 
@@ -16,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     std::string path = fuzz::WriteInput(data, size, ".dll");
     if (auto module = winres::Module::open(path)) {
-        for (uint16_t type : {winres::RT_ICON, winres::RT_GROUP_ICON, uint16_t{10}}) {
+        for (uint16_t type : {winres::RT_ICON, winres::RT_GROUP_ICON, winres::RT_CURSOR,
+                              winres::RT_GROUP_CURSOR, uint16_t{10}}) {
             for (const winres::ResourceName& name : module->enumNames(type)) {
                 if (auto location = module->find(type, name.id)) {
                     (void)module->data(*location);
@@ -35,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!collection.IconEntries.empty()) {
         (void)icons::ReadModuleIcon(path, 1);
     }
+    (void)icons::GroupsOfFile(path);
+    (void)icons::ReadCursorImage(path, 1);
     return 0;
 }

@@ -149,6 +149,7 @@ void TForm1::ConnectHandlers() {
         {SpeichernalsPNG1, &TForm1::SpeichernalsPNG1Click},
         {Speichernunter1, &TForm1::Speichernunter1Click},
         {Kopieren1, &TForm1::Kopieren1Click},
+        {SpeichernalsIconGruppe1, &TForm1::SpeichernalsIconGruppe1Click},
         {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
         {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
         {Eigenschaften3, &TForm1::Eigenschaften3Click},

@@ -152,6 +152,7 @@ public:
     QAction* SpeichernalsJPG1 = nullptr;
     QAction* SpeichernalsPNG1 = nullptr;
     QAction* Speichernunter1 = nullptr;
+    QAction* SpeichernalsIconGruppe1 = nullptr;
     QAction* Kopieren1 = nullptr;  // "Kopieren": the selected icons to the clipboard
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
@@ -363,6 +364,9 @@ public:
     void Speichernunter1Click();
     void SaveScanIconAs(const std::string& path);
     void SaveAsIconsAsBMP(const std::string& path);
+    // The whole groups of the selected rows' images, one .ico or .cur file
+    // each, into a folder chosen with the folder picker.
+    void SpeichernalsIconGruppe1Click();
 
     // --- Icons to other programs (src/export) --------------------------------
     // "Kopieren" and Ctrl+C in the pane: the selected icons to the clipboard.

@@ -457,6 +457,7 @@ void TForm1::CreateMenus() {
     SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
     SpeichernalsPNG1 = AddAction(PopupMenu2, "SpeichernalsPNG1");
     Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
+    SpeichernalsIconGruppe1 = AddAction(PopupMenu2, "SpeichernalsIconGruppe1");
     Kopieren1 = AddAction(PopupMenu2, "Kopieren1");
     // Shown beside the item; the pane itself answers Ctrl+C.
     Kopieren1->setShortcut(QKeySequence::Copy);
@@ -476,6 +477,7 @@ void TForm1::CreateMenus() {
     Speichern1->setEnabled(false);
     SpeichernalsBitmap1->setEnabled(false);
     SpeichernalsPNG1->setEnabled(false);
+    SpeichernalsIconGruppe1->setEnabled(false);
 }
 
 void TForm1::CreateSortArrows() {

@@ -20,9 +20,11 @@
 
 #include "base/AtomicFile.h"
 #include "base/Version.h"
+#include "export/GroupSaves.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "iconpane/FoundFile.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
@@ -41,6 +43,7 @@ struct Options {
     bool list = false;
     bool force = false;
     bool recursive = false;
+    bool groups = false;
     Verbosity verbosity = Verbosity::Normal;
     std::string outputDir = ".";
     Format format = Format::Ico;
@@ -49,22 +52,29 @@ struct Options {
 };
 
 const char* const kUsage =
-    "Usage: pixmarrow-extract -l [-r] FILE...\n"
+    "Usage: pixmarrow-extract -l [--groups] [-r] FILE...\n"
     "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg|png] [-b RRGGBB]\n"
     "                         [--force] [-r] [-q|-v] FILE...\n"
+    "       pixmarrow-extract --groups [-o DIR] [--force] [-r] [-q|-v] FILE...\n"
     "\n"
-    "Lists or saves every icon image of Windows programs and libraries (PE32,\n"
-    "PE32+, 16-bit NE), icon files and icon libraries.\n"
+    "Lists or saves every icon and cursor image of Windows programs and libraries\n"
+    "(PE32, PE32+, 16-bit NE), icon files (.ico), cursor files (.cur, and the\n"
+    "first frame of animated cursors, .ani) and icon libraries.\n"
     "\n"
     "  -l, --list          print one line per icon: its entry, a tab, its caption;\n"
     "                      control characters in them are escaped (\\n, \\t, \\r,\n"
-    "                      \\xHH) and a backslash is doubled, so each icon is one line\n"
+    "                      \\xHH) and a backslash is doubled, so each icon is one line;\n"
+    "                      cursor images have kind 2 and a C before their number\n"
     "  -x, --extract       save the icons (the default without --list)\n"
     "  -o, --output DIR    write the icons into DIR (created when missing; default .)\n"
     "  -f, --format FORMAT ico (default), bmp, jpg or png (transparent, at the\n"
     "                      image's own size; an image stored as PNG as stored)\n"
     "  -b, --background RRGGBB\n"
     "                      background of bmp and jpg pictures (default ffffff)\n"
+    "      --groups        save whole groups instead of single images: each icon\n"
+    "                      group of a module as one .ico file and each cursor group\n"
+    "                      as one .cur file, named FILE-GROUP (an icon or cursor\n"
+    "                      file is one group, named FILE); with -l, list the groups\n"
     "      --force         replace existing files (default: keep them)\n"
     "  -r, --recursive     process every file below the folders given (symbolic\n"
     "                      links to folders are not followed)\n"
@@ -75,7 +85,8 @@ const char* const kUsage =
     "  --                  the arguments after it are files, even when they start with -\n"
     "\n"
     "On a terminal, a progress line counts the files done. Each image of an icon\n"
-    "file is saved as its own one-image icon file. Icon files larger than 64 MB\n"
+    "file is saved as its own one-image icon file; each cursor image as a\n"
+    "one-image .cur file with its hot spot. Icon files larger than 64 MB\n"
     "are refused. When two files give the same output name, the later one is\n"
     "saved with a suffix (_2, _3, ...) and this is reported.\n"
     "\n"
@@ -161,7 +172,7 @@ std::string OptionText(const char* argument) {
 // options may be bundled, long ones take --name=value, -- ends the options);
 // nullopt with the exit code set for --help, --version and usage errors.
 std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
-    enum LongOnly { kForce = 256 };
+    enum LongOnly { kForce = 256, kGroups };
     static const option kLongOptions[] = {
         {"list", no_argument, nullptr, 'l'},
         {"extract", no_argument, nullptr, 'x'},
@@ -169,6 +180,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
         {"format", required_argument, nullptr, 'f'},
         {"background", required_argument, nullptr, 'b'},
         {"force", no_argument, nullptr, kForce},
+        {"groups", no_argument, nullptr, kGroups},
         {"recursive", no_argument, nullptr, 'r'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -211,6 +223,9 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
             }
             case kForce:
                 options.force = true;
+                break;
+            case kGroups:
+                options.groups = true;
                 break;
             case 'r':
                 options.recursive = true;
@@ -336,6 +351,9 @@ public:
             return false;
         }
         std::string path = std::filesystem::absolute(argument).lexically_normal().string();
+        if (options_.groups) {
+            return processGroups(argument, path);
+        }
         collection_.GetAllIcons(path);
         if (collection_.IconCount == 0) {
             // Damaged, beyond the limits, not a module or icon file, or none.
@@ -356,6 +374,50 @@ public:
     }
 
 private:
+    // Lists or saves every group of the file; false when it has none or one
+    // could not be saved.
+    bool processGroups(const std::string& argument, const std::string& path) {
+        std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfFile(path);
+        if (saves.empty()) {
+            Complain(argument, "holds no icon or cursor group");
+            return false;
+        }
+        bool ok = true;
+        for (const iconexport::GroupSave& group : saves) {
+            if (!group.file.missing.empty()) {
+                std::string ids;
+                for (uint16_t id : group.file.missing) {
+                    ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+                }
+                Notice(options_, argument,
+                       "group " + Escaped(group.name) + " names missing images, left out: " + ids);
+            }
+            if (options_.list) {
+                std::printf("%s\t%d\n", Escaped(group.name + group.extension).c_str(),
+                            group.file.imageCount);
+                continue;
+            }
+            if (group.file.bytes.empty()) {
+                Complain(argument, "group " + Escaped(group.name) + " holds no image");
+                ok = false;
+                continue;
+            }
+            std::string target = claimTarget(group.name, group.extension, path);
+            std::error_code error;
+            if (!options_.force && std::filesystem::exists(target, error)) {
+                Notice(options_, target, "exists, kept (--force replaces it)");
+                continue;
+            }
+            if (!pix::WriteFileAtomically(target, group.file.bytes)) {
+                Complain(target, "could not be written");
+                ok = false;
+                continue;
+            }
+            reportWritten(target);
+        }
+        return ok;
+    }
+
     // The row's entry with the pane index it has among the icons of all files.
     std::string EntryOfRow(int row) const {
         const std::string& entry = collection_.IconEntries[static_cast<size_t>(row)];
@@ -378,8 +440,8 @@ private:
 
     // The output path for a caption. A name another input of this run already
     // gave gets a suffix, so that neither icon is lost, and it is reported.
-    std::string claimTarget(const std::string& caption, const std::string& input) {
-        const std::string extension = ExtensionOf(options_.format);
+    std::string claimTarget(const std::string& caption, const std::string& extension,
+                            const std::string& input) {
         const std::filesystem::path folder(options_.outputDir);
         std::string target = (folder / (caption + extension)).string();
         auto [earlier, fresh] = claimed_.emplace(target, input);
@@ -419,7 +481,9 @@ private:
     }
 
     bool save(const iconpane::TFoundFile& found, int row, const std::string& caption) {
-        std::string target = claimTarget(caption, found.Path);
+        const bool cursorFile = options_.format == Format::Ico && iconexport::IsCursorRow(found);
+        std::string target =
+            claimTarget(caption, cursorFile ? ".cur" : ExtensionOf(options_.format), found.Path);
         std::error_code error;
         if (!options_.force && std::filesystem::exists(target, error)) {
             Notice(options_, target, "exists, kept (--force replaces it)");

@@ -2,16 +2,42 @@
 // JPEG and PNG saves, and the single "save as" through the system Save dialog.
 
 #include "app/MainWindow.h"
+#include "export/GroupSaves.h"
 #include "export/IconSaves.h"
 #include "export/SaveDlg.h"
 #include "export/SaveFileDialog.h"
 #include "export/SaveTargets.h"
 #include "platform/paths/Paths.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/Localisation.h"
 
 namespace {
 
 constexpr settings::TextPair kSaveAsTitle = {"Speichern unter", "Save as ..."};
+constexpr settings::TextPair kGroupSaveCaption = {"Speichern als Icon-Gruppe",
+                                                  "Save as icon group"};
+constexpr settings::TextPair kNoGroup = {"Die markierten Icons gehören zu keiner Gruppe.",
+                                         "The selected icons belong to no group."};
+constexpr settings::TextPair kMissingImages = {"nennt fehlende Bilder, ohne sie gespeichert:",
+                                               "names missing images, saved without them:"};
+constexpr settings::TextPair kNotWritten = {"Nicht geschrieben:", "Not written:"};
+
+// The message about what a group save left out; empty when nothing was.
+std::string GroupSaveProblems(const iconexport::GroupSaveReport& report, int germanTexts) {
+    std::string text;
+    for (const auto& missing : report.missing) {
+        std::string ids;
+        for (uint16_t id : missing.ids) {
+            ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        }
+        text += iconexport::GroupFileName(missing.source, missing.label) + " " +
+                std::string(settings::PickText(germanTexts, kMissingImages)) + " " + ids + "\n";
+    }
+    for (const std::string& target : report.failed) {
+        text += std::string(settings::PickText(germanTexts, kNotWritten)) + " " + target + "\n";
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -158,4 +184,32 @@ void TForm1::SaveAsIconsAsBMP(const std::string& path) {
                                                                 : iconexport::PictureFormat::Jpeg;
     iconexport::SaveRowAsPictureAt(*row, path, Icons.IconList32, Icons.IconModule,
                                    iconexport::SaveColorValue(SaveColor), format);
+}
+
+void TForm1::SpeichernalsIconGruppe1Click() {
+    std::vector<iconpane::TFoundFile> rows;
+    for (const iconpane::PaneRow& row : SelectedPaneRowData()) {
+        rows.push_back(row.file);
+    }
+    if (rows.empty()) {
+        return;
+    }
+    std::string folder;
+    BrowseDirectory(folder);
+    if (folder.empty()) {
+        return;
+    }
+    const std::string caption(settings::PickText(GermanTexts, kGroupSaveCaption));
+    std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfRows(rows);
+    if (saves.empty()) {
+        platform::ShowMessageBox(std::string(settings::PickText(GermanTexts, kNoGroup)), caption);
+        return;
+    }
+    const std::string dest = iconexport::PrepareDestination(folder);
+    iconexport::GroupSaveReport report = iconexport::WriteGroupSaves(saves, dest);
+    SaveDir = folder;
+    SaveTempDir(folder);
+    if (std::string problems = GroupSaveProblems(report, GermanTexts); !problems.empty()) {
+        platform::ShowMessageBox(problems, caption);
+    }
 }

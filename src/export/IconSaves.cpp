@@ -31,8 +31,9 @@ void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std
     // The save's files reach the disk together, with one sync at the end.
     pix::DeferredSync sync;
     for (size_t k = 0; k < PairCount(rows, names); ++k) {
+        const char* extension = IsCursorRow(rows[k].file) ? ".cur" : ".ico";
         SaveRowAsIconFile(rows[k].file, ListIcon(iconList32, rows[k].imageIndex),
-                          destFolder + names[k] + ".ico", IconSourceFallback::ListIcon);
+                          destFolder + names[k] + extension, IconSourceFallback::ListIcon);
     }
 }
 
@@ -63,7 +64,8 @@ void SaveRowsAsPng(const std::vector<PaneRow>& rows, const std::vector<std::stri
 
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
                          const gfx::ImageListBase& iconList32) {
-    return SaveRowAsIconFile(row.file, ListIcon(iconList32, row.imageIndex), path,
+    const std::string target = IsCursorRow(row.file) ? CursorTarget(path) : path;
+    return SaveRowAsIconFile(row.file, ListIcon(iconList32, row.imageIndex), target,
                              IconSourceFallback::Nothing);
 }
 

@@ -23,7 +23,8 @@ using iconpane::PaneRow;
 // The row's image in the 32 x 32 list, or null when the list has none.
 const gfx::Icon* ListIconOf(const gfx::ImageListBase& iconList32, int index);
 
-// Writes rows[k] to destFolder + names[k] + ".ico", in order; a row whose
+// Writes rows[k] to destFolder + names[k] + ".ico" (".cur" for a cursor), in
+// order; a row whose
 // source cannot be read again gets its list image as a 16-colour file. Existing
 // files are replaced. Raises CreateFileError at the first list image whose file
 // cannot be created; the files written before stay.
@@ -48,7 +49,8 @@ void SaveRowsAsPng(const std::vector<PaneRow>& rows, const std::vector<std::stri
                    std::unique_ptr<winres::Module>& iconModule);
 
 // The single save of a row as an icon file at path: written from the row's
-// source, nothing when that cannot be read. True when a file was written.
+// source, nothing when that cannot be read. A cursor goes to path with .cur
+// in place of a final .ico. True when a file was written.
 bool SaveRowAsIconFileAt(const PaneRow& row, const std::string& path,
                          const gfx::ImageListBase& iconList32);
 

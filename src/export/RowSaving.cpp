@@ -1,17 +1,20 @@
 #include "export/RowSaving.h"
 
+#include "base/AtomicFile.h"
 #include "base/MappedFile.h"
 #include "export/Writers.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
+#include "icons/IconGroups.h"
 #include "icons/IconRender.h"
+#include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 
 namespace iconexport {
 
 namespace {
 
-constexpr int kOwnImageKind = 0;
-constexpr int kShellExtractionKind = 1;
+constexpr int kShellExtractionKind = icons::kShellExtractionKind;
 
 bool IsIconFileRow(const iconpane::TFoundFile& row) {
     return platform::HasExtension(row.Path, ".ico");
@@ -139,7 +142,7 @@ gfx::IconPtr ModuleImage(const iconpane::TFoundFile& row,
 // is a PNG image that decodes; nullopt otherwise. Only rows of images the
 // program read itself have a block: other kinds name no icon image resource.
 std::optional<std::vector<uint8_t>> StoredPngBlock(const iconpane::TFoundFile& row) {
-    if (row.Kind != kOwnImageKind) {
+    if (row.Kind != icons::kOwnImageKind) {
         return std::nullopt;
     }
     std::span<const uint8_t> block;
@@ -172,8 +175,30 @@ const gfx::Icon* ListIcon::get() const {
     return icon_;
 }
 
+bool IsCursorRow(const iconpane::TFoundFile& row) {
+    return row.Kind == icons::kCursorImageKind;
+}
+
+std::string CursorTarget(const std::string& target) {
+    if (platform::HasExtension(target, ".ico")) {
+        return target.substr(0, target.size() - 4) + ".cur";
+    }
+    return target;
+}
+
 bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const ListIcon& listIcon32,
                        const std::string& target, IconSourceFallback fallback) {
+    if (IsCursorRow(row)) {
+        // A cursor is saved with its hot spot, or not at all: a list image
+        // would lose it.
+        auto cursor = icons::ReadCursorImage(row.Path, row.Number);
+        if (!cursor) {
+            return false;
+        }
+        std::vector<uint8_t> bytes =
+            icons::BuildCursorFile({{cursor->hotspotX, cursor->hotspotY, cursor->block}});
+        return !bytes.empty() && pix::WriteFileAtomically(target, bytes);
+    }
     if (row.Kind == kShellExtractionKind) {
         return WriteListIcon(listIcon32, target);
     }
@@ -194,6 +219,11 @@ gfx::IconPtr FindRowIcon(const iconpane::TFoundFile& row, const ListIcon& listIc
                          std::unique_ptr<winres::Module>& iconModule, RowIconUse use) {
     if (row.Kind == kShellExtractionKind) {
         return CopyOf(listIcon32);
+    }
+    if (IsCursorRow(row)) {
+        auto cursor = icons::ReadCursorImage(row.Path, row.Number);
+        gfx::IconPtr icon = cursor ? gfx::CreateIconFromResourceEx(cursor->block, 0, 0) : nullptr;
+        return icon ? std::move(icon) : CopyOf(listIcon32);
     }
     if (IsIconFileRow(row)) {
         if (auto image = IconFileImage(row)) {

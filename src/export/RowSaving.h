@@ -40,7 +40,15 @@ enum class IconSourceFallback {
     Nothing,   // write nothing
 };
 
-// Writes the row as an icon file at target: a shell-extracted icon (kind 1)
+// True for a row of a cursor image.
+bool IsCursorRow(const iconpane::TFoundFile& row);
+
+// The target of a cursor row's save: a name ending in .ico ends in .cur.
+std::string CursorTarget(const std::string& target);
+
+// Writes the row as an icon file at target: a cursor image as a one-image
+// cursor file with its hot spot (nothing when it cannot be read again); a
+// shell-extracted icon (kind 1)
 // from its 32 x 32 list image; a row of an .ico file as that whole file; a
 // module row as a one-image file of its RT_ICON resource. listIcon32 is the
 // row's image in the 32 x 32 list. True when a file was written. Raises
@@ -52,7 +60,8 @@ bool SaveRowAsIconFile(const iconpane::TFoundFile& row, const ListIcon& listIcon
 // image that cannot be made into an icon; the single save uses the list image.
 enum class RowIconUse { MultiSave, SingleSave };
 
-// The icon of a row for pictures: the list image for kind 1; the image with
+// The icon of a row for pictures: the list image for kind 1; a cursor's image
+// at its own size; the image with
 // the row's number for an .ico file; the module's resource at its own size
 // otherwise (iconModule is reloaded with the row's file and stays loaded);
 // the list image when those fail. Null when there is none. Consecutive rows of

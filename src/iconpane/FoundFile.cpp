@@ -10,6 +10,8 @@ namespace {
 
 // The fields after the path: number, kind, bits, width, height, pane index.
 constexpr int kNumberFields = 6;
+// The entry kind of a cursor image.
+constexpr int kCursorKind = 2;
 
 // Takes the text after the last "|" off the back of rest; nullopt when rest
 // holds no "|".
@@ -66,8 +68,9 @@ std::optional<TFoundFile> ParseFoundFile(std::string_view entry) {
 }
 
 std::string FoundFileCaption(const TFoundFile& file) {
-    return file.BaseName + "-" + std::to_string(file.Number) + "(" + std::to_string(file.Height) +
-           "-" + std::to_string(file.Bits) + ")";
+    const char* marker = file.Kind == kCursorKind ? "C" : "";
+    return file.BaseName + "-" + marker + std::to_string(file.Number) + "(" +
+           std::to_string(file.Height) + "-" + std::to_string(file.Bits) + ")";
 }
 
 }  // namespace iconpane

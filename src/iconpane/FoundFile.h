@@ -24,7 +24,8 @@ struct TFoundFile {
 // integer.
 std::optional<TFoundFile> ParseFoundFile(std::string_view entry);
 
-// BaseName-Number(Height-Bits), for example shell32-1(32-4).
+// BaseName-Number(Height-Bits), for example shell32-1(32-4); a cursor image
+// has a C before its number: user32-C105(32-1).
 std::string FoundFileCaption(const TFoundFile& file);
 
 }  // namespace iconpane

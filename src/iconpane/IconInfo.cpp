@@ -8,6 +8,10 @@
 #include <QTabWidget>
 
 #include "iconpane/PaneRows.h"
+#include "icons/CursorFormats.h"
+#include "icons/IconGroups.h"
+#include "icons/IconSources.h"
+#include "platform/paths/Paths.h"
 #include "platform/shell/IconImages.h"
 #include "platform/ui/QtText.h"
 
@@ -21,6 +25,9 @@ constexpr int kLabelLeft = 24;
 constexpr int kFirstLabelTop = 96;
 constexpr int kLabelStep = 16;
 constexpr int kLabelWidth = 290;
+// The groups and the hot spot stand at the top left, beside the picture.
+constexpr QRect kGroupsLabel(24, 16, 186, 16);
+constexpr QRect kHotspotLabel(24, 32, 186, 16);
 
 // A text wider than its label is cut in the middle, so that the start of a
 // path and its last folders stay; the whole text is the label's tooltip.
@@ -60,6 +67,13 @@ TForm10::TForm10(QWidget* owner) : QDialog(owner) {
         *labels[i] = label;
     }
 
+    Label7 = new QLabel(TabSheet1);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setGeometry(kGroupsLabel);
+    Label8 = new QLabel(TabSheet1);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setGeometry(kHotspotLabel);
+
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(kButton);
@@ -82,6 +96,20 @@ void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* pictur
     Label4->setText(platform::ToQString(texts.height));
     Label5->setText(platform::ToQString(texts.number));
     Label6->setText(platform::ToQString(texts.colours));
+    std::vector<std::string> groups;
+    for (const icons::SourceGroup& group :
+         icons::GroupsOfEntry(file.Path, file.Number, file.Kind, /*withFiles=*/false)) {
+        groups.push_back(group.label);
+    }
+    SetTextFitting(Label7, platform::ToQString(iconpane::GroupsText(
+                               groups, std::string(platform::FileNameOf(file.Path)), germanTexts)));
+    std::optional<icons::CursorImage> cursor;
+    if (file.Kind == icons::kCursorImageKind) {
+        cursor = icons::ReadCursorImage(file.Path, file.Number);
+    }
+    Label8->setText(
+        cursor ? platform::ToQString(iconpane::HotspotText(cursor->hotspotX, cursor->hotspotY))
+               : QString());
     Image1->setPixmap(picture != nullptr ? QPixmap::fromImage(platform::ImageFromIcon(*picture))
                                          : QPixmap());
 }

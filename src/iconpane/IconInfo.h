@@ -27,10 +27,13 @@ public:
     QLabel* Label4 = nullptr;  // height
     QLabel* Label5 = nullptr;  // number inside the source
     QLabel* Label6 = nullptr;  // colours
+    QLabel* Label7 = nullptr;  // the groups the image belongs to
+    QLabel* Label8 = nullptr;  // a cursor's hot spot
     QPushButton* Button1 = nullptr;
 
     // Fills the captions and labels for the row's record and shows picture
-    // (the row's 32 x 32 image; none when null) at the top left.
+    // (the row's 32 x 32 image; none when null) at the top left. The groups
+    // and a cursor's hot spot are read from the row's source.
     void ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* picture, int germanTexts);
 
     void Button1Click();

@@ -144,6 +144,7 @@ void TForm1::ListView2Change() {
     SpeichernalsBitmap1->setEnabled(any);
     SpeichernalsPNG1->setEnabled(any);
     Kopieren1->setEnabled(any);
+    SpeichernalsIconGruppe1->setEnabled(any);
 }
 
 void TForm1::ListView2ContextPopup() {

@@ -116,6 +116,23 @@ PaneMenuItems PaneMenuFor(int selected) {
     return items;
 }
 
+std::string GroupsText(const std::vector<std::string>& labels, const std::string& fileName,
+                       int germanTexts) {
+    if (labels.empty()) {
+        return {};
+    }
+    std::string text = Pick(germanTexts, labels.size() == 1 ? "Gruppe : " : "Gruppen : ",
+                            labels.size() == 1 ? "Group : " : "Groups : ");
+    for (size_t i = 0; i < labels.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + (labels[i].empty() ? fileName : labels[i]);
+    }
+    return text;
+}
+
+std::string HotspotText(int x, int y) {
+    return "Hotspot : " + std::to_string(x) + ", " + std::to_string(y);
+}
+
 std::string ColourCountText(int bits, const std::string& decimalPoint) {
     double count = std::pow(2.0, bits);
     char buffer[64];

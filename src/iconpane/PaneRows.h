@@ -82,6 +82,15 @@ struct IconProperties {
 IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
                             const std::string& decimalPoint);
 
+// "Gruppe : 1, MAINICON" / "Group : ..." for the labels of the groups an
+// image belongs to; a label that is empty stands for the whole source file.
+// Empty without groups.
+std::string GroupsText(const std::vector<std::string>& labels, const std::string& fileName,
+                       int germanTexts);
+
+// "Hotspot : 3, 4" (the same in both languages).
+std::string HotspotText(int x, int y);
+
 // 2 to the power bits as a general number of at most 15 significant digits:
 // 16777216, 4294967296, 1.84467440737096E19.
 std::string ColourCountText(int bits, const std::string& decimalPoint);

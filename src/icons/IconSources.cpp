@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "icons/IconRender.h"
 #include "platform/paths/Paths.h"
@@ -22,7 +23,9 @@ constexpr size_t kSmallPictureCache = 1024;
 constexpr size_t kDecodedImageCache = 16;
 constexpr int kShellIconBits = 256;
 constexpr int kShellIconSize = 32;
-enum Kind { kOwnImage = 0, kShellExtraction = 1 };
+enum Kind { kOwnImage = kOwnImageKind, kShellExtraction = kShellExtractionKind };
+// RT_CURSOR data starts with the hot spot, two 16-bit values.
+constexpr size_t kCursorHotspotSize = 4;
 
 // A resource number as the enumeration's text holds it: read as a decimal
 // number, truncated, and reduced to 16 bits.
@@ -124,6 +127,15 @@ pix::ReadError WhyNoIcons(const std::string& path) {
         auto size = pix::StampOf(path);
         return WhyModuleHasNoIcons(*module.value(), size ? size->size : 0);
     }
+    if (IsCursorFileName(path)) {
+        auto cursors = ReadCursorFileIndex(path);
+        if (!cursors) {
+            return pix::ReadError::notRecognised(
+                "no readable cursor file: its header or directory is damaged");
+        }
+        return pix::ReadError::noIcons(cursors->images.empty() ? "the directory lists no image"
+                                                               : "no cursor image can be read");
+    }
     // Not a module: an icon file, by its name or by its header.
     auto index = ReadIconFileIndexChecked(path);
     if (index) {
@@ -198,6 +210,16 @@ void IconCollection::GetAllIcons(const std::string& path) {
         }
         if (!found) {
             addShellIcons(path);
+        }
+        if (IconModule) {
+            addModuleCursors(*IconModule, path);
+        } else if (IsCursorFileName(path)) {
+            addCursorFileImages(path);
+        } else if (!platform::HasExtension(path, ".ico")) {
+            // 16-bit modules are no data modules, but their cursors are read.
+            if (auto module = winres::Module::open(path)) {
+                addModuleCursors(*module, path);
+            }
         }
         // Reading the entries touched a little of every image; the pictures
         // read again only what is shown.
@@ -284,6 +306,58 @@ bool IconCollection::addIconFileIcons(const std::string& path) {
     }
     progress(index->images.size(), index->images.size(), true);
     return found;
+}
+
+void IconCollection::addModuleCursors(const winres::Module& module, const std::string& path) {
+    std::vector<winres::ResourceName> names = module.enumNames(winres::RT_CURSOR);
+    bool held = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        progress(i, names.size(), false);
+        // A named image cannot be asked for by number, so only identifiers count.
+        if (!names[i].isId) {
+            continue;
+        }
+        auto location = module.find(winres::RT_CURSOR, names[i].id);
+        std::span<const uint8_t> data =
+            location ? module.data(*location) : std::span<const uint8_t>();
+        if (data.size() <= kCursorHotspotSize) {
+            continue;
+        }
+        std::span<const uint8_t> block = data.subspan(kCursorHotspotSize);
+        if (!gfx::CanMakeIcon(block)) {
+            continue;
+        }
+        if (!held && !(held = holdFile(path))) {
+            return;
+        }
+        ImageFacts facts = DescribeImageBlock(block);
+        addIcon(path, static_cast<int16_t>(names[i].id), kCursorImageKind, facts.bitCount,
+                facts.width, facts.height, location->offset + kCursorHotspotSize, block.size(),
+                /*shellSize=*/false);
+    }
+    if (!names.empty()) {
+        progress(names.size(), names.size(), true);
+    }
+}
+
+void IconCollection::addCursorFileImages(const std::string& path) {
+    auto index = ReadCursorFileIndex(path);
+    if (!index) {
+        return;
+    }
+    files_.push_back(index->file);
+    for (size_t i = 0; i < index->images.size(); ++i) {
+        progress(i, index->images.size(), false);
+        std::span<const uint8_t> block = index->block(i);
+        if (!gfx::CanMakeIcon(block)) {
+            continue;
+        }
+        ImageFacts facts = DescribeImageBlock(block);
+        addIcon(path, static_cast<int>(i), kCursorImageKind, facts.bitCount, facts.width,
+                facts.height, index->images[i].offset, index->images[i].size,
+                /*shellSize=*/false);
+    }
+    progress(index->images.size(), index->images.size(), true);
 }
 
 void IconCollection::addShellIcons(const std::string& path) {

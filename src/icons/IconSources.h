@@ -28,6 +28,13 @@
 
 namespace icons {
 
+// The kinds of entry: an image read by the program itself from a module or an
+// icon file, an icon of the shell's extraction, and a cursor image (of a
+// module's RT_CURSOR resources, a .cur file or an .ani file's first frame).
+inline constexpr int kOwnImageKind = 0;
+inline constexpr int kShellExtractionKind = 1;
+inline constexpr int kCursorImageKind = 2;
+
 // The entry line: path|number|kind|bits|width|height|pane index.
 std::string MakeIconEntry(const std::string& path, int number, int kind, int bits, int width,
                           int height, int paneIndex);
@@ -101,6 +108,10 @@ private:
 
     bool addModuleIcons(const std::string& path);
     bool addIconFileIcons(const std::string& path);
+    // The cursor images after the icons: a module's RT_CURSOR resources, or
+    // the images of a cursor file.
+    void addModuleCursors(const winres::Module& module, const std::string& path);
+    void addCursorFileImages(const std::string& path);
     void addShellIcons(const std::string& path);
     void progress(size_t done, size_t total, bool last) const;
     // Holds the file the coming entries' blocks lie in; false when it cannot

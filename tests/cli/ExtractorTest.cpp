@@ -384,3 +384,67 @@ TEST(Extractor, RecursiveWalksFoldersWithoutFollowingLinkLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name;
+}
+
+// --groups: one file per group, each the group whole; a group naming a missing
+// image is saved without it and that is said. An icon or cursor file is one
+// group.
+TEST(Extractor, GroupsAreSavedWholeOneFileEach) {
+    pixtest::ScratchDir dir;
+    RunResult run =
+        RunExtractor({"--groups", "-o", dir.path(), FixtureModule("groups"),
+                      FixtureModule("cursors"), Fixture("arrow.cur"), Fixture("three.ico")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct Case {
+        std::string written;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"groups-x86_64-1.ico", "sizes.ico"},
+        {"groups-x86_64-MAINICON.ico", "two.ico"},
+        {"cursors-x86_64-1.cur", "arrow.cur"},
+        {"arrow.cur", "arrow.cur"},
+        {"three.ico", "three.ico"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pixtest::ReadFileBytes(dir.file(c.written)),
+                  pixtest::ReadFileBytes(Fixture(c.source)))
+            << c.written;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("groups-x86_64-7.ico")));
+    EXPECT_NE(run.err.find("groups-x86_64-7 names missing images, left out: 999"),
+              std::string::npos)
+        << run.err;
+
+    RunResult list = RunExtractor({"--groups", "--list", FixtureModule("groups")});
+    EXPECT_EQ(list.out,
+              "groups-x86_64-MAINICON.ico\t2\ngroups-x86_64-1.ico\t4\ngroups-x86_64-7.ico\t1\n");
+    EXPECT_EQ(RunExtractor({"--groups", "--list", FixtureModule("noicons")}).status, 1);
+}
+
+// Cursors are listed with kind 2 and a C before their number, and saved as
+// one-image cursor files with their hot spots.
+TEST(Extractor, ListsAndSavesCursors) {
+    const std::string module = FixtureModule("cursors");
+    RunResult list = RunExtractor({"--list", module});
+    EXPECT_EQ(list.out, module + "|1|2|1|32|32|0\tcursors-x86_64-C1(32-1)\n" + module +
+                            "|2|2|4|16|16|1\tcursors-x86_64-C2(16-4)\n");
+    pixtest::ScratchDir dir;
+    ASSERT_EQ(RunExtractor({"-o", dir.path(), module}).status, 0);
+    std::vector<uint8_t> saved = pixtest::ReadFileBytes(dir.file("cursors-x86_64-C2(16-4).cur"));
+    ASSERT_GT(saved.size(), 22u);
+    EXPECT_EQ(U16At(saved, 2), 2);   // a cursor file
+    EXPECT_EQ(U16At(saved, 10), 1);  // hot spot x
+    EXPECT_EQ(U16At(saved, 12), 2);  // hot spot y
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 22, saved.end()),
+              pixtest::ReadFileBytes(Fixture("img16x4.bin")));
+    ASSERT_EQ(RunExtractor({"-f", "bmp", "-o", dir.path(), Fixture("animation.ani")}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("animation-C0(32-8).bmp")));
+}
+
+}  // namespace

@@ -177,6 +177,21 @@ const std::vector<Case>& Cases() {
              Write(path, Bytes{0, 0, 1, 0, 0, 0});
              return std::string("no icons found (the directory lists no image)");
          }},
+        {"cut.ani",
+         [](const std::string& path) {
+             Bytes animation =
+                 pixtest::ReadFileBytes(std::string(ICON_FIXTURE_DIR) + "/animation.ani");
+             animation.resize(90);
+             Write(path, animation);
+             return std::string(
+                 "not a module or icon file (no readable cursor file: its header or directory "
+                 "is damaged)");
+         }},
+        {"empty.cur",
+         [](const std::string& path) {
+             Write(path, Bytes{0, 0, 2, 0, 0, 0});
+             return std::string("no icons found (the directory lists no image)");
+         }},
     };
     return cases;
 }

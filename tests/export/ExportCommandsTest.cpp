@@ -17,6 +17,7 @@
 #include "app/UserInput.h"
 #include "export/SaveDlg.h"
 #include "iconpane/IconPaneModel.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -236,6 +237,41 @@ TEST_F(ExportCommandsTest, SaveAsProposesTheCaptionWithoutDotsAndWritesWhatTheNa
     EXPECT_EQ(QImage(QString::fromStdString(out("p.jpg")), "JPG").size(), QSize(32, 32));
     EXPECT_EQ(form.DialogIndex, 2);
     EXPECT_EQ(form.SaveAsKind, 2);
+}
+
+// Cursors are saved as cursor files with their hot spots, through the dialog
+// and through the single save (whose .ico name becomes .cur), and as pictures.
+TEST_F(ExportCommandsTest, CursorsAreSavedAsCursorFilesAndPictures) {
+    TForm1& form = startWithIcons({Fixture("cursors-x86_64.dll")}, {0, 1});
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       dialog->SetFolderText(folder.string());
+                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                   });
+    struct Case {
+        std::string file;
+        uint16_t x, y;
+    };
+    for (const Case& c :
+         {Case{"cursors-x86_64-C1(32-1).cur", 3, 4}, Case{"cursors-x86_64-C2(16-4).cur", 1, 2}}) {
+        auto entries = icons::ReadCursorDirectory(pixtest::ReadFileBytes(out(c.file)));
+        ASSERT_TRUE(entries && entries->size() == 1u) << c.file;
+        EXPECT_EQ((*entries)[0].hotspotX, c.x);
+        EXPECT_EQ((*entries)[0].hotspotY, c.y);
+    }
+
+    form.ListView2->selectionModel()->clear();
+    form.ListView2->selectionModel()->select(form.IconPaneRows->index(1),
+                                             QItemSelectionModel::Select);
+    dialogs.saveAnswers = {{out("single.ico"), 1}, {out("single.bmp"), 2}};
+    form.Speichernunter1Click();
+    EXPECT_FALSE(fs::exists(out("single.ico")));
+    auto single = icons::ReadCursorDirectory(pixtest::ReadFileBytes(out("single.cur")));
+    ASSERT_TRUE(single && single->size() == 1u);
+    EXPECT_EQ((*single)[0].hotspotX, 1);
+    form.Speichernunter1Click();
+    EXPECT_EQ(QImage(QString::fromStdString(out("single.bmp")), "BMP").size(), QSize(16, 16));
 }
 
 TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {

@@ -18,6 +18,9 @@ TEST(FoundFile, CaptionsOfEntryLines) {
         {"/x/x.ico.dll|-25536|0|8|16|16|1", "x.ico--25536(16-8)"},
         {"/x/abc|0|0|8|16|16|1", "-0(16-8)"},
         {"/x.y/x.y.exe|3|0|8|32|32|9", "x.y-3(32-8)"},
+        // Cursor images have a C before their number.
+        {"/win/user32.dll|105|2|1|32|32|4", "user32-C105(32-1)"},
+        {"/x/busy.ani|0|2|8|32|32|5", "busy-C0(32-8)"},
     };
     for (const Case& c : cases) {
         auto file = ParseFoundFile(c.entry);

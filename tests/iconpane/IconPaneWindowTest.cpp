@@ -21,6 +21,7 @@
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -268,6 +269,86 @@ TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
             QString::fromStdString("Ort : " + folder), QStringLiteral("Dateiname : three.ico"),
             QStringLiteral("Breite : 48 Pixel"), QStringLiteral("Höhe : 48 Pixel"),
             QStringLiteral("Farben : 4294967296"), QStringLiteral("Interne Nummer : 2")}));
+}
+
+// The group command writes, for the selected images, each group they belong
+// to as one file into the folder chosen in the folder picker; a group that
+// names a missing image is saved without it, and that is reported.
+TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    TForm1& form = *form_;
+    form.Icons.GetAllIcons(Fixture("groups-x86_64.dll"));
+    form.Icons.GetAllIcons(Fixture("cursors-x86_64.dll"));
+    form.SetIconPaneRowCount(form.Icons.IconCount);
+    // Rows: the images 1 to 6 of the icon groups, then the two cursors.
+    ASSERT_EQ(form.Icons.IconCount, 8);
+    // Enabled with a selection only.
+    selectPane({});
+    EXPECT_FALSE(form.SpeichernalsIconGruppe1->isEnabled());
+
+    platform::RouteMessageBoxesToDialogs();
+    pixtest::ScratchDir dir;
+    dialogs_.folderAnswers = {dir.path(), ""};
+    selectPane({0, 1, 7});
+    chooseFromPaneMenu(7, form.SpeichernalsIconGruppe1);
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("groups-x86_64-1.ico")),
+              pixtest::ReadFileBytes(Fixture("sizes.ico")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("groups-x86_64-7.ico")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("groups-x86_64-MAINICON.ico")));
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("cursors-x86_64-1.cur")),
+              pixtest::ReadFileBytes(Fixture("arrow.cur")));
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    EXPECT_NE(dialogs_.messageRequests[0].text.find("groups-x86_64-7 nennt fehlende Bilder"),
+              std::string::npos);
+    EXPECT_NE(dialogs_.messageRequests[0].text.find("999"), std::string::npos);
+    EXPECT_EQ(form.SaveDir, dir.path());
+
+    // A cancelled folder picker writes nothing.
+    std::filesystem::remove(dir.file("groups-x86_64-1.ico"));
+    chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("groups-x86_64-1.ico")));
+    EXPECT_EQ(dialogs_.folderRequests.size(), 2u);
+}
+
+// A cursor's properties show its hot spot; every image shows its groups.
+TEST_F(IconPaneWindowTest, PropertiesShowTheGroupsAndACursorsHotSpot) {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    TForm1& form = *form_;
+    form.Icons.GetAllIcons(Fixture("groups-x86_64.dll"));
+    form.Icons.GetAllIcons(Fixture("cursors-x86_64.dll"));
+    form.SetIconPaneRowCount(form.Icons.IconCount);
+    struct Case {
+        int row;
+        QString groups;
+        QString hotspot;
+        QString number;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("Gruppen : 1, 7"), QString(), QStringLiteral("Interne Nummer : 1")},
+        {5, QStringLiteral("Gruppe : MAINICON"), QString(), QStringLiteral("Interne Nummer : 6")},
+        {7, QStringLiteral("Gruppe : 1"), QStringLiteral("Hotspot : 1, 2"),
+         QStringLiteral("Interne Nummer : 2")},
+    };
+    for (const Case& c : cases) {
+        selectPane({c.row});
+        std::vector<QString> texts;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&texts, &watch] {
+            if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+                watch.stop();
+                texts = {dialog->Label7->text(), dialog->Label8->text(), dialog->Label5->text()};
+                dialog->Button1Click();
+            }
+        });
+        watch.start();
+        chooseFromPaneMenu(c.row, form.Eigenschaften3);
+        EXPECT_EQ(texts, (std::vector<QString>{c.groups, c.hotspot, c.number})) << c.row;
+    }
 }
 
 TEST_F(IconPaneWindowTest, PropertiesInEnglishShowTheLowestSelectedRow) {

@@ -99,6 +99,24 @@ TEST(PaneRows, PropertiesInGermanAndEnglish) {
     EXPECT_EQ(english.number, "Internal ID : -3");
 }
 
+TEST(PaneRows, GroupLines) {
+    struct Case {
+        std::vector<std::string> labels;
+        int germanTexts;
+        std::string text;
+    } cases[] = {
+        {{}, 1, ""},
+        {{"1"}, 1, "Gruppe : 1"},
+        {{"1", "MAINICON"}, 1, "Gruppen : 1, MAINICON"},
+        {{""}, 0, "Group : a.ico"},
+        {{"7", "2"}, 0, "Groups : 7, 2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GroupsText(c.labels, "a.ico", c.germanTexts), c.text);
+    }
+    EXPECT_EQ(HotspotText(3, 14), "Hotspot : 3, 14");
+}
+
 TEST(PaneRows, IconsOfTheShellsExtractionShowTrueColour) {
     auto file = ParseFoundFile("/d/x/cards.icl|5|1|256|32|32|7");
     ASSERT_TRUE(file);

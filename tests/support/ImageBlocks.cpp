@@ -337,6 +337,61 @@ Bytes MakeIcoFile(const std::vector<Bytes>& blocks) {
     return file;
 }
 
+Bytes MakeCurFile(const std::vector<CursorBlock>& cursors) {
+    Bytes file(kIcoHeaderSize + kIcoEntrySize * cursors.size(), 0);
+    PutU16(file, 2, 2);
+    PutU16(file, 4, static_cast<uint16_t>(cursors.size()));
+    for (size_t i = 0; i < cursors.size(); ++i) {
+        DirectoryEntry entry = DirectoryEntryFor(cursors[i].block);
+        const size_t at = kIcoHeaderSize + kIcoEntrySize * i;
+        file[at] = entry.width;
+        file[at + 1] = entry.height;
+        file[at + 2] = entry.colourCount;
+        PutU16(file, at + 4, cursors[i].hotspotX);
+        PutU16(file, at + 6, cursors[i].hotspotY);
+        PutU32(file, at + 8, entry.bytesInRes);
+        PutU32(file, at + 12, static_cast<uint32_t>(file.size()));
+        AppendBytes(file, cursors[i].block);
+    }
+    return file;
+}
+
+namespace {
+
+void AppendChunk(Bytes& out, const char* id, const Bytes& data) {
+    out.insert(out.end(), id, id + 4);
+    const size_t at = out.size();
+    out.resize(at + 4);
+    PutU32(out, at, static_cast<uint32_t>(data.size()));
+    AppendBytes(out, data);
+    if (data.size() % 2 != 0) {
+        out.push_back(0);
+    }
+}
+
+}  // namespace
+
+Bytes MakeAniFile(const std::vector<Bytes>& frames) {
+    // anih: size 36, frames, steps, width, height, bit count, planes, rate
+    // (in 1/60 s), flags (1: frames are icon or cursor data).
+    Bytes header(36, 0);
+    PutU32(header, 0, 36);
+    PutU32(header, 4, static_cast<uint32_t>(frames.size()));
+    PutU32(header, 8, static_cast<uint32_t>(frames.size()));
+    PutU32(header, 28, 10);
+    PutU32(header, 32, 1);
+    Bytes list = {'f', 'r', 'a', 'm'};
+    for (const Bytes& frame : frames) {
+        AppendChunk(list, "icon", frame);
+    }
+    Bytes body = {'A', 'C', 'O', 'N'};
+    AppendChunk(body, "anih", header);
+    AppendChunk(body, "LIST", list);
+    Bytes file;
+    AppendChunk(file, "RIFF", body);
+    return file;
+}
+
 Bytes MakeGroupIconDir(const std::vector<GroupEntry>& entries) {
     Bytes dir(kIcoHeaderSize + kGroupEntrySize * entries.size(), 0);
     PutU16(dir, 2, 1);

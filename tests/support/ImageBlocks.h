@@ -97,4 +97,20 @@ struct GroupEntry {
 // 14-byte entry per image.
 Bytes MakeGroupIconDir(const std::vector<GroupEntry>& entries);
 
+// A cursor image of a .cur file: the block and its hot spot.
+struct CursorBlock {
+    Bytes block;
+    uint16_t hotspotX = 0;
+    uint16_t hotspotY = 0;
+};
+
+// A .cur file: header (0, 2, count), one 16-byte entry per block (width,
+// height and colour count as DirectoryEntryFor gives them, 0, hot spot x, hot
+// spot y, byte count, offset), then the blocks back to back.
+Bytes MakeCurFile(const std::vector<CursorBlock>& cursors);
+
+// An animated cursor: RIFF "ACON" with an "anih" header chunk and a "LIST"
+// "fram" of one "icon" chunk per frame, each frame's data a whole .cur file.
+Bytes MakeAniFile(const std::vector<Bytes>& frames);
+
 }  // namespace pixtest

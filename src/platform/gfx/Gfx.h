@@ -284,6 +284,9 @@ std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int c
 struct ExtractedBlock {
     size_t offset = 0;
     size_t size = 0;
+    // For a module: the position of the icon's group among the module's
+    // RT_GROUP_ICON names.
+    size_t groupIndex = 0;
 };
 inline constexpr int kExtractedIconSize = 32;
 std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path);

@@ -208,8 +208,10 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path) {
     if (file.module) {
         // Groups may share their images; each distinct block is checked once.
         std::map<std::pair<size_t, size_t>, bool> usable;
-        for (const winres::ResourceName& group : file.module->enumNames(winres::RT_GROUP_ICON)) {
-            auto location = ImageOfGroup(*file.module, group);
+        const std::vector<winres::ResourceName> groups =
+            file.module->enumNames(winres::RT_GROUP_ICON);
+        for (size_t group = 0; group < groups.size(); ++group) {
+            auto location = ImageOfGroup(*file.module, groups[group]);
             if (!location) {
                 continue;
             }
@@ -218,7 +220,7 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path) {
                 it->second = CanMakeIcon(file.module->data(*location));
             }
             if (it->second) {
-                blocks.push_back({location->offset, location->size});
+                blocks.push_back({location->offset, location->size, group});
             }
         }
     } else if (file.ico) {

@@ -18,7 +18,9 @@ namespace winres {
 
 // Resource type identifiers as the Win32 API numbers them. NE files store them
 // with the high bit set (0x8003, 0x800E); callers always pass the plain value.
+inline constexpr uint16_t RT_CURSOR = 1;
 inline constexpr uint16_t RT_ICON = 3;
+inline constexpr uint16_t RT_GROUP_CURSOR = 12;
 inline constexpr uint16_t RT_GROUP_ICON = 14;
 
 // Error codes as GetLastError would report them after a failed lookup.

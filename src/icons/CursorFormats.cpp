@@ -1,0 +1,186 @@
+#include "icons/CursorFormats.h"
+
+#include "base/ByteReader.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/paths/Paths.h"
+#include "platform/winres/Module.h"
+
+namespace icons {
+
+namespace {
+
+constexpr size_t kDirectoryHeaderSize = 6;
+constexpr size_t kEntrySize = 16;
+constexpr uint16_t kIconType = 1;
+constexpr uint16_t kCursorType = 2;
+constexpr size_t kHotspotSize = 4;
+
+// RIFF: "RIFF", the size of what follows, the form type; then chunks of a
+// four-character id, a size and data padded to an even length. A list chunk
+// ("LIST") starts its data with its own type.
+constexpr size_t kChunkHeaderSize = 8;
+constexpr size_t kRiffHeaderSize = 12;
+
+bool FourCc(const pix::ByteReader& data, size_t at, const char (&id)[5]) {
+    for (size_t i = 0; i < 4; ++i) {
+        auto c = data.u8(at + i);
+        if (!c || *c != static_cast<uint8_t>(id[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Walks the chunks in [begin, end) of data and calls found(id offset, data
+// offset, data size) for each until it returns true; the offset of that
+// chunk, or nullopt. Every step moves forward by at least a chunk header, so
+// damaged sizes end the walk instead of looping.
+template <typename Found>
+std::optional<size_t> FindChunk(const pix::ByteReader& data, size_t begin, size_t end,
+                                Found found) {
+    size_t at = begin;
+    while (at + kChunkHeaderSize <= end) {
+        auto size = data.u32(at + 4);
+        if (!size || *size > end - at - kChunkHeaderSize) {
+            return std::nullopt;
+        }
+        if (found(at, at + kChunkHeaderSize, size_t{*size})) {
+            return at;
+        }
+        at += kChunkHeaderSize + *size + (*size & 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<CursorEntry> ReadEntry(const pix::ByteReader& data, size_t index, bool icon) {
+    const size_t at = kDirectoryHeaderSize + index * kEntrySize;
+    auto hotspotX = data.u16(at + 4);
+    auto hotspotY = data.u16(at + 6);
+    auto size = data.u32(at + 8);
+    auto offset = data.u32(at + 12);
+    if (!hotspotX || !hotspotY || !size || !offset || !data.contains(*offset, *size)) {
+        return std::nullopt;
+    }
+    // An icon's entry holds planes and bit count where a cursor's holds the
+    // hot spot.
+    return CursorEntry{*offset, *size, icon ? uint16_t{0} : *hotspotX,
+                       icon ? uint16_t{0} : *hotspotY};
+}
+
+}  // namespace
+
+std::optional<std::vector<CursorEntry>> ReadCursorDirectory(std::span<const uint8_t> bytes,
+                                                            bool acceptIcons) {
+    pix::ByteReader data(bytes);
+    auto reserved = data.u16(0);
+    auto type = data.u16(2);
+    auto count = data.u16(4);
+    if (!reserved || !type || !count || *reserved != 0 ||
+        !(*type == kCursorType || (acceptIcons && *type == kIconType)) ||
+        !data.contains(kDirectoryHeaderSize, size_t{*count} * kEntrySize)) {
+        return std::nullopt;
+    }
+    std::vector<CursorEntry> entries;
+    entries.reserve(*count);
+    uint64_t totalBytes = 0;
+    for (size_t i = 0; i < *count; ++i) {
+        auto entry = ReadEntry(data, i, *type == kIconType);
+        if (!entry) {
+            return std::nullopt;
+        }
+        totalBytes += entry->size;
+        entries.push_back(*entry);
+    }
+    // Real files store each block once; entries sharing bytes would make the
+    // images claim more than the data holds.
+    if (totalBytes > data.size()) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+std::optional<ByteRange> FirstAnimationFrame(std::span<const uint8_t> bytes) {
+    pix::ByteReader data(bytes);
+    auto riffSize = data.u32(4);
+    if (!riffSize || !FourCc(data, 0, "RIFF") || !FourCc(data, 8, "ACON")) {
+        return std::nullopt;
+    }
+    // A RIFF size past the end of the file is taken as far as the file goes.
+    const size_t end = std::min(data.size(), kChunkHeaderSize + size_t{*riffSize});
+    std::optional<ByteRange> frame;
+    FindChunk(data, kRiffHeaderSize, end, [&](size_t id, size_t start, size_t size) {
+        if (!FourCc(data, id, "LIST") || size < 4 || !FourCc(data, start, "fram")) {
+            return false;
+        }
+        FindChunk(data, start + 4, start + size, [&](size_t inner, size_t at, size_t length) {
+            if (!FourCc(data, inner, "icon")) {
+                return false;
+            }
+            frame = ByteRange{at, length};
+            return true;
+        });
+        return true;
+    });
+    return frame;
+}
+
+std::unique_ptr<CursorFileIndex> ReadCursorFileIndex(const std::string& path) {
+    auto mapped = pix::MappedFile::open(path);
+    if (!mapped || mapped->size() > gfx::kMaxIconFileSize) {
+        return nullptr;
+    }
+    auto index = std::make_unique<CursorFileIndex>();
+    index->file = std::make_shared<const pix::MappedFile>(std::move(*mapped));
+    std::span<const uint8_t> bytes = index->file->bytes();
+    if (auto frame = FirstAnimationFrame(bytes)) {
+        auto entries = ReadCursorDirectory(bytes.subspan(frame->offset, frame->size), true);
+        if (!entries) {
+            return nullptr;
+        }
+        for (CursorEntry& entry : *entries) {
+            entry.offset += frame->offset;
+        }
+        index->images = std::move(*entries);
+        return index;
+    }
+    auto entries = ReadCursorDirectory(bytes);
+    if (!entries) {
+        return nullptr;
+    }
+    index->images = std::move(*entries);
+    return index;
+}
+
+bool IsCursorFileName(const std::string& path) {
+    return platform::HasExtension(path, ".cur") || platform::HasExtension(path, ".ani");
+}
+
+std::optional<CursorImage> ReadCursorImage(const std::string& path, int number) {
+    if (auto module = winres::Module::open(path)) {
+        auto location = module->find(winres::RT_CURSOR, static_cast<uint16_t>(number));
+        if (!location) {
+            return std::nullopt;
+        }
+        pix::ByteReader data(module->data(*location));
+        if (data.size() <= kHotspotSize) {
+            return std::nullopt;
+        }
+        std::span<const uint8_t> block = data.bytes().subspan(kHotspotSize);
+        if (!gfx::CanMakeIcon(block)) {
+            return std::nullopt;
+        }
+        return CursorImage{*data.u16(0), *data.u16(2), {block.begin(), block.end()}};
+    }
+    auto index = ReadCursorFileIndex(path);
+    if (!index || number < 0 || static_cast<size_t>(number) >= index->images.size()) {
+        return std::nullopt;
+    }
+    const CursorEntry& entry = index->images[static_cast<size_t>(number)];
+    std::span<const uint8_t> block = index->block(static_cast<size_t>(number));
+    if (!gfx::CanMakeIcon(block)) {
+        return std::nullopt;
+    }
+    return CursorImage{entry.hotspotX, entry.hotspotY, {block.begin(), block.end()}};
+}
+
+}  // namespace icons

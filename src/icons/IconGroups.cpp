@@ -1,0 +1,367 @@
+#include "icons/IconGroups.h"
+
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
+#include "icons/CursorFormats.h"
+#include "icons/IconFormats.h"
+#include "icons/IconSources.h"
+#include "platform/gfx/Gfx.h"
+#include "platform/paths/Paths.h"
+
+namespace icons {
+
+namespace {
+
+constexpr size_t kDirectoryHeaderSize = 6;
+constexpr size_t kGroupEntrySize = 14;
+constexpr size_t kFileEntrySize = 16;
+constexpr uint16_t kIconType = 1;
+constexpr uint16_t kCursorType = 2;
+// RT_CURSOR data starts with the hot spot, two 16-bit values.
+constexpr size_t kHotspotSize = 4;
+
+uint16_t DirectoryType(GroupKind kind) {
+    return kind == GroupKind::Icon ? kIconType : kCursorType;
+}
+
+uint16_t ImageType(GroupKind kind) {
+    return kind == GroupKind::Icon ? winres::RT_ICON : winres::RT_CURSOR;
+}
+
+uint16_t GroupType(GroupKind kind) {
+    return kind == GroupKind::Icon ? winres::RT_GROUP_ICON : winres::RT_GROUP_CURSOR;
+}
+
+// The colour count byte of a file's directory entry: 2 to the power of the
+// depth below 8 bits per pixel, else 0.
+uint8_t ColourCountOf(uint32_t planes, uint32_t bitCount) {
+    const uint32_t depth = planes * bitCount;
+    return depth < 8 ? static_cast<uint8_t>(1u << depth) : 0;
+}
+
+// The colour count byte for an image, from its own header.
+uint8_t ImageColourCount(std::span<const uint8_t> block) {
+    const ImageFacts facts = DescribeImageBlock(block);
+    return ColourCountOf(1, facts.bitCount > 0 ? static_cast<uint32_t>(facts.bitCount) : 8);
+}
+
+GroupMember ReadMember(const pix::ByteReader& entry, GroupKind kind) {
+    GroupMember m;
+    if (kind == GroupKind::Icon) {
+        m.width = *entry.u8(0);
+        m.height = *entry.u8(1);
+        m.colourCount = *entry.u8(2);
+        m.reserved = *entry.u8(3);
+    } else {
+        m.width = *entry.u16(0);
+        m.height = *entry.u16(2);
+    }
+    m.planes = *entry.u16(4);
+    m.bitCount = *entry.u16(6);
+    m.bytesInRes = *entry.u32(8);
+    m.id = *entry.u16(12);
+    return m;
+}
+
+// The image a group entry names, as it will be written: the block and, for a
+// cursor, the hot spot in front of it.
+struct MemberImage {
+    std::span<const uint8_t> block;
+    uint16_t hotspotX = 0;
+    uint16_t hotspotY = 0;
+};
+
+std::optional<MemberImage> ImageOfMember(const winres::Module& module, GroupKind kind,
+                                         uint16_t id) {
+    auto location = module.find(ImageType(kind), id);
+    if (!location) {
+        return std::nullopt;
+    }
+    pix::ByteReader data(module.data(*location));
+    if (data.empty()) {
+        return std::nullopt;
+    }
+    if (kind == GroupKind::Icon) {
+        return MemberImage{data.bytes(), 0, 0};
+    }
+    auto image = data.from(kHotspotSize);
+    if (!image || image->empty()) {
+        return std::nullopt;
+    }
+    return MemberImage{image->bytes(), *data.u16(0), *data.u16(2)};
+}
+
+}  // namespace
+
+std::optional<std::vector<GroupMember>> ParseGroupDirectory(std::span<const uint8_t> data,
+                                                            GroupKind kind) {
+    pix::ByteReader reader(data);
+    auto reserved = reader.u16(0);
+    auto type = reader.u16(2);
+    auto count = reader.u16(4);
+    if (!reserved || !type || !count || *reserved != 0 || *type != DirectoryType(kind) ||
+        !reader.contains(kDirectoryHeaderSize, size_t{*count} * kGroupEntrySize)) {
+        return std::nullopt;
+    }
+    std::vector<GroupMember> members;
+    members.reserve(*count);
+    for (size_t i = 0; i < *count; ++i) {
+        members.push_back(ReadMember(
+            *reader.slice(kDirectoryHeaderSize + i * kGroupEntrySize, kGroupEntrySize), kind));
+    }
+    return members;
+}
+
+std::vector<IconGroup> ReadModuleGroups(const winres::Module& module, GroupKind kind) {
+    std::vector<IconGroup> groups;
+    for (const winres::ResourceName& name : module.enumNames(GroupType(kind))) {
+        auto location = module.find(GroupType(kind), name);
+        if (!location) {
+            continue;
+        }
+        auto members = ParseGroupDirectory(module.data(*location), kind);
+        if (!members) {
+            continue;
+        }
+        groups.push_back({kind, name, std::move(*members)});
+    }
+    return groups;
+}
+
+std::vector<IconGroup> GroupsHoldingImage(const winres::Module& module, GroupKind kind,
+                                          uint16_t imageId) {
+    std::vector<IconGroup> holding;
+    for (IconGroup& group : ReadModuleGroups(module, kind)) {
+        for (const GroupMember& member : group.members) {
+            if (member.id == imageId) {
+                holding.push_back(std::move(group));
+                break;
+            }
+        }
+    }
+    return holding;
+}
+
+std::string GroupLabel(const winres::ResourceName& name) {
+    return name.isId ? std::to_string(name.id) : name.name;
+}
+
+GroupFile BuildGroupFile(const winres::Module& module, const IconGroup& group) {
+    GroupFile file;
+    std::vector<std::pair<const GroupMember*, MemberImage>> present;
+    for (const GroupMember& member : group.members) {
+        if (auto image = ImageOfMember(module, group.kind, member.id)) {
+            present.emplace_back(&member, *image);
+        } else {
+            file.missing.push_back(member.id);
+        }
+    }
+    if (present.empty() || present.size() > 0xFFFF) {
+        return file;
+    }
+    pix::ByteWriter out;
+    out.u16(0);
+    out.u16(DirectoryType(group.kind));
+    out.u16(static_cast<uint16_t>(present.size()));
+    uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * present.size();
+    for (const auto& [member, image] : present) {
+        if (offset + image.block.size() > UINT32_MAX) {
+            return GroupFile{{}, 0, file.missing};
+        }
+        if (group.kind == GroupKind::Icon) {
+            out.u8(static_cast<uint8_t>(member->width));
+            out.u8(static_cast<uint8_t>(member->height));
+            out.u8(member->colourCount);
+            out.u8(member->reserved);
+            out.u16(member->planes);
+            out.u16(member->bitCount);
+        } else {
+            // Cursor groups do not hold the colour count, and linkers fill
+            // their planes and bit count unreliably: the image's header tells.
+            out.u8(static_cast<uint8_t>(member->width));
+            out.u8(static_cast<uint8_t>(member->height / 2));
+            out.u8(ImageColourCount(image.block));
+            out.u8(0);
+            out.u16(image.hotspotX);
+            out.u16(image.hotspotY);
+        }
+        out.u32(static_cast<uint32_t>(image.block.size()));
+        out.u32(static_cast<uint32_t>(offset));
+        offset += image.block.size();
+    }
+    for (const auto& [member, image] : present) {
+        out.append(image.block);
+    }
+    file.bytes = out.take();
+    file.imageCount = static_cast<int>(present.size());
+    return file;
+}
+
+std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images) {
+    if (images.size() > 0xFFFF) {
+        return {};
+    }
+    pix::ByteWriter out;
+    out.u16(0);
+    out.u16(kCursorType);
+    out.u16(static_cast<uint16_t>(images.size()));
+    uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * images.size();
+    for (const CursorFileImage& image : images) {
+        if (offset + image.block.size() > UINT32_MAX) {
+            return {};
+        }
+        const ImageFacts facts = DescribeImageBlock(image.block);
+        out.u8(static_cast<uint8_t>(facts.width));
+        out.u8(static_cast<uint8_t>(facts.height));
+        out.u8(ImageColourCount(image.block));
+        out.u8(0);
+        out.u16(image.hotspotX);
+        out.u16(image.hotspotY);
+        out.u32(static_cast<uint32_t>(image.block.size()));
+        out.u32(static_cast<uint32_t>(offset));
+        offset += image.block.size();
+    }
+    for (const CursorFileImage& image : images) {
+        out.append(image.block);
+    }
+    return out.take();
+}
+
+GroupFile BuildIconFileGroup(const IconFileIndex& index) {
+    GroupFile file;
+    if (index.images.empty() || index.images.size() > 0xFFFF) {
+        return file;
+    }
+    pix::ByteReader source(index.file->bytes());
+    pix::ByteWriter out;
+    out.u16(0);
+    out.u16(kIconType);
+    out.u16(static_cast<uint16_t>(index.images.size()));
+    uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * index.images.size();
+    for (size_t i = 0; i < index.images.size(); ++i) {
+        auto fields = source.slice(kDirectoryHeaderSize + i * kFileEntrySize, 8);
+        if (!fields || offset + index.images[i].size > UINT32_MAX) {
+            return file;
+        }
+        out.append(fields->bytes());
+        out.u32(static_cast<uint32_t>(index.images[i].size));
+        out.u32(static_cast<uint32_t>(offset));
+        offset += index.images[i].size;
+    }
+    for (size_t i = 0; i < index.images.size(); ++i) {
+        out.append(index.block(i));
+    }
+    file.bytes = out.take();
+    file.imageCount = static_cast<int>(index.images.size());
+    return file;
+}
+
+namespace {
+
+std::optional<SourceGroup> IconFileGroup(const std::string& path, bool withFile) {
+    auto index = ReadIconFileIndex(path);
+    if (!index) {
+        return std::nullopt;
+    }
+    SourceGroup group{GroupKind::Icon, {}, {}};
+    if (withFile) {
+        group.file = BuildIconFileGroup(*index);
+    }
+    return group;
+}
+
+std::optional<SourceGroup> CursorFileGroup(const std::string& path, bool withFile) {
+    auto index = ReadCursorFileIndex(path);
+    if (!index) {
+        return std::nullopt;
+    }
+    SourceGroup group{GroupKind::Cursor, {}, {}};
+    if (withFile) {
+        std::vector<CursorFileImage> images;
+        for (size_t i = 0; i < index->images.size(); ++i) {
+            images.push_back(
+                {index->images[i].hotspotX, index->images[i].hotspotY, index->block(i)});
+        }
+        group.file.bytes = BuildCursorFile(images);
+        group.file.imageCount = group.file.bytes.empty() ? 0 : static_cast<int>(images.size());
+    }
+    return group;
+}
+
+SourceGroup ModuleGroup(const winres::Module& module, const IconGroup& group, bool withFile) {
+    SourceGroup source{group.kind, GroupLabel(group.name), {}};
+    if (withFile) {
+        source.file = BuildGroupFile(module, group);
+    }
+    return source;
+}
+
+// The group whose image the shell's extraction made its icon number from.
+std::vector<SourceGroup> ExtractedIconGroup(const std::string& path, const winres::Module& module,
+                                            int number, bool withFiles) {
+    std::vector<gfx::ExtractedBlock> blocks = gfx::ExtractIconBlocks(path);
+    if (number < 0 || static_cast<size_t>(number) >= blocks.size()) {
+        return {};
+    }
+    std::vector<winres::ResourceName> names = module.enumNames(winres::RT_GROUP_ICON);
+    const size_t groupIndex = blocks[static_cast<size_t>(number)].groupIndex;
+    if (groupIndex >= names.size()) {
+        return {};
+    }
+    auto location = module.find(winres::RT_GROUP_ICON, names[groupIndex]);
+    auto members =
+        location ? ParseGroupDirectory(module.data(*location), GroupKind::Icon) : std::nullopt;
+    if (!members) {
+        return {};
+    }
+    return {
+        ModuleGroup(module, {GroupKind::Icon, names[groupIndex], std::move(*members)}, withFiles)};
+}
+
+}  // namespace
+
+std::vector<SourceGroup> GroupsOfEntry(const std::string& path, int number, int kind,
+                                       bool withFiles) {
+    std::vector<SourceGroup> groups;
+    auto module = winres::Module::open(path);
+    if (!module) {
+        std::optional<SourceGroup> whole;
+        if (kind == kCursorImageKind) {
+            whole = CursorFileGroup(path, withFiles);
+        } else {
+            whole = IconFileGroup(path, withFiles);
+        }
+        if (whole) {
+            groups.push_back(std::move(*whole));
+        }
+        return groups;
+    }
+    if (kind == kShellExtractionKind) {
+        return ExtractedIconGroup(path, *module, number, withFiles);
+    }
+    const GroupKind groupKind = kind == kCursorImageKind ? GroupKind::Cursor : GroupKind::Icon;
+    for (const IconGroup& group :
+         GroupsHoldingImage(*module, groupKind, static_cast<uint16_t>(number))) {
+        groups.push_back(ModuleGroup(*module, group, withFiles));
+    }
+    return groups;
+}
+
+std::vector<SourceGroup> GroupsOfFile(const std::string& path) {
+    std::vector<SourceGroup> groups;
+    if (auto module = winres::Module::open(path)) {
+        for (GroupKind kind : {GroupKind::Icon, GroupKind::Cursor}) {
+            for (const IconGroup& group : ReadModuleGroups(*module, kind)) {
+                groups.push_back(ModuleGroup(*module, group, true));
+            }
+        }
+        return groups;
+    }
+    auto whole = IsCursorFileName(path) ? CursorFileGroup(path, true) : IconFileGroup(path, true);
+    if (whole) {
+        groups.push_back(std::move(*whole));
+    }
+    return groups;
+}
+
+}  // namespace icons

@@ -1,0 +1,112 @@
+#pragma once
+
+// The icon and cursor groups of a module (RT_GROUP_ICON, RT_GROUP_CURSOR): the
+// directories that make single images into the icons and cursors Windows
+// shows, several sizes and depths each. A group is saved as one .ico or .cur
+// file holding its images in the directory's order, the bytes of each image
+// exactly as the module stores them.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/winres/Module.h"
+
+namespace icons {
+
+enum class GroupKind { Icon, Cursor };
+
+// One entry of a group directory. An icon group entry (14 bytes) holds width,
+// height, colour count and reserved as bytes; a cursor group entry (also 14
+// bytes) holds width and the doubled height as 16-bit values and no colour
+// count. Both go on with planes, bit count, the image's byte count and the
+// identifier of its RT_ICON or RT_CURSOR resource.
+struct GroupMember {
+    uint16_t width = 0;
+    uint16_t height = 0;  // a cursor group's is twice the cursor's height
+    uint8_t colourCount = 0;
+    uint8_t reserved = 0;
+    uint16_t planes = 0;
+    uint16_t bitCount = 0;
+    uint32_t bytesInRes = 0;
+    uint16_t id = 0;
+};
+
+struct IconGroup {
+    GroupKind kind = GroupKind::Icon;
+    winres::ResourceName name;
+    std::vector<GroupMember> members;  // in directory order
+};
+
+// The entries of a group directory: a 6-byte header (reserved 0, type 1 for
+// icons or 2 for cursors, count), then count entries of 14 bytes. Nullopt
+// when the header is not of that kind or the entries run past the data.
+std::optional<std::vector<GroupMember>> ParseGroupDirectory(std::span<const uint8_t> data,
+                                                            GroupKind kind);
+
+// The groups of the kind in directory order; a group whose directory cannot be
+// read is left out.
+std::vector<IconGroup> ReadModuleGroups(const winres::Module& module, GroupKind kind);
+
+// The groups of the kind that name the image with that identifier.
+std::vector<IconGroup> GroupsHoldingImage(const winres::Module& module, GroupKind kind,
+                                          uint16_t imageId);
+
+// A group's name as file names and the properties show it: the identifier in
+// decimal, or the string name.
+std::string GroupLabel(const winres::ResourceName& name);
+
+// A group as the bytes of an .ico (icon group) or .cur (cursor group) file.
+// The directory entry of each image takes width, height, colour count, planes
+// and bit count from the group's entry (a cursor's height halved, its hot spot
+// from the image's resource); its byte count and offset are those of the image
+// as stored. Images that the module lacks, or whose data cannot be read, are
+// left out and their identifiers listed in missing.
+struct GroupFile {
+    std::vector<uint8_t> bytes;
+    int imageCount = 0;
+    std::vector<uint16_t> missing;
+};
+GroupFile BuildGroupFile(const winres::Module& module, const IconGroup& group);
+
+// One image of a cursor file: its hot spot and the image block.
+struct CursorFileImage {
+    uint16_t hotspotX = 0;
+    uint16_t hotspotY = 0;
+    std::span<const uint8_t> block;
+};
+
+// A .cur file of the images: header (0, 2, count), one 16-byte entry each
+// (width, height, colour count, reserved, hot spot x, hot spot y, byte count,
+// offset) with width, height and colour count read from the image's header,
+// then the blocks unchanged, back to back.
+std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images);
+
+// A group as a pane entry or a file holds it: a group of a module, or a
+// whole icon or cursor file (its label then empty). file is filled only when
+// asked for.
+struct SourceGroup {
+    GroupKind kind = GroupKind::Icon;
+    std::string label;
+    GroupFile file;
+};
+
+// The groups that hold the image of an entry (path, number and kind as the
+// entry line has them): for a module's image the groups that name it, for an
+// icon of the shell's extraction the group it was chosen from, for an image
+// of an .ico, .cur or .ani file that file. Empty when there is none.
+std::vector<SourceGroup> GroupsOfEntry(const std::string& path, int number, int kind,
+                                       bool withFiles);
+
+// Every group of a file: a module's icon groups and then its cursor groups,
+// or the one group of an icon or cursor file, each with its file.
+std::vector<SourceGroup> GroupsOfFile(const std::string& path);
+
+// An icon file over again as one group: its directory entries' first eight
+// bytes as they stand, the blocks exactly as stored, back to back.
+struct IconFileIndex;
+GroupFile BuildIconFileGroup(const IconFileIndex& index);
+
+}  // namespace icons

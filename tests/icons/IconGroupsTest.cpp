@@ -1,0 +1,159 @@
+// Icon groups of modules, saved whole: each group as one .ico file with its
+// images in directory order and their bytes as the module stores them.
+
+#include <gtest/gtest.h>
+
+#include "export/GroupSaves.h"
+#include "icons/IconGroups.h"
+#include "icons/IconSources.h"
+#include "support/ImageBlocks.h"
+#include "support/TestFiles.h"
+
+namespace icons {
+namespace {
+
+using pixtest::Bytes;
+
+std::string Fixture(const std::string& name) {
+    return std::string(ICON_FIXTURE_DIR) + "/" + name;
+}
+
+std::string FixtureModule(const std::string& name, const std::string& arch) {
+    return Fixture(name + "-" + arch + ".dll");
+}
+
+const iconexport::GroupSave* Find(const std::vector<iconexport::GroupSave>& saves,
+                                  const std::string& label) {
+    for (const iconexport::GroupSave& save : saves) {
+        if (save.label == label) {
+            return &save;
+        }
+    }
+    return nullptr;
+}
+
+// groups.rc links sizes.ico as group 1 (16 x 16 4-bit, 32 x 32 8-bit, 48 x 48
+// 32-bit and a 256 x 256 PNG), two.ico as group MAINICON, and a group 7 of its
+// own that names image 1 and image 999, which does not exist. The linker
+// copies each .ico directory entry into the group, so the saved group is the
+// .ico file it was linked from, byte for byte: same count, order, directory
+// fields and image bytes.
+TEST(IconGroups, EachGroupOfAModuleIsSavedAsTheIconFileItCameFrom) {
+    for (const std::string arch : {"x86_64", "i686"}) {
+        const std::string module = FixtureModule("groups", arch);
+        std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfFile(module);
+        ASSERT_EQ(saves.size(), 3u) << arch;
+        // Named groups come first, then identifiers ascending.
+        EXPECT_EQ(saves[0].name, "groups-" + arch + "-MAINICON");
+        EXPECT_EQ(saves[1].name, "groups-" + arch + "-1");
+        EXPECT_EQ(saves[2].name, "groups-" + arch + "-7");
+
+        const iconexport::GroupSave* sizes = Find(saves, "1");
+        ASSERT_NE(sizes, nullptr);
+        EXPECT_EQ(sizes->extension, ".ico");
+        EXPECT_EQ(sizes->file.imageCount, 4);
+        EXPECT_TRUE(sizes->file.missing.empty());
+        EXPECT_EQ(sizes->file.bytes, pixtest::ReadFileBytes(Fixture("sizes.ico"))) << arch;
+
+        const iconexport::GroupSave* named = Find(saves, "MAINICON");
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->file.bytes, pixtest::ReadFileBytes(Fixture("two.ico"))) << arch;
+
+        // The missing image is left out and named; the rest is saved.
+        const iconexport::GroupSave* partial = Find(saves, "7");
+        ASSERT_NE(partial, nullptr);
+        EXPECT_EQ(partial->file.missing, (std::vector<uint16_t>{999}));
+        EXPECT_EQ(partial->file.imageCount, 1);
+        EXPECT_EQ(partial->file.bytes,
+                  pixtest::MakeIcoFile({pixtest::ReadFileBytes(Fixture("img16x4.bin"))}));
+    }
+}
+
+TEST(IconGroups, AnImageBelongsToTheGroupsThatNameIt) {
+    const std::string module = FixtureModule("groups", "x86_64");
+    struct Case {
+        std::string path;
+        int number;
+        int kind;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {module, 1, kOwnImageKind, {"1", "7"}},
+        {module, 4, kOwnImageKind, {"1"}},
+        {module, 5, kOwnImageKind, {"MAINICON"}},
+        {module, 6, kOwnImageKind, {"MAINICON"}},
+        // Group 7 names image 999, which the module lacks.
+        {module, 999, kOwnImageKind, {"7"}},
+        {module, 998, kOwnImageKind, {}},
+        // An icon file is one group, labelled by nothing.
+        {Fixture("three.ico"), 1, kOwnImageKind, {""}},
+        // The shell's extraction of an icon library: the group it chose from.
+        {Fixture("library.icl"), 0, kShellExtractionKind, {"1"}},
+        {Fixture("library.icl"), 1, kShellExtractionKind, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> labels;
+        for (const SourceGroup& group : GroupsOfEntry(c.path, c.number, c.kind, false)) {
+            labels.push_back(group.label);
+        }
+        EXPECT_EQ(labels, c.labels) << c.path << " " << c.number;
+    }
+    // The icon file's group is the file over again.
+    auto whole = GroupsOfEntry(Fixture("three.ico"), 0, kOwnImageKind, true);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].file.bytes, pixtest::ReadFileBytes(Fixture("three.ico")));
+}
+
+// The selection's groups, each once, in row order; a name two groups share
+// is saved twice with a suffix.
+TEST(IconGroups, TheRowsGroupsAreWrittenOnceEach) {
+    const std::string module = FixtureModule("groups", "x86_64");
+    auto row = [&](int number) {
+        iconpane::TFoundFile file;
+        file.Path = module;
+        file.Number = number;
+        file.Kind = kOwnImageKind;
+        return file;
+    };
+    std::vector<iconexport::GroupSave> saves =
+        iconexport::GroupSavesOfRows({row(2), row(1), row(3)});
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0].label, "1");
+    EXPECT_EQ(saves[1].label, "7");
+
+    pixtest::ScratchDir dir;
+    saves.push_back(saves[0]);
+    iconexport::GroupSaveReport report = iconexport::WriteGroupSaves(saves, dir.path() + "/");
+    EXPECT_EQ(report.written, (std::vector<std::string>{dir.file("groups-x86_64-1.ico"),
+                                                        dir.file("groups-x86_64-7.ico"),
+                                                        dir.file("groups-x86_64-1_2.ico")}));
+    ASSERT_EQ(report.missing.size(), 1u);
+    EXPECT_EQ(report.missing[0].label, "7");
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("groups-x86_64-1_2.ico")),
+              pixtest::ReadFileBytes(Fixture("sizes.ico")));
+}
+
+TEST(IconGroups, DamagedGroupDirectoriesAreRefused) {
+    const Bytes good = pixtest::MakeGroupIconDir({{{16, 16, 16, 1, 4, 100}, 1}, {{}, 2}});
+    ASSERT_TRUE(ParseGroupDirectory(good, GroupKind::Icon));
+    EXPECT_EQ(ParseGroupDirectory(good, GroupKind::Icon)->size(), 2u);
+    auto damaged = [&](auto change) {
+        Bytes bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    const Bytes cases[] = {
+        Bytes(good.begin(), good.begin() + 5),                     // short header
+        Bytes(good.begin(), good.end() - 1),                       // last entry cut
+        damaged([](Bytes& b) { pixtest::PutU16(b, 0, 1); }),       // reserved not 0
+        damaged([](Bytes& b) { pixtest::PutU16(b, 2, 2); }),       // a cursor group
+        damaged([](Bytes& b) { pixtest::PutU16(b, 4, 0xFFFF); }),  // count beyond data
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(ParseGroupDirectory(cases[i], GroupKind::Icon)) << i;
+    }
+    EXPECT_FALSE(ParseGroupDirectory(good, GroupKind::Cursor));
+}
+
+}  // namespace
+}  // namespace icons
