@@ -144,7 +144,11 @@ QMimeData* MakeIconMimeData(const std::vector<iconpane::PaneRow>& rows,
         const std::vector<std::string> names = TransferFileNames(captions, ".ico");
         pix::DeferredSync sync;
         for (size_t k = 0; k < rows.size(); ++k) {
-            const std::string target = (fs::path(dir) / names[k]).string();
+            // A cursor keeps its hot spot in a cursor file.
+            std::string target = (fs::path(dir) / names[k]).string();
+            if (IsCursorRow(rows[k].file)) {
+                target = CursorTarget(target);
+            }
             try {
                 if (SaveRowAsIconFile(rows[k].file, ListIcon(iconList32, rows[k].imageIndex),
                                       target, IconSourceFallback::ListIcon)) {

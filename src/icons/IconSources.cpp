@@ -331,9 +331,8 @@ void IconCollection::addModuleCursors(const winres::Module& module, const std::s
             return;
         }
         ImageFacts facts = DescribeImageBlock(block);
-        addIcon(path, static_cast<int16_t>(names[i].id), kCursorImageKind, facts.bitCount,
-                facts.width, facts.height, location->offset + kCursorHotspotSize, block.size(),
-                /*shellSize=*/false);
+        addIcon(path, static_cast<int16_t>(names[i].id), kCursorImageKind, facts,
+                location->offset + kCursorHotspotSize, block.size(), /*shellSize=*/false);
     }
     if (!names.empty()) {
         progress(names.size(), names.size(), true);
@@ -353,9 +352,8 @@ void IconCollection::addCursorFileImages(const std::string& path) {
             continue;
         }
         ImageFacts facts = DescribeImageBlock(block);
-        addIcon(path, static_cast<int>(i), kCursorImageKind, facts.bitCount, facts.width,
-                facts.height, index->images[i].offset, index->images[i].size,
-                /*shellSize=*/false);
+        addIcon(path, static_cast<int>(i), kCursorImageKind, facts, index->images[i].offset,
+                index->images[i].size, /*shellSize=*/false);
     }
     progress(index->images.size(), index->images.size(), true);
 }

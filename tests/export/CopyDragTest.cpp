@@ -21,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
 #include "iconpane/IconPaneModel.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "platform/ui/ScriptedDialogService.h"
 
@@ -222,3 +223,30 @@ TEST_F(CopyDragTest, TheMouseStartsADragOfTheSelection) {
 }
 
 }  // namespace
+
+// A copied cursor leaves as a cursor file, hot spot and all, not as an icon
+// file holding cursor bytes.
+TEST_F(CopyDragTest, ACopiedCursorIsACursorFile) {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    form_->Icons.GetAllIcons(Fixture("cursors-x86_64.dll"));
+    int cursorRow = -1;
+    for (int row = 0; row < form_->Icons.IconCount && cursorRow < 0; ++row) {
+        if (form_->Icons.IconEntries[row].find("|2|") != std::string::npos) {
+            cursorRow = row;
+        }
+    }
+    ASSERT_GE(cursorRow, 0);
+    select({cursorRow});
+    form_->ListView2->setFocus();
+    QTest::keyClick(form_->ListView2, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const std::vector<std::string> files = FilesOf(*copied);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]).extension(), ".cur");
+    auto index = icons::ReadCursorFileIndex(files[0]);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->images.size(), 1u);
+}
