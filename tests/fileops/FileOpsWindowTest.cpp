@@ -472,6 +472,17 @@ TEST_F(FileOpsWindowTest, FilesCopiedByAFileManagerArePasted) {
     EXPECT_EQ(ReadAll(folder_ + "/sub/x.dll"), "x");
     EXPECT_FALSE(fs::exists(elsewhere + "/x.dll"));
     EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+
+    // Cut and pasted into the folder it is in, the file stays as it is.
+    auto* again = new QMimeData;
+    again->setData(
+        "x-special/gnome-copied-files",
+        QByteArray("cut\n") +
+            QUrl::fromLocalFile(QString::fromStdString(folder_ + "/sub/x.dll")).toEncoded());
+    QGuiApplication::clipboard()->setMimeData(again);
+    rowMenu("sub", "Einfügen");
+    EXPECT_EQ(ReadAll(folder_ + "/sub/x.dll"), "x");
+    EXPECT_FALSE(fs::exists(folder_ + "/sub/x (2).dll"));
 }
 
 TEST_F(FileOpsWindowTest, CopyPutsTheFilesOnTheClipboardForFileManagers) {

@@ -126,6 +126,14 @@ bool OnOneFileSystem(const std::string& a, const std::string& b) {
     return MountPointOf(a) == MountPointOf(b);
 }
 
+// True when both paths name one folder (through links or other spellings).
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // A hidden name in folder for a copy that becomes name once whole.
 std::string WorkingName(const std::string& folder, const std::string& name) {
     return FreeName(folder + "/." + name + ".pixmarrow-part", true);
@@ -619,6 +627,11 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
         if (::lstat(source.c_str(), &info) != 0) {
             SetErrno(error, source, errno);
             all = false;
+            continue;
+        }
+        // Moving an object into the folder it is in leaves it as it is, as
+        // file managers do, instead of renaming it to a free name.
+        if (move && SameFolder(ParentOf(source), folder)) {
             continue;
         }
         const bool isFolder = S_ISDIR(info.st_mode);
