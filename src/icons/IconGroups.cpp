@@ -159,32 +159,33 @@ GroupFile BuildGroupFile(const winres::Module& module, const IconGroup& group) {
     if (present.empty() || present.size() > 0xFFFF) {
         return file;
     }
+    if (group.kind == GroupKind::Cursor) {
+        // Cursor groups do not hold the colour count, and linkers fill their
+        // planes and bit count unreliably: the cursor file is made from the
+        // images' own headers and hot spots.
+        std::vector<CursorFileImage> images;
+        for (const auto& [member, image] : present) {
+            images.push_back({image.hotspotX, image.hotspotY, image.block});
+        }
+        file.bytes = BuildCursorFile(images);
+        file.imageCount = file.bytes.empty() ? 0 : static_cast<int>(present.size());
+        return file;
+    }
     pix::ByteWriter out;
     out.u16(0);
-    out.u16(DirectoryType(group.kind));
+    out.u16(kIconType);
     out.u16(static_cast<uint16_t>(present.size()));
     uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * present.size();
     for (const auto& [member, image] : present) {
         if (offset + image.block.size() > UINT32_MAX) {
             return GroupFile{{}, 0, file.missing};
         }
-        if (group.kind == GroupKind::Icon) {
-            out.u8(static_cast<uint8_t>(member->width));
-            out.u8(static_cast<uint8_t>(member->height));
-            out.u8(member->colourCount);
-            out.u8(member->reserved);
-            out.u16(member->planes);
-            out.u16(member->bitCount);
-        } else {
-            // Cursor groups do not hold the colour count, and linkers fill
-            // their planes and bit count unreliably: the image's header tells.
-            out.u8(static_cast<uint8_t>(member->width));
-            out.u8(static_cast<uint8_t>(member->height / 2));
-            out.u8(ImageColourCount(image.block));
-            out.u8(0);
-            out.u16(image.hotspotX);
-            out.u16(image.hotspotY);
-        }
+        out.u8(static_cast<uint8_t>(member->width));
+        out.u8(static_cast<uint8_t>(member->height));
+        out.u8(member->colourCount);
+        out.u8(member->reserved);
+        out.u16(member->planes);
+        out.u16(member->bitCount);
         out.u32(static_cast<uint32_t>(image.block.size()));
         out.u32(static_cast<uint32_t>(offset));
         offset += image.block.size();

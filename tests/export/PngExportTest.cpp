@@ -3,10 +3,8 @@
 // kept byte for byte, and ImageMagick's reading of its own icon files.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "icons/IconFormats.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ImageBlocks.h"
+#include "support/PngPixels.h"
 #include "support/TestFiles.h"
 
 namespace iconexport {
@@ -32,63 +31,25 @@ iconpane::TFoundFile Row(const std::string& path, int number) {
     return *iconpane::ParseFoundFile(path + "|" + std::to_string(number) + "|0|8|32|32|0");
 }
 
-// A PNG file read by libpng into 8-bit R, G, B, A, top row first (16-bit
-// samples scaled to the nearest 8-bit value).
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    std::vector<std::array<uint8_t, 4>> pixels;
-    const std::array<uint8_t, 4>& at(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * width + x];
-    }
-};
-
-Rgba ReadPng(const std::string& path) {
-    Rgba picture;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
-        return picture;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        ADD_FAILURE() << "cannot read " << path;
-    } else {
-        png_init_io(png, file);
-        png_read_png(png, info,
-                     PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_SCALE_16 | PNG_TRANSFORM_GRAY_TO_RGB,
-                     nullptr);
-        picture.width = static_cast<int>(png_get_image_width(png, info));
-        picture.height = static_cast<int>(png_get_image_height(png, info));
-        const int channels = png_get_channels(png, info);
-        png_bytepp rows = png_get_rows(png, info);
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; ++x) {
-                const png_bytep p = rows[y] + static_cast<size_t>(x) * channels;
-                picture.pixels.push_back({p[0], p[1], p[2], channels == 4 ? p[3] : uint8_t{255}});
-            }
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return picture;
+// A saved picture as libpng reads it, at 8 bits per sample.
+pixtest::PngPixels ReadPng(const std::string& path) {
+    return pixtest::ReadPngPixels(path, pixtest::PngSamples::Eight);
 }
 
 // What the picture must show of the decoded icon: its alpha where it has
 // alpha, else opaque colour where the mask bit is 0 and nothing where it is 1.
-std::array<uint8_t, 4> Expected(const gfx::Icon& icon, int x, int y) {
+std::array<uint16_t, 4> Expected(const gfx::Icon& icon, int x, int y) {
     gfx::Argb p = icon.pixel(x, y);
     if (!icon.hasAlpha()) {
         p = icon.transparentMaskBit(x, y) ? 0u : (p | 0xFF000000u);
     }
-    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
-            static_cast<uint8_t>(p >> 24)};
+    return {static_cast<uint16_t>(p >> 16 & 0xFF), static_cast<uint16_t>(p >> 8 & 0xFF),
+            static_cast<uint16_t>(p & 0xFF), static_cast<uint16_t>(p >> 24)};
 }
 
 // Counts the pixels that differ, reporting the first few; fully transparent
 // pixels match whatever their colour.
-int DifferingPixels(const Rgba& png, const gfx::Icon& icon, const std::string& what) {
+int DifferingPixels(const pixtest::PngPixels& png, const gfx::Icon& icon, const std::string& what) {
     EXPECT_EQ(png.width, icon.width()) << what;
     EXPECT_EQ(png.height, icon.height()) << what;
     if (png.width != icon.width() || png.height != icon.height()) {
@@ -148,7 +109,7 @@ TEST_F(PngExportTest, EveryDepthOfAModuleKeepsItsPixelsAndTransparency) {
         auto icon = icons::LoadModuleIcon(*module, static_cast<uint16_t>(c.id), &facts);
         ASSERT_NE(icon, nullptr) << what;
         ASSERT_EQ(facts.bitCount, c.bits) << what;
-        Rgba png = ReadPng(save(Row(FixtureModule(), c.id), what + ".png"));
+        pixtest::PngPixels png = ReadPng(save(Row(FixtureModule(), c.id), what + ".png"));
         EXPECT_EQ(png.width, c.side) << what;
         EXPECT_EQ(DifferingPixels(png, *icon, what), 0) << what;
         int transparent = 0;
@@ -190,14 +151,14 @@ TEST_F(PngExportTest, MaskOnlyImagesAreTransparentWhereTheMaskSays) {
         const std::string source =
             dir.write(std::string(c.name) + ".ico",
                       pixtest::MakeIcoFile({pixtest::MakeDibBlock(8, 8, c.format, colour, mask)}));
-        Rgba png = ReadPng(save(Row(source, 0), c.name));
+        pixtest::PngPixels png = ReadPng(save(Row(source, 0), c.name));
         ASSERT_EQ(png.width, 8) << c.name;
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
-                const uint8_t value = (x + y) % 3 == 0 ? 255 : 0;
-                const std::array<uint8_t, 4> want =
-                    mask(x, y) ? std::array<uint8_t, 4>{0, 0, 0, 0}
-                               : std::array<uint8_t, 4>{value, value, value, 255};
+                const uint16_t value = (x + y) % 3 == 0 ? 255 : 0;
+                const std::array<uint16_t, 4> want =
+                    mask(x, y) ? std::array<uint16_t, 4>{0, 0, 0, 0}
+                               : std::array<uint16_t, 4>{value, value, value, 255};
                 EXPECT_EQ(png.at(x, y), want) << c.name << " (" << x << ", " << y << ")";
             }
         }
@@ -208,8 +169,9 @@ TEST_F(PngExportTest, IconFileImagesLookAsImageMagickReadsThem) {
     const std::string depths = std::string(MAGICK_FIXTURE_DIR) + "/depths.ico";
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
-        Rgba ours = ReadPng(save(Row(depths, i), "depths-" + n + ".png"));
-        Rgba magick = ReadPng(std::string(MAGICK_FIXTURE_DIR) + "/depths-" + n + ".png");
+        pixtest::PngPixels ours = ReadPng(save(Row(depths, i), "depths-" + n + ".png"));
+        pixtest::PngPixels magick =
+            ReadPng(std::string(MAGICK_FIXTURE_DIR) + "/depths-" + n + ".png");
         ASSERT_EQ(ours.width, magick.width) << n;
         ASSERT_EQ(ours.height, magick.height) << n;
         int wrong = 0;

@@ -3,15 +3,14 @@
 // own reading of them (tests/fixtures/magick/make-fixtures.sh made both).
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "icons/IconFormats.h"
+#include "support/PngPixels.h"
 
 namespace {
 
@@ -19,45 +18,10 @@ const std::string kDir = MAGICK_FIXTURE_DIR;
 
 // A picture as ImageMagick wrote it: 16-bit R, G, B, A per pixel (8-bit files
 // widened, v * 257), straight alpha, top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::array<uint16_t, 4>> pixels;
-};
+using Picture = pixtest::PngPixels;
 
 Picture ReadPng(const std::string& path) {
-    Picture picture;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        ADD_FAILURE() << "cannot open " << path;
-        return picture;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        ADD_FAILURE() << "cannot read " << path;
-    } else {
-        png_init_io(png, file);
-        png_read_png(png, info,
-                     PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_EXPAND_16 | PNG_TRANSFORM_GRAY_TO_RGB |
-                         PNG_TRANSFORM_SWAP_ENDIAN,
-                     nullptr);
-        picture.width = static_cast<int>(png_get_image_width(png, info));
-        picture.height = static_cast<int>(png_get_image_height(png, info));
-        const int channels = png_get_channels(png, info);
-        png_bytepp rows = png_get_rows(png, info);
-        for (int y = 0; y < picture.height; ++y) {
-            const auto* row = reinterpret_cast<const uint16_t*>(rows[y]);
-            for (int x = 0; x < picture.width; ++x) {
-                const uint16_t* p = row + static_cast<size_t>(x) * channels;
-                picture.pixels.push_back(
-                    {p[0], p[1], p[2], channels == 4 ? p[3] : uint16_t{65535}});
-            }
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return picture;
+    return pixtest::ReadPngPixels(path, pixtest::PngSamples::Sixteen);
 }
 
 // An 8-bit sample is right when it is the nearest 8-bit value to the 16-bit one.
