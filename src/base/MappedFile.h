@@ -2,7 +2,9 @@
 
 // A regular file mapped read-only into memory. Anything that is not a regular
 // file (folders, devices, pipes) is refused, so that opening a user's selection
-// can never block or read without end.
+// can never block or read without end. Should the file shrink while it is
+// mapped, its lost pages read as zeros instead of ending the process with
+// SIGBUS (the first mapping installs the handler for that).
 
 #include <cstdint>
 #include <optional>
@@ -32,11 +34,13 @@ public:
     void dropResidentPages() const { dropResidentPages(0, size_); }
 
 private:
-    MappedFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    MappedFile(const uint8_t* data, size_t size, int guardSlot)
+        : data_(data), size_(size), guardSlot_(guardSlot) {}
     void release();
 
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    int guardSlot_ = -1;  // the entry of the SIGBUS guard's table, or -1
 };
 
 // What reading the head of a small file gave.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,6 +25,29 @@ TEST(MappedFile, AnEmptyFileIsAnEmptyView) {
     auto file = pix::MappedFile::open(dir.write("empty", {}));
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->size(), 0u);
+}
+
+// A file cut short while it is mapped: its lost pages read as zeros instead of
+// ending the process with SIGBUS, and the pages it kept still read as before.
+TEST(MappedFile, PagesLostToATruncationReadAsZeros) {
+    pixtest::ScratchDir dir;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string path = dir.write("shrinking.dll", std::vector<uint8_t>(3 * page, 0xAB));
+    auto file = pix::MappedFile::open(path);
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(page)), 0);
+    const std::span<const uint8_t> bytes = file->bytes();
+    EXPECT_EQ(bytes[page - 1], 0xAB);
+    EXPECT_EQ(bytes[page], 0);
+    EXPECT_EQ(bytes[3 * page - 1], 0);
+}
+
+// A bus error that is no read of a mapped file still ends the process.
+TEST(MappedFileDeathTest, OtherBusErrorsStillEndTheProcess) {
+    pixtest::ScratchDir dir;
+    auto file = pix::MappedFile::open(dir.write("a.dll", std::vector<uint8_t>{'M', 'Z'}));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_DEATH(::raise(SIGBUS), "");
 }
 
 // A pipe would block the reader or never end; a folder has no bytes to map.

@@ -1,6 +1,9 @@
 // Every icon image of a file, appended to the icon collection.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "iconpane/FoundFile.h"
 #include "icons/IconSources.h"
@@ -101,6 +104,23 @@ TEST(GetAllIcons, PicturesOfTheImageLists) {
     const gfx::Icon& png = icons.ImageList5.icon(4);
     EXPECT_EQ(png.pixel(32, 32), 0xFF2060A0u);
     EXPECT_EQ(png.pixel(62, 62), 0xFF2060A0u);
+}
+
+// A module cut short after its icons were found, as a download or a build
+// overwriting it in place does: the pictures made afterwards come from pages
+// the file lost, and are blank or missing instead of ending the program.
+TEST(GetAllIcons, PicturesOfAFileCutShortMeanwhileDoNotEndTheProgram) {
+    pixtest::ScratchDir dir;
+    const std::string path = dir.file("shrinking.dll");
+    std::filesystem::copy_file(FixtureModule("images"), path);
+    IconCollection icons;
+    icons.GetAllIcons(path);
+    ASSERT_EQ(icons.IconCount, 6);
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    for (int i = 0; i < icons.IconCount; ++i) {
+        EXPECT_LE(icons.ImageList5.icon(i).width(), 64);
+        EXPECT_LE(icons.IconList32.icon(i).width(), 32);
+    }
 }
 
 TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
