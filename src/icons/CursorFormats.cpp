@@ -1,6 +1,7 @@
 #include "icons/CursorFormats.h"
 
 #include "base/ByteReader.h"
+#include "icons/IconFormats.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/paths/Paths.h"
 #include "platform/winres/Module.h"
@@ -8,12 +9,6 @@
 namespace icons {
 
 namespace {
-
-constexpr size_t kDirectoryHeaderSize = 6;
-constexpr size_t kEntrySize = 16;
-constexpr uint16_t kIconType = 1;
-constexpr uint16_t kCursorType = 2;
-constexpr size_t kHotspotSize = 4;
 
 // RIFF: "RIFF", the size of what follows, the form type; then chunks of a
 // four-character id, a size and data padded to an even length. A list chunk
@@ -53,7 +48,7 @@ std::optional<size_t> FindChunk(const pix::ByteReader& data, size_t begin, size_
 }
 
 std::optional<CursorEntry> ReadEntry(const pix::ByteReader& data, size_t index, bool icon) {
-    const size_t at = kDirectoryHeaderSize + index * kEntrySize;
+    const size_t at = kIconDirectoryHeaderSize + index * kIconDirectoryEntrySize;
     auto hotspotX = data.u16(at + 4);
     auto hotspotY = data.u16(at + 6);
     auto size = data.u32(at + 8);
@@ -76,15 +71,15 @@ std::optional<std::vector<CursorEntry>> ReadCursorDirectory(std::span<const uint
     auto type = data.u16(2);
     auto count = data.u16(4);
     if (!reserved || !type || !count || *reserved != 0 ||
-        !(*type == kCursorType || (acceptIcons && *type == kIconType)) ||
-        !data.contains(kDirectoryHeaderSize, size_t{*count} * kEntrySize)) {
+        !(*type == kCursorFileType || (acceptIcons && *type == kIconFileType)) ||
+        !data.contains(kIconDirectoryHeaderSize, size_t{*count} * kIconDirectoryEntrySize)) {
         return std::nullopt;
     }
     std::vector<CursorEntry> entries;
     entries.reserve(*count);
     uint64_t totalBytes = 0;
     for (size_t i = 0; i < *count; ++i) {
-        auto entry = ReadEntry(data, i, *type == kIconType);
+        auto entry = ReadEntry(data, i, *type == kIconFileType);
         if (!entry) {
             return std::nullopt;
         }
@@ -162,10 +157,10 @@ std::optional<CursorImage> ReadCursorImage(const std::string& path, int number) 
             return std::nullopt;
         }
         pix::ByteReader data(module->data(*location));
-        if (data.size() <= kHotspotSize) {
+        if (data.size() <= kCursorHotspotSize) {
             return std::nullopt;
         }
-        std::span<const uint8_t> block = data.bytes().subspan(kHotspotSize);
+        std::span<const uint8_t> block = data.bytes().subspan(kCursorHotspotSize);
         if (!gfx::CanMakeIcon(block)) {
             return std::nullopt;
         }

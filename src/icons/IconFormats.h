@@ -18,6 +18,15 @@
 
 namespace icons {
 
+// The layout icon and cursor files share: a six-byte header (reserved, type,
+// image count), then one 16-byte directory entry per image.
+inline constexpr size_t kIconDirectoryHeaderSize = 6;
+inline constexpr size_t kIconDirectoryEntrySize = 16;
+inline constexpr uint16_t kIconFileType = 1;
+inline constexpr uint16_t kCursorFileType = 2;
+// A module's cursor image resource starts with its hot spot, two 16-bit values.
+inline constexpr size_t kCursorHotspotSize = 4;
+
 // One image of an icon file: the raw image block (a BITMAPINFOHEADER image with
 // its colour table, colour bitmap and mask, or a PNG image) and what its header
 // says. The offsets locate the colour and mask bitmaps inside bits; they come

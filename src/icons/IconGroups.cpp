@@ -12,16 +12,10 @@ namespace icons {
 
 namespace {
 
-constexpr size_t kDirectoryHeaderSize = 6;
 constexpr size_t kGroupEntrySize = 14;
-constexpr size_t kFileEntrySize = 16;
-constexpr uint16_t kIconType = 1;
-constexpr uint16_t kCursorType = 2;
-// RT_CURSOR data starts with the hot spot, two 16-bit values.
-constexpr size_t kHotspotSize = 4;
 
 uint16_t DirectoryType(GroupKind kind) {
-    return kind == GroupKind::Icon ? kIconType : kCursorType;
+    return kind == GroupKind::Icon ? kIconFileType : kCursorFileType;
 }
 
 uint16_t ImageType(GroupKind kind) {
@@ -84,7 +78,7 @@ std::optional<MemberImage> ImageOfMember(const winres::Module& module, GroupKind
     if (kind == GroupKind::Icon) {
         return MemberImage{data.bytes(), 0, 0};
     }
-    auto image = data.from(kHotspotSize);
+    auto image = data.from(kCursorHotspotSize);
     if (!image || image->empty()) {
         return std::nullopt;
     }
@@ -100,14 +94,14 @@ std::optional<std::vector<GroupMember>> ParseGroupDirectory(std::span<const uint
     auto type = reader.u16(2);
     auto count = reader.u16(4);
     if (!reserved || !type || !count || *reserved != 0 || *type != DirectoryType(kind) ||
-        !reader.contains(kDirectoryHeaderSize, size_t{*count} * kGroupEntrySize)) {
+        !reader.contains(kIconDirectoryHeaderSize, size_t{*count} * kGroupEntrySize)) {
         return std::nullopt;
     }
     std::vector<GroupMember> members;
     members.reserve(*count);
     for (size_t i = 0; i < *count; ++i) {
         members.push_back(ReadMember(
-            *reader.slice(kDirectoryHeaderSize + i * kGroupEntrySize, kGroupEntrySize), kind));
+            *reader.slice(kIconDirectoryHeaderSize + i * kGroupEntrySize, kGroupEntrySize), kind));
     }
     return members;
 }
@@ -173,9 +167,9 @@ GroupFile BuildGroupFile(const winres::Module& module, const IconGroup& group) {
     }
     pix::ByteWriter out;
     out.u16(0);
-    out.u16(kIconType);
+    out.u16(kIconFileType);
     out.u16(static_cast<uint16_t>(present.size()));
-    uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * present.size();
+    uint64_t offset = kIconDirectoryHeaderSize + kIconDirectoryEntrySize * present.size();
     for (const auto& [member, image] : present) {
         if (offset + image.block.size() > UINT32_MAX) {
             return GroupFile{{}, 0, file.missing};
@@ -204,9 +198,9 @@ std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images)
     }
     pix::ByteWriter out;
     out.u16(0);
-    out.u16(kCursorType);
+    out.u16(kCursorFileType);
     out.u16(static_cast<uint16_t>(images.size()));
-    uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * images.size();
+    uint64_t offset = kIconDirectoryHeaderSize + kIconDirectoryEntrySize * images.size();
     for (const CursorFileImage& image : images) {
         if (offset + image.block.size() > UINT32_MAX) {
             return {};
@@ -236,11 +230,11 @@ GroupFile BuildIconFileGroup(const IconFileIndex& index) {
     pix::ByteReader source(index.file->bytes());
     pix::ByteWriter out;
     out.u16(0);
-    out.u16(kIconType);
+    out.u16(kIconFileType);
     out.u16(static_cast<uint16_t>(index.images.size()));
-    uint64_t offset = kDirectoryHeaderSize + kFileEntrySize * index.images.size();
+    uint64_t offset = kIconDirectoryHeaderSize + kIconDirectoryEntrySize * index.images.size();
     for (size_t i = 0; i < index.images.size(); ++i) {
-        auto fields = source.slice(kDirectoryHeaderSize + i * kFileEntrySize, 8);
+        auto fields = source.slice(kIconDirectoryHeaderSize + i * kIconDirectoryEntrySize, 8);
         if (!fields || offset + index.images[i].size > UINT32_MAX) {
             return file;
         }

@@ -24,8 +24,6 @@ constexpr size_t kDecodedImageCache = 16;
 constexpr int kShellIconBits = 256;
 constexpr int kShellIconSize = 32;
 enum Kind { kOwnImage = kOwnImageKind, kShellExtraction = kShellExtractionKind };
-// RT_CURSOR data starts with the hot spot, two 16-bit values.
-constexpr size_t kCursorHotspotSize = 4;
 
 // A resource number as the enumeration's text holds it: read as a decimal
 // number, truncated, and reduced to 16 bits.
