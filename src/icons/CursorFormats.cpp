@@ -67,19 +67,17 @@ std::optional<CursorEntry> ReadEntry(const pix::ByteReader& data, size_t index, 
 std::optional<std::vector<CursorEntry>> ReadCursorDirectory(std::span<const uint8_t> bytes,
                                                             bool acceptIcons) {
     pix::ByteReader data(bytes);
-    auto reserved = data.u16(0);
-    auto type = data.u16(2);
-    auto count = data.u16(4);
-    if (!reserved || !type || !count || *reserved != 0 ||
-        !(*type == kCursorFileType || (acceptIcons && *type == kIconFileType)) ||
-        !data.contains(kIconDirectoryHeaderSize, size_t{*count} * kIconDirectoryEntrySize)) {
+    auto header = ReadDirectoryHeader(data);
+    if (!header ||
+        !(header->type == kCursorFileType || (acceptIcons && header->type == kIconFileType)) ||
+        !data.contains(kIconDirectoryHeaderSize, size_t{header->count} * kIconDirectoryEntrySize)) {
         return std::nullopt;
     }
     std::vector<CursorEntry> entries;
-    entries.reserve(*count);
+    entries.reserve(header->count);
     uint64_t totalBytes = 0;
-    for (size_t i = 0; i < *count; ++i) {
-        auto entry = ReadEntry(data, i, *type == kIconFileType);
+    for (size_t i = 0; i < header->count; ++i) {
+        auto entry = ReadEntry(data, i, header->type == kIconFileType);
         if (!entry) {
             return std::nullopt;
         }

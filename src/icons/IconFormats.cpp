@@ -163,14 +163,19 @@ ImageFacts DescribeImageBlock(std::span<const uint8_t> block) {
     return {};
 }
 
-int ReadIconHeader(const pix::ByteReader& file) {
-    auto reserved = file.u16(0);
-    auto type = file.u16(2);
-    auto count = file.u16(4);
-    if (!reserved || !type || !count || *reserved != 0 || *type != 1) {
-        return -1;
+std::optional<DirectoryHeader> ReadDirectoryHeader(const pix::ByteReader& data) {
+    auto reserved = data.u16(0);
+    auto type = data.u16(2);
+    auto count = data.u16(4);
+    if (!reserved || !type || !count || *reserved != 0) {
+        return std::nullopt;
     }
-    return *count;
+    return DirectoryHeader{*type, *count};
+}
+
+int ReadIconHeader(const pix::ByteReader& file) {
+    auto header = ReadDirectoryHeader(file);
+    return header && header->type == kIconFileType ? header->count : -1;
 }
 
 std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path) {

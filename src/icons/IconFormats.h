@@ -64,6 +64,15 @@ struct ImageFacts {
 };
 ImageFacts DescribeImageBlock(std::span<const uint8_t> block);
 
+// The six-byte header of icon and cursor files and of the group resources:
+// its type and image count; nullopt when it is short or the reserved field is
+// not 0.
+struct DirectoryHeader {
+    uint16_t type = 0;
+    uint16_t count = 0;
+};
+std::optional<DirectoryHeader> ReadDirectoryHeader(const pix::ByteReader& data);
+
 // The six-byte icon file header: the image count (0 to 65535), or -1 when the
 // reserved field is not 0, the type is not 1 (2 is a cursor) or it is short.
 int ReadIconHeader(const pix::ByteReader& file);

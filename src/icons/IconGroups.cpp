@@ -90,16 +90,14 @@ std::optional<MemberImage> ImageOfMember(const winres::Module& module, GroupKind
 std::optional<std::vector<GroupMember>> ParseGroupDirectory(std::span<const uint8_t> data,
                                                             GroupKind kind) {
     pix::ByteReader reader(data);
-    auto reserved = reader.u16(0);
-    auto type = reader.u16(2);
-    auto count = reader.u16(4);
-    if (!reserved || !type || !count || *reserved != 0 || *type != DirectoryType(kind) ||
-        !reader.contains(kIconDirectoryHeaderSize, size_t{*count} * kGroupEntrySize)) {
+    auto header = ReadDirectoryHeader(reader);
+    if (!header || header->type != DirectoryType(kind) ||
+        !reader.contains(kIconDirectoryHeaderSize, size_t{header->count} * kGroupEntrySize)) {
         return std::nullopt;
     }
     std::vector<GroupMember> members;
-    members.reserve(*count);
-    for (size_t i = 0; i < *count; ++i) {
+    members.reserve(header->count);
+    for (size_t i = 0; i < header->count; ++i) {
         members.push_back(ReadMember(
             *reader.slice(kIconDirectoryHeaderSize + i * kGroupEntrySize, kGroupEntrySize), kind));
     }
