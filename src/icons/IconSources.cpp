@@ -174,6 +174,7 @@ void IconCollection::clear() {
     IconList32.clear();
     ImageList5.clear();
     IconCount = 0;
+    heldThisCall_ = false;
     rowBlocks_.clear();
     rowBlocks_.shrink_to_fit();
     rowPng_.clear();
@@ -198,6 +199,7 @@ bool IconCollection::EnumIconNames(const winres::ResourceName& name) {
 void IconCollection::GetAllIcons(const std::string& path) {
     try {
         ResourceIds.clear();
+        heldThisCall_ = false;
         IconModule.reset();
         IconModule = winres::LoadDataModule(path);
         bool found = false;
@@ -238,11 +240,15 @@ void IconCollection::GetAllIcons(const std::string& path) {
 }
 
 bool IconCollection::holdFile(const std::string& path) {
+    if (heldThisCall_) {
+        return true;
+    }
     auto file = pix::MappedFile::open(path);
     if (!file) {
         return false;
     }
     files_.push_back(std::make_shared<const pix::MappedFile>(std::move(*file)));
+    heldThisCall_ = true;
     return true;
 }
 
@@ -291,6 +297,7 @@ bool IconCollection::addIconFileIcons(const std::string& path) {
         return false;
     }
     files_.push_back(index->file);
+    heldThisCall_ = true;
     bool found = false;
     for (size_t i = 0; i < index->images.size(); ++i) {
         progress(i, index->images.size(), false);
@@ -342,7 +349,10 @@ void IconCollection::addCursorFileImages(const std::string& path) {
     if (!index) {
         return;
     }
-    files_.push_back(index->file);
+    if (!heldThisCall_) {
+        files_.push_back(index->file);
+        heldThisCall_ = true;
+    }
     for (size_t i = 0; i < index->images.size(); ++i) {
         progress(i, index->images.size(), false);
         std::span<const uint8_t> block = index->block(i);

@@ -95,6 +95,8 @@ public:
     // Distinct image blocks behind the entries, and decoded ones held now.
     size_t distinctImageCount() const { return blocks_.size(); }
     size_t decodedImageCount() const { return decoded_.size(); }
+    // Files held for the pictures: one per file that gave entries.
+    size_t heldFileCount() const { return files_.size(); }
 
 private:
     // Where the picture of an icon comes from: a block of a held file, made
@@ -114,8 +116,8 @@ private:
     void addCursorFileImages(const std::string& path);
     void addShellIcons(const std::string& path);
     void progress(size_t done, size_t total, bool last) const;
-    // Holds the file the coming entries' blocks lie in; false when it cannot
-    // be mapped.
+    // Holds the file the coming entries' blocks lie in, mapped once for all
+    // the entries of one GetAllIcons call; false when it cannot be mapped.
     bool holdFile(const std::string& path);
     // Appends the entry of an icon whose block lies at [offset, offset + size)
     // of the held file.
@@ -131,6 +133,7 @@ private:
     uint32_t blockOfRow(int row) const;
 
     std::vector<std::shared_ptr<const pix::MappedFile>> files_;
+    bool heldThisCall_ = false;  // files_.back() is the file of this GetAllIcons call
     std::vector<ImageBlock> blocks_;
     std::map<std::tuple<uint32_t, size_t, size_t, bool>, uint32_t> blockIds_;
     std::vector<uint32_t> rowBlocks_;  // per entry, its block

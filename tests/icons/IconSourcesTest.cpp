@@ -131,6 +131,16 @@ TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
     EXPECT_EQ(icons.IconList32.icon(1).width(), 32);
 }
 
+// Own images, the shell's extraction and cursors of one file all read their
+// pictures from one mapping of it.
+TEST(GetAllIcons, EachFileIsHeldOnceWhateverItsEntriesAre) {
+    IconCollection icons;
+    icons.GetAllIcons(FixtureModule("lastbad"));
+    icons.GetAllIcons(FixtureModule("cursors"));
+    ASSERT_EQ(icons.IconCount, 2 + 2);
+    EXPECT_EQ(icons.heldFileCount(), 2u);
+}
+
 TEST(GetAllIcons, GroupedModuleShowsEveryImageOnce) {
     IconCollection icons;
     icons.GetAllIcons(FixtureModule("grouped", "i686"));
