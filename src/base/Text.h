@@ -13,6 +13,11 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// A byte that continues a UTF-8 sequence (10xxxxxx): text is never cut before one.
+inline bool IsUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 inline bool IsHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }

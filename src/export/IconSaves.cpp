@@ -19,13 +19,6 @@ size_t PairCount(const std::vector<PaneRow>& rows, const std::vector<std::string
 
 }  // namespace
 
-const gfx::Icon* ListIconOf(const gfx::ImageListBase& iconList32, int index) {
-    if (index < 0 || index >= iconList32.count()) {
-        return nullptr;
-    }
-    return &iconList32.icon(index);
-}
-
 void SaveRowsAsIconFiles(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
                          const std::string& destFolder, const gfx::ImageListBase& iconList32) {
     // The save's files reach the disk together, with one sync at the end.

@@ -20,9 +20,6 @@ namespace iconexport {
 // finds its pictures in the image lists.
 using iconpane::PaneRow;
 
-// The row's image in the 32 x 32 list, or null when the list has none.
-const gfx::Icon* ListIconOf(const gfx::ImageListBase& iconList32, int index);
-
 // Writes rows[k] to destFolder + names[k] + ".ico" (".cur" for a cursor), in
 // order; a row whose
 // source cannot be read again gets its list image as a 16-colour file. Existing

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/AtomicFile.h"
+#include "base/Text.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "platform/shell/ShellClipboard.h"
@@ -49,10 +50,6 @@ fs::path TransferBase() {
     std::error_code error;
     fs::create_directories(cache / "pixmarrow", error);
     return error ? fs::path() : cache / "pixmarrow";
-}
-
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 std::string Numbered(int n) {
@@ -107,7 +104,7 @@ std::string SafeFileName(const std::string& caption, const std::string& extensio
         extension.size() < kMaxFileNameBytes ? kMaxFileNameBytes - extension.size() : 1;
     if (name.size() > budget) {
         size_t cut = budget;
-        while (cut > 0 && IsContinuationByte(name[cut])) {
+        while (cut > 0 && pix::IsUtf8Continuation(name[cut])) {
             --cut;
         }
         name.resize(cut);

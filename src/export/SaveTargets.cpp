@@ -4,22 +4,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Text.h"
 #include "platform/paths/Paths.h"
 
 namespace iconexport {
 
 namespace {
 
-bool IsUtf8Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // The text cut after count characters; a character is never split, so the
 // name stays valid UTF-8.
 std::string FirstCharacters(const std::string& text, size_t count) {
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (!IsUtf8Continuation(text[i]) && characters++ == count) {
+        if (!pix::IsUtf8Continuation(text[i]) && characters++ == count) {
             return text.substr(0, i);
         }
     }
