@@ -79,6 +79,28 @@ TEST(RenameTest, ACollisionPicksAFreeNameAndNothingIsReplaced) {
     EXPECT_FALSE(platform::RenameOnCollision(d + "/missing", d + "/x", &final));
 }
 
+// A folder is never pasted into itself or below itself, also when the target
+// is reached through a link; the copy would hold its own copy without end.
+TEST(CopyIntoTest, AFolderIsNotCopiedIntoItselfThroughALink) {
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    fs::create_directories(d + "/a/sub");
+    std::ofstream(d + "/a/sub/x.ico") << "x";
+    fs::create_directory_symlink(d + "/a", d + "/link");
+    for (const std::string& folder : {d + "/a", d + "/a/sub", d + "/link/sub"}) {
+        std::string error;
+        EXPECT_FALSE(platform::CopyInto({d + "/a"}, folder, false, &error, nullptr)) << folder;
+        EXPECT_NE(error.find("cannot be copied into itself"), std::string::npos) << folder;
+    }
+    EXPECT_FALSE(fs::exists(d + "/a/sub/a"));
+    EXPECT_FALSE(fs::exists(d + "/a/a (2)"));
+
+    // Beside itself it is copied whole.
+    fs::create_directory(d + "/b");
+    EXPECT_TRUE(platform::CopyInto({d + "/a"}, d + "/b", false, nullptr, nullptr));
+    EXPECT_EQ(ReadAll(d + "/b/a/sub/x.ico"), "x");
+}
+
 TEST(TrashTest, FilesGoToTheTrashWithTheirInfoAndSameNamesStayApart) {
     QTemporaryDir dir;
     const std::string trash = platform::HomeTrashFolder();

@@ -134,6 +134,18 @@ bool SameFolder(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// True when folder is the folder source or lies below it, links followed on
+// both sides: a folder copied there would hold its own copy.
+bool IsAtOrBelow(const std::string& folder, const std::string& source) {
+    std::error_code failed;
+    const fs::path inside = fs::canonical(folder, failed);
+    const fs::path outer = failed ? fs::path() : fs::canonical(source, failed);
+    if (failed) {
+        return (folder + "/").rfind(source + "/", 0) == 0;
+    }
+    return (inside.string() + "/").rfind(outer.string() + "/", 0) == 0;
+}
+
 // A hidden name in folder for a copy that becomes name once whole.
 std::string WorkingName(const std::string& folder, const std::string& name) {
     return FreeName(folder + "/." + name + ".pixmarrow-part", true);
@@ -268,11 +280,10 @@ private:
             ::close(in);
             return false;
         }
-        constexpr size_t kPiece = 1 << 20;
-        std::vector<char> buffer(kPiece);
+        buffer_.resize(kPiece);
         bool done = true;
         for (;;) {
-            ssize_t n = ::read(in, buffer.data(), buffer.size());
+            ssize_t n = ::read(in, buffer_.data(), buffer_.size());
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -284,7 +295,7 @@ private:
             if (n == 0) {
                 break;
             }
-            if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+            if (!WriteAll(out, std::string_view(buffer_.data(), static_cast<size_t>(n)))) {
                 SetErrno(error, to, errno);
                 done = false;
                 break;
@@ -317,9 +328,12 @@ private:
         return true;
     }
 
+    static constexpr size_t kPiece = 1 << 20;
+
     OperationProgress* progress_;
     ProgressState state_;
     bool cancelled_ = false;
+    std::vector<char> buffer_;  // one copy buffer for all the files
 };
 
 // Removes a copy that is not to be kept; its folders may have been given the
@@ -637,7 +651,7 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
         const bool isFolder = S_ISDIR(info.st_mode);
         std::string target = FreeName(folder + "/" + NameOf(source), isFolder);
         // A folder is not copied into itself or below itself.
-        if (isFolder && (target + "/").rfind(source + "/", 0) == 0) {
+        if (isFolder && IsAtOrBelow(folder, source)) {
             SetError(error, source + ": cannot be copied into itself");
             all = false;
             continue;
