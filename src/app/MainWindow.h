@@ -385,7 +385,8 @@ public:
     void InitCheckNewVersion();
     // Transfers url into localFile (replaced only by a complete transfer);
     // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
-    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead);
+    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
+                     uint64_t maxBytes = UINT64_MAX);
     // The download of the current dialog's update file into its target path.
     void DownLoadUpdate();
     // The download dialog of the latest newer-version confirmation.

@@ -87,7 +87,8 @@ void TForm1::InitCheckNewVersion() {
     const std::string localPath = LocalVersionFilePath();
     const std::string baseUrl = update::UpdateBaseUrl(*Registry);
     uint64_t received = 0;
-    if (DownloadFile(baseUrl + std::string(update::kRemoteVersionFile), localPath, received) == 0) {
+    if (DownloadFile(baseUrl + std::string(update::kRemoteVersionFile), localPath, received,
+                     update::kMaxVersionFileBytes) == 0) {
         if (!WindowClosed) {
             Tell(GermanTexts, update::kTransferFailedText, update::kTransferFailedCaption,
                  MessageIcon::Warning);
@@ -129,9 +130,10 @@ void TForm1::InitCheckNewVersion() {
 // only when the transfer is complete: a failed, stopped or cancelled transfer
 // leaves no partial file and an existing file untouched. A response with an
 // error status (a server's error page) is a failed transfer, and so is a block
-// that cannot be written.
-int TForm1::DownloadFile(const std::string& url, const std::string& localFile,
-                         uint64_t& bytesRead) {
+// that cannot be written. The transfer ends, complete, once maxBytes (rounded up
+// to whole blocks) have come.
+int TForm1::DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
+                         uint64_t maxBytes) {
     bytesRead = 0;
     int result = 0;
     CancelDownload = 0;
@@ -171,7 +173,7 @@ int TForm1::DownloadFile(const std::string& url, const std::string& localFile,
         if (!file.write(std::span(reinterpret_cast<const uint8_t*>(block.data()), count))) {
             break;
         }
-        if (count < block.size()) {
+        if (count < block.size() || bytesRead >= maxBytes) {
             result = 1;
             break;
         }

@@ -47,6 +47,9 @@ std::optional<double> VersionNumber(std::string_view versionText);
 // when the file cannot be read. Only the first line is read (at most
 // kMaxVersionLine bytes of it).
 inline constexpr size_t kMaxVersionLine = 4096;
+// The most of the version file that is fetched and kept: a server sending
+// without end cannot fill the disk, and the first line is all that is read.
+inline constexpr uint64_t kMaxVersionFileBytes = 64 * 1024;
 std::optional<std::string> ReadFirstLine(const std::string& path);
 
 // Whole kilobytes of 1024 bytes, rounded down.

@@ -20,6 +20,7 @@
 #include "settings/SettingsStore.h"
 #include "update/InternetUpdate.h"
 #include "update/LoopbackHttpServer.h"
+#include "update/UpdateRules.h"
 
 namespace {
 
@@ -261,6 +262,19 @@ TEST_F(UpdateWindowTest, AShorterVersionFileReplacesALongerOldCopyWhole) {
     chooseNewVersion(form);
     EXPECT_EQ(ReadAll(versionCopy()), "2.306\n");
     EXPECT_EQ(messageTexts().back(), "Keine neue Version gefunden !\n  ");
+}
+
+// A version file without end is fetched only as far as the limit; its first
+// line still decides.
+TEST_F(UpdateWindowTest, AnEndlessVersionFileIsCutAtItsLimit) {
+    server.Serve(kVersionPath, {200, "2.307\n" + std::string(1 << 20, 'x')});
+    TForm1& form = start("2.306");
+    dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+    chooseNewVersion(form);
+    EXPECT_EQ(messageTexts().back(), kNewerGerman);
+    const std::string copy = ReadAll(versionCopy());
+    EXPECT_EQ(copy.size(), update::kMaxVersionFileBytes);
+    EXPECT_EQ(copy.substr(0, 6), "2.307\n");
 }
 
 TEST_F(UpdateWindowTest, ConsentAnsweredNoAsksNoServer) {
