@@ -562,13 +562,22 @@ TEST_F(FileOpsWindowTest, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 TEST_F(FileOpsWindowTest, TheMenuKeyOpensTheSelectionsMenu) {
-    start();
+    TForm1& form = start();
     selectRow("a.txt");
-    list()->setFocus();
-    Names texts = inMenu([&] { QTest::keyClick(list(), Qt::Key_Menu); });
-    EXPECT_TRUE(Has(texts, "Umbenennen"));
-    texts = inMenu([&] { QTest::keyClick(list(), Qt::Key_F10, Qt::ShiftModifier); });
-    EXPECT_TRUE(Has(texts, "Umbenennen"));
+    // The list's menu offers rename; the tree's (of its current folder) does not.
+    struct Case {
+        QWidget* view;
+        bool rename;
+    } cases[] = {{list(), true}, {form.TreeView1, false}};
+    for (const Case& c : cases) {
+        c.view->setFocus();
+        for (auto [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            Names texts = inMenu([&] { QTest::keyClick(c.view, key, modifiers); });
+            EXPECT_TRUE(Has(texts, "Eigenschaften")) << c.view->objectName().toStdString();
+            EXPECT_EQ(Has(texts, "Umbenennen"), c.rename) << c.view->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeepsTheSource) {
