@@ -28,6 +28,7 @@
 #include "filelist/FileListModel.h"
 #include "filelist/FolderRows.h"
 #include "filelist/RowOrder.h"
+#include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
 #include "icons/IconSources.h"
 #include "platform/shell/Namespace.h"
@@ -215,6 +216,14 @@ void BM_ScrollLargeList(benchmark::State& state) {
 
 // Selecting a module of 1,800 icons in the window: the pane is filled by the
 // engine with the window's hooks (events run between icons, the pane's rows),
+// Lets the window's events run until the pane has read the selection's icons
+// (they are read on a worker and arrive between events).
+void WaitUntilRead(TForm1& form) {
+    while (form.Pane->reading()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 // the popup and the pane's model; compared with the engine alone.
 void BM_FillPaneFromModule(benchmark::State& state) {
     QTemporaryDir dir;
@@ -239,6 +248,7 @@ void BM_FillPaneFromModule(benchmark::State& state) {
         alone.GetAllIcons(module);
         auto middle = Clock::now();
         form.ListView1Click();
+        WaitUntilRead(form);
         QCoreApplication::processEvents();  // the pane's first paint
         auto end = Clock::now();
         engineSeconds = std::min(engineSeconds, seconds(middle - start));
@@ -246,7 +256,7 @@ void BM_FillPaneFromModule(benchmark::State& state) {
         state.SetIterationTime(seconds(end - middle));
     }
     form.hide();
-    state.counters["icons"] = form.Icons.IconCount;
+    state.counters["icons"] = form.Pane->icons().IconCount;
     state.counters["engine_ms"] = 1000 * engineSeconds;
     state.counters["pane_ms"] = 1000 * paneSeconds;
     state.counters["overhead_pct"] = 100 * (paneSeconds - engineSeconds) / engineSeconds;
@@ -283,13 +293,13 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
     double entriesSeconds = 1e9, tilesSeconds = 1e9, emptyMb = 0, fullMb = 0, ownMb = 0;
     int pages = 0;
     for (auto _ : state) {
-        form.Icons.clear();
-        form.SetIconPaneRowCount(0);
+        form.Pane->showIconsOf({});
         QCoreApplication::processEvents();
         malloc_trim(0);
         emptyMb = ResidentMb();
         auto start = Clock::now();
         form.ListView1Click();
+        WaitUntilRead(form);
         auto read = Clock::now();
         form.ListView2->viewport()->repaint();
         auto painted = Clock::now();
@@ -323,13 +333,14 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
         ownMb = std::max(ownMb, ResidentMb() - emptyMb);
     }
     form.hide();
-    state.counters["icons"] = form.Icons.IconCount;
+    state.counters["icons"] = form.Pane->icons().IconCount;
     state.counters["entries_ms"] = 1000 * entriesSeconds;
     state.counters["first_tiles_ms"] = 1000 * tilesSeconds;
     state.counters["full_pane_MB"] = fullMb;
     state.counters["without_qt_pixmap_cache_MB"] = ownMb;
     state.counters["pages_scrolled"] = pages;
-    state.counters["pictures_cached"] = static_cast<double>(form.Icons.ImageList5.cachedCount());
+    state.counters["pictures_cached"] =
+        static_cast<double>(form.Pane->icons().ImageList5.cachedCount());
 }
 
 void BM_PaneOfLargeIconLibrary(benchmark::State& state) {
@@ -359,18 +370,17 @@ void BM_SearchModuleFolder(benchmark::State& state) {
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     double searchSeconds = 1e9, firstSeconds = 1e9, fullMb = 0;
     for (auto _ : state) {
-        form.StopIconSearch();
-        form.Icons.clear();
-        form.SetIconPaneRowCount(0);
+        form.Pane->stopSearch();
+        form.Pane->showIconsOf({});
         QCoreApplication::processEvents();
         malloc_trim(0);
         const double emptyMb = ResidentMb();
         auto start = Clock::now();
         std::optional<Clock::time_point> first;
         form.SearchForIcons(folder);
-        while (form.IconSearchRunning()) {
+        while (form.Pane->searchRunning()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            if (!first && form.IconPaneRows->rowCount() > 0) {
+            if (!first && form.Pane->rows().rowCount() > 0) {
                 form.ListView2->viewport()->repaint();
                 first = Clock::now();
             }
@@ -380,7 +390,7 @@ void BM_SearchModuleFolder(benchmark::State& state) {
         searchSeconds = std::min(searchSeconds, seconds(end - start));
         firstSeconds = std::min(firstSeconds, seconds(first.value_or(end) - start));
         state.SetIterationTime(seconds(end - start));
-        if (form.Icons.IconCount != bench::kFolderImages) {
+        if (form.Pane->icons().IconCount != bench::kFolderImages) {
             state.SkipWithError("the search did not find every image");
             break;
         }
@@ -403,11 +413,12 @@ void BM_SearchModuleFolder(benchmark::State& state) {
         fullMb = std::max(fullMb, ResidentMb() - emptyMb);
     }
     form.hide();
-    state.counters["icons"] = form.Icons.IconCount;
+    state.counters["icons"] = form.Pane->icons().IconCount;
     state.counters["search_ms"] = 1000 * searchSeconds;
     state.counters["first_tiles_ms"] = 1000 * firstSeconds;
     state.counters["full_pane_MB"] = fullMb;
-    state.counters["pictures_cached"] = static_cast<double>(form.Icons.ImageList5.cachedCount());
+    state.counters["pictures_cached"] =
+        static_cast<double>(form.Pane->icons().ImageList5.cachedCount());
 }
 
 }  // namespace

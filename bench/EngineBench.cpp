@@ -18,7 +18,6 @@
 #include "BenchFiles.h"
 #include "base/AtomicFile.h"
 #include "export/RowSaving.h"
-#include "iconpane/FoundFile.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
 #include "platform/winres/Module.h"
@@ -165,10 +164,10 @@ RunCost RunExtractor(const std::vector<std::string>& arguments) {
 int ExportAsIconFiles(const std::string& module, const std::string& folder) {
     icons::IconCollection collection;
     collection.GetAllIcons(module);
-    for (int row = 0; row < collection.IconCount; ++row) {
-        auto found = iconpane::ParseFoundFile(collection.IconEntries[static_cast<size_t>(row)]);
-        iconexport::SaveRowAsIconFile(*found, iconexport::ListIcon(collection.IconList32, row),
-                                      folder + "/" + iconpane::FoundFileCaption(*found) + ".ico",
+    for (const icons::TFoundFile& found : collection.FoundIcons) {
+        iconexport::SaveRowAsIconFile(found,
+                                      iconexport::ListIcon(collection.IconList32, found.Index),
+                                      folder + "/" + icons::FoundFileCaption(found) + ".ico",
                                       iconexport::IconSourceFallback::ListIcon);
     }
     return collection.IconCount;
@@ -272,11 +271,10 @@ size_t ListLines(const std::vector<std::string>& files) {
     for (const std::string& path : files) {
         collection.clear();
         collection.GetAllIcons(path);
-        for (const std::string& entry : collection.IconEntries) {
-            auto found = iconpane::ParseFoundFile(entry);
-            out += entry;
+        for (const icons::TFoundFile& found : collection.FoundIcons) {
+            out += icons::IconEntryOf(found);
             out += '\t';
-            out += iconpane::FoundFileCaption(*found);
+            out += icons::FoundFileCaption(found);
             out += '\n';
             ++lines;
         }

@@ -30,7 +30,7 @@ void GetAllIconsPerImage(benchmark::State& state, const char* name) {
         collection.GetAllIcons(path);
         MakeAllPictures(collection);
         images = collection.IconCount;
-        benchmark::DoNotOptimize(collection.IconEntries.data());
+        benchmark::DoNotOptimize(collection.FoundIcons.data());
     }
     state.SetItemsProcessed(state.iterations() * images);
     state.counters["images"] = images;

@@ -20,14 +20,15 @@
 #include <QWindow>
 #include <stdexcept>
 
-#include "app/UpdateLock.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileListModel.h"
+#include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
 #include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
 
 namespace {
@@ -38,13 +39,6 @@ constexpr int kDefaultWidth = 850;
 constexpr int kDefaultHeight = 550;
 constexpr int kAddressBarRightGap = 80;
 constexpr int kCloseButtonOffset = 24;
-
-// Thrown out of the icon reading's event hook once the window is closed: the
-// reading ends between two icons and keeps what it has.
-class ReadingStopped final : public std::runtime_error {
-public:
-    ReadingStopped() : std::runtime_error("the window was closed") {}
-};
 
 }  // namespace
 
@@ -59,17 +53,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // folder start empty with the listing subsystem.
     GetDesktopFolder();
     AttachSystemImageLists();
-    // The engine's icon collection lets the window paint between icons and
-    // tells the pane its row count. A close meanwhile ends the reading: the
-    // program must not go on reading a long selection for a window that is
-    // gone.
-    Icons.processPendingEvents = [this] {
-        QCoreApplication::processEvents();
-        if (WindowClosed) {
-            throw ReadingStopped();
-        }
-    };
-    Icons.setPaneRowCount = [this](int rows) { SetIconPaneRowCount(rows); };
     FillTreeAtDesktop();
     SelectFirstTreeNode();
     TreeView1Click();
@@ -103,15 +86,14 @@ TForm1::~TForm1() {
     if (ToolkitTranslator) {
         QCoreApplication::removeTranslator(ToolkitTranslator.get());
     }
-    // The search's worker ends before the window it reports to goes.
-    IconSearch.reset();
+    // The pane's reading ends before the window it reports to goes.
+    delete Pane;
+    Pane = nullptr;
     ClearFolderItems();
     // The models ask this window for their rows; they go first, while the
     // window is still whole, and not with the children after its own parts.
     delete FileListRows;
     FileListRows = nullptr;
-    delete IconPaneRows;
-    IconPaneRows = nullptr;
 }
 
 void TForm1::ConnectHandlers() {
@@ -123,12 +105,11 @@ void TForm1::ConnectHandlers() {
     ConnectTreeHandlers();
     ConnectFileListHandlers();
     ConnectIconPaneHandlers();
-    ConnectPaneStripHandlers();
     ConnectFileOperationHandlers();
 
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
         {SpeichernalsIcon2, &TForm1::Speichern1Click},
-        {SpeichernalsBitmap3, &TForm1::SpeichernBitMAp1Click},
+        {SpeichernalsBitmap3, &TForm1::SpeichernalsBitmap1Click},
         {NeueVersionverfgbar1, &TForm1::NeueVersionverfgbar1Click},
         {Schlieen3, &TForm1::Schlieen3Click},
         {Allesmarkieren3, &TForm1::Allesmarkieren1Click},
@@ -142,9 +123,9 @@ void TForm1::ConnectHandlers() {
         {KleineSymbole1, &TForm1::KleineSymbole1Click},
         {Liste1, &TForm1::Liste1Click},
         {Details1, &TForm1::Details1Click},
-        {Aktualiisieren1, &TForm1::Aktualiisieren1Click},
+        {Aktualisieren1, &TForm1::Aktualisieren1Click},
         {Speichern1, &TForm1::Speichern1Click},
-        {SpeichernalsBitmap1, &TForm1::SpeichernBitMAp1Click},
+        {SpeichernalsBitmap1, &TForm1::SpeichernalsBitmap1Click},
         {SpeichernalsJPG1, &TForm1::SpeichernalsJPG1Click},
         {SpeichernalsPNG1, &TForm1::SpeichernalsPNG1Click},
         {Speichernunter1, &TForm1::Speichernunter1Click},
@@ -153,7 +134,7 @@ void TForm1::ConnectHandlers() {
         {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
         {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
         {Eigenschaften3, &TForm1::Eigenschaften3Click},
-        {HinterdrundfarbeBitmap1, &TForm1::HinterdrundfarbeBitmap1Click},
+        {HintergrundfarbeBitmap1, &TForm1::HintergrundfarbeBitmap1Click},
     };
     for (const auto& [action, handler] : commands) {
         connect(action, &QAction::triggered, this,
@@ -173,8 +154,6 @@ void TForm1::FormCreate() {
     PlaceWindow(QPoint(kDefaultLeft, kDefaultTop));
     DialogIndex = 0;
     SaveColor = settings::kWhiteColor;
-    Icons.ResourceIds.clear();
-    Icons.IconEntries.clear();
     ComboBox1->setCurrentIndex(0);
     SaveAsKind = 1;
 
@@ -242,7 +221,9 @@ void TForm1::Language() {
             button->setText(text);
         }
     }
-    ShowPaneStripTexts();
+    if (Pane != nullptr) {
+        Pane->setGermanTexts(GermanTexts);
+    }
     for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
         const QString text =
             platform::ToQString(settings::PickText(GermanTexts, settings::kFilterItems[i]));
@@ -431,7 +412,7 @@ void TForm1::Splitter2Moved() {
 
 void TForm1::SetViewStyle(app::ViewStyle style, int smallIconFlag) {
     {
-        app::UpdateLock lock(ListView1);
+        platform::UpdateLock lock(ListView1);
         ListView1->setViewStyle(style);
         SmallIconFlag = smallIconFlag;
     }
@@ -482,7 +463,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    StopIconSearch();
+    Pane->stopReading();
     FormClose();
     WindowClosed = true;
     event->accept();

@@ -23,12 +23,9 @@
 
 #include "app/ListViewControl.h"
 #include "app/SystemVersion.h"
-#include "export/IconTransfer.h"
 #include "filelist/FileIcons.h"
 #include "filelist/FolderRows.h"
 #include "iconpane/PaneRows.h"
-#include "icons/FolderSearch.h"
-#include "icons/IconSources.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ItemIdList.h"
 #include "settings/SettingsStore.h"
@@ -60,10 +57,10 @@ namespace filelist {
 class FileListModel;
 }
 namespace iconexport {
-class TForm2;
+class IconSaving;
 }
 namespace iconpane {
-class IconPaneModel;
+class IconPane;
 }
 namespace update {
 class TForm12;
@@ -145,7 +142,7 @@ public:
     QAction* KleineSymbole1 = nullptr;
     QAction* Liste1 = nullptr;
     QAction* Details1 = nullptr;
-    QAction* Aktualiisieren1 = nullptr;
+    QAction* Aktualisieren1 = nullptr;
     QMenu* PopupMenu2 = nullptr;  // the icon pane's menu
     QAction* Speichern1 = nullptr;
     QAction* SpeichernalsBitmap1 = nullptr;
@@ -157,7 +154,7 @@ public:
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
     QAction* Eigenschaften3 = nullptr;
-    QAction* HinterdrundfarbeBitmap1 = nullptr;
+    QAction* HintergrundfarbeBitmap1 = nullptr;
 
     // --- Shared members -----------------------------------------------------
     // (UserExtensions, FileFilterMode, SaveAsKind, DialogIndex, SaveColor,
@@ -165,11 +162,6 @@ public:
     int GermanTexts = 1;
     std::unique_ptr<platform::Registry> Registry;
     int LastAddressIndex = 0;
-    // IconEntries, IconList16, IconList32, ImageList5, IconCount, ResourceIds,
-    // IconModule and WorkIcon.
-    icons::IconCollection Icons;
-    int IconPaneRowCount = 0;  // what GetAllIcons last gave the pane
-    int SaveMode = 0;
     int LastSortColumn = 0;
     // Set by the version check while it fetches the version file, so that the
     // transfer shows no progress; the update download clears it (src/update).
@@ -178,7 +170,6 @@ public:
     int CancelDownload = 0;
     std::string ModuleExtensions;
     std::string UpdateFileName;
-    std::string CurrentFile;
     int SmallIconFlag = 1;
     std::vector<std::string> DriveList;
     std::string OSVersionText;
@@ -293,7 +284,7 @@ public:
                         platform::LPITEMIDLIST list);
     void ClearFolderItems();
     void ComboBox1Click();
-    void Aktualiisieren1Click();
+    void Aktualisieren1Click();
     void ListView1KeyDown(int key);
     void ListView1DataHint(int first, int last);
     void FillItemDetails(int first, int last);
@@ -325,59 +316,39 @@ public:
     // The width of the "Geändert am" column before the user sets one.
     int DateColumnWidth() const;
 
-    // --- Icon pane (src/iconpane) ---------------------------------------------
-    iconpane::IconPaneModel* IconPaneRows = nullptr;
+    // --- Subsystems -----------------------------------------------------------
+    // The icon pane: the icons read for the selection or a folder search, the
+    // pane's rows and strip, its selection.
+    iconpane::IconPane* Pane = nullptr;
+    // Saving the selected icons, and handing them to other programs.
+    iconexport::IconSaving* Saving = nullptr;
+
+    // --- Icon pane -----------------------------------------------------------
     void ConnectIconPaneHandlers();
-    // The pane's row count (a refill: the selection goes).
-    void SetIconPaneRowCount(int rows);
-    // No rows; the icons themselves stay until the next refill replaces them.
-    void EmptyIconPane();
     // Row data: the row's record, caption and image index.
     std::optional<iconpane::PaneRow> ListView2Data(int row) const;
-    // The selected pane rows, ascending; the first of them or -1.
-    std::vector<int> SelectedPaneRows() const;
-    int FirstSelectedPaneRow() const;
     void ListView2SelectItem();
     void ListView2Change();
     void ListView2ContextPopup();
     void ListView2KeyDown(int key);
     void Allesmarkieren1Click();
     void Markierungumdrehen1Click();
-    void HinterdrundfarbeBitmap1Click();
+    void HintergrundfarbeBitmap1Click();
     void Eigenschaften3Click();
 
-    // --- Saving icons (src/export) -------------------------------------------
+    // --- Saving icons -----------------------------------------------------------
     // The save dialog for the selected pane rows as icon files, bitmaps, JPEG
-    // or transparent PNG pictures (SaveMode 1, 2, 3, 4).
+    // or transparent PNG pictures.
     void Speichern1Click();
-    void SpeichernBitMAp1Click();
+    void SpeichernalsBitmap1Click();
     void SpeichernalsJPG1Click();
     void SpeichernalsPNG1Click();
-    // The saves of the dialog's Save button, one file per selected row into
-    // the dialog's folder under the dialog's names.
-    void SaveIcons(const iconexport::TForm2& dialog);
-    void SaveIconsAsBMP(const iconexport::TForm2& dialog);
-    void SaveIconsAsJPG(const iconexport::TForm2& dialog);
-    void SaveIconsAsPNG(const iconexport::TForm2& dialog);
-    // The single "save as" of the first selected row through the Save dialog;
-    // the chosen name decides between icon, bitmap, JPEG and PNG.
+    // The single "save as" of the first selected row through the Save dialog.
     void Speichernunter1Click();
-    void SaveScanIconAs(const std::string& path);
-    void SaveAsIconsAsBMP(const std::string& path);
-    // The whole groups of the selected rows' images, one .ico or .cur file
-    // each, into a folder chosen with the folder picker.
+    // The whole groups of the selected rows' images into a chosen folder.
     void SpeichernalsIconGruppe1Click();
-
-    // --- Icons to other programs (src/export) --------------------------------
     // "Kopieren" and Ctrl+C in the pane: the selected icons to the clipboard.
     void Kopieren1Click();
-    // What a copy or a drag of those pane rows hands over (MakeIconMimeData),
-    // its files written into folder; null without rows. The caller owns it.
-    QMimeData* IconPaneMimeData(const std::vector<int>& rows, iconexport::TransferFolder& folder);
-    // The files of the latest copy and of the latest drag, kept until the next
-    // one of each and removed with the window.
-    iconexport::TransferFolder ClipboardFolder{"clipboard"};
-    iconexport::TransferFolder DragFolder{"drag"};
 
     // --- Online update (src/update) ------------------------------------------
     // The check of the "Neue Version verfügbar ?" command: fetches the version
@@ -413,18 +384,12 @@ public:
     void OrdnermitUnterordnernnachIconsscannen1Click();
     void BaumScan(QWidget* view);
 
-    // --- Search for icons (src/iconpane) ---------------------------------------
-    // Searches folder and every folder below it for files with icons on a
-    // worker thread; their icons fill the pane as they are found, grouped by
-    // file. A running search ends first.
+    // --- Search for icons --------------------------------------------------------
+    // Searches folder and every folder below it for files with icons; their
+    // icons fill the pane as they are found, grouped by file.
     void SearchForIcons(const std::string& folder);
-    // Ends a running search at once; the icons found stay in the pane.
-    void StopIconSearch();
-    bool IconSearchRunning() const { return IconSearch != nullptr; }
     // "pixmarrow --search FOLDER": lists the folder and searches it.
     void OpenSearchArgument(const std::string& folder);
-    // The pane's filter takes the strip's choices.
-    void PaneFilterChanged();
 
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();
@@ -463,21 +428,8 @@ private:
     // The strip above the icon pane.
     void CreatePaneStrip();
     int PaneStripHeight() const;
-    void ConnectPaneStripHandlers();
-    void ShowPaneStripTexts();
-    // The folder search: the files found are read into the pane in portions
-    // between events; the progress line shows the counts.
-    void TakeSearchResults();
-    void EndIconSearch(bool stopped);
-    void ShowSearchProgress();
-    // The search's progress line goes with its results.
+    // A search's results and progress line go (a new selection or folder).
     void ForgetSearchResults();
-    std::unique_ptr<icons::FolderSearch> IconSearch;
-    std::deque<std::string> SearchFilesToRead;
-    // The last counts of the search shown or ended, and how it stands.
-    icons::FolderSearchCounts SearchCounts;
-    int SearchState = 0;  // iconpane::SearchProgress
-    QTimer* SearchProgressTimer = nullptr;
     // The file list's selection when the search began: its icons are not read
     // again while the search's results are shown and it has not changed.
     std::optional<std::vector<int>> SearchSelection;
@@ -493,17 +445,12 @@ private:
     // One size for the items of the icon and list styles: the large icons'
     // spacing, or wide enough for the widest name (invalid in details).
     QSize FileListItemSize();
-    int WidestNameWidth = -1;        // of the current rows; -1 until measured
-    bool IconsBeingRead = false;     // ListView1Click is reading icons
-    bool IconRefillPending = false;  // the selection changed meanwhile
+    int WidestNameWidth = -1;  // of the current rows; -1 until measured
+    // The listing's wait popup's click: the listing itself runs to its end.
+    int ListingPopupClicked = 0;
     void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
     QTreeWidgetItem* FindNode(QTreeWidget* tree, const std::string& text, bool forParsing,
                               bool ignoreCase);
-    // Export helpers (src/export): the save dialog of a mode, the save its
-    // Save button runs, the data of the selected pane rows in pane order.
-    void OpenSaveDialog(int saveMode);
-    void RunDialogSave(const iconexport::TForm2& dialog);
-    std::vector<iconpane::PaneRow> SelectedPaneRowData() const;
     // Update helpers (src/update): the download dialog of a newer version,
     // the progress after a block, and the one transfer that may run.
     void OpenDownloadDialog();

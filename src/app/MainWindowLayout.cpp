@@ -447,7 +447,7 @@ void TForm1::CreateMenus() {
     Liste1 = AddAction(N1, "Liste1");
     Details1 = AddAction(N1, "Details1");
     PopupMenu1->addSeparator();
-    Aktualiisieren1 = AddAction(PopupMenu1, "Aktualiisieren1");
+    Aktualisieren1 = AddAction(PopupMenu1, "Aktualisieren1");
 
     // The icon pane's menu; the save items show and enable with the selection.
     PopupMenu2 = new QMenu(this);
@@ -469,7 +469,7 @@ void TForm1::CreateMenus() {
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N10"));
     Eigenschaften3 = AddAction(PopupMenu2, "Eigenschaften3");
     PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N11"));
-    HinterdrundfarbeBitmap1 = AddAction(PopupMenu2, "HinterdrundfarbeBitmap1");
+    HintergrundfarbeBitmap1 = AddAction(PopupMenu2, "HintergrundfarbeBitmap1");
     for (QAction* save :
          {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, SpeichernalsPNG1, Speichernunter1}) {
         save->setVisible(false);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -74,6 +75,14 @@ AtomicFile::AtomicFile(std::string targetPath, Durability durability)
     if (fd_ >= 0) {
         temp_ = name.data();
         ApplyDefaultPermissions(fd_);
+    } else {
+        noteError();
+    }
+}
+
+void AtomicFile::noteError() {
+    if (error_ == 0) {
+        error_ = errno != 0 ? errno : EIO;
     }
 }
 
@@ -92,6 +101,10 @@ bool AtomicFile::write(std::span<const uint8_t> bytes) {
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            noteError();
             failed_ = true;
             return false;
         }
@@ -111,10 +124,14 @@ bool AtomicFile::setPermissions(unsigned mode) {
 bool AtomicFile::commit() {
     const bool sync = durability_ == Durability::Sync;
     if (fd_ < 0 || failed_ || (sync && ::fsync(fd_) != 0)) {
+        noteError();
         discard();
         return false;
     }
     const bool placed = unnamed_ ? linkIntoPlace() : renameIntoPlace();
+    if (!placed) {
+        noteError();
+    }
     discard();
     if (!placed) {
         return false;
@@ -223,10 +240,17 @@ bool DeferredSync::finish() {
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+std::string WriteResult::reason() const {
+    return std::strerror(error);
+}
+
+WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     AtomicFile file(path,
                     DeferredSync::current() != nullptr ? Durability::Deferred : Durability::Sync);
-    return file.write(bytes) && file.commit();
+    if (file.write(bytes) && file.commit()) {
+        return WriteResult::written(path);
+    }
+    return WriteResult::failed(path, file.error());
 }
 
 }  // namespace pix

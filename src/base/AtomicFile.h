@@ -8,6 +8,7 @@
 // it is a hidden file beside the target. A writer that is destroyed without
 // commit() removes its temporary file.
 
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +16,22 @@
 #include <vector>
 
 namespace pix {
+
+// What a write did: written, or the file it could not write and why (the
+// errno of the first step that failed), for a message that names both.
+struct WriteResult {
+    std::string path;  // the target, also when written
+    int error = 0;     // 0 when written
+
+    static WriteResult written(std::string path) { return {std::move(path), 0}; }
+    static WriteResult failed(std::string path, int error) {
+        return {std::move(path), error != 0 ? error : EIO};
+    }
+    bool ok() const { return error == 0; }
+    explicit operator bool() const { return ok(); }
+    // The system's words for the error ("No space left on device").
+    std::string reason() const;
+};
 
 // When a committed file reaches the disk.
 enum class Durability {
@@ -49,6 +66,8 @@ public:
     bool commit();
 
     const std::string& targetPath() const { return target_; }
+    // The errno of the first step that failed; 0 while nothing has.
+    int error() const { return error_; }
 
 private:
     void discard();
@@ -59,6 +78,9 @@ private:
     std::string temp_;  // the named temporary file, when there is one
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
+    // Notes errno as the reason of a failure unless one is noted already.
+    void noteError();
     bool unnamed_ = false;  // an O_TMPFILE file, linked into place by commit()
     Durability durability_;
 };
@@ -87,8 +109,9 @@ private:
     std::vector<std::string> folders_;  // distinct folders written to
 };
 
-// Writes bytes to path through an AtomicFile; false when anything failed.
-// Deferred when a DeferredSync runs on this thread, synced otherwise.
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// Writes bytes to path through an AtomicFile; the failure and its reason when
+// anything failed. Deferred when a DeferredSync runs on this thread, synced
+// otherwise.
+WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace pix

@@ -23,7 +23,6 @@
 #include "export/GroupSaves.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
-#include "iconpane/FoundFile.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
@@ -324,21 +323,6 @@ std::string UnreadableReason(const std::string& path) {
     return {};
 }
 
-bool IsIconFileRow(const iconpane::TFoundFile& found) {
-    return found.Kind == 0 && platform::HasExtension(found.Path, ".ico");
-}
-
-// A set holding a copy of one image of an icon file, to be written alone.
-icons::IconSet OneImageSet(const icons::IconSet& file, size_t index) {
-    icons::IconSet one;
-    one.fileName = file.fileName;
-    icons::IconImage& image = one.images.emplace_back();
-    image.bits = file.images[index].bits;
-    image.byteCount = static_cast<uint32_t>(image.bits.size());
-    icons::AdjustImagePointers(&image);
-    return one;
-}
-
 class Extractor {
 public:
     explicit Extractor(const Options& options) : options_(options) {}
@@ -360,14 +344,12 @@ public:
             Complain(argument, icons::WhyNoIcons(path).text());
             return false;
         }
-        iconFile_.reset();
         bool ok = true;
         for (int row = 0; row < collection_.IconCount; ++row) {
             ok = handleRow(row) && ok;
         }
         // Each file's icons are let go when the file is done, so memory stays
         // flat over any number of files; the pane index keeps counting.
-        iconFile_.reset();
         paneIndexBase_ += collection_.IconCount;
         collection_.clear();
         return ok;
@@ -408,8 +390,9 @@ private:
                 Notice(options_, target, "exists, kept (--force replaces it)");
                 continue;
             }
-            if (!pix::WriteFileAtomically(target, group.file.bytes)) {
-                Complain(target, "could not be written");
+            if (pix::WriteResult written = pix::WriteFileAtomically(target, group.file.bytes);
+                !written) {
+                Complain(target, "could not be written: " + written.reason());
                 ok = false;
                 continue;
             }
@@ -418,24 +401,17 @@ private:
         return ok;
     }
 
-    // The row's entry with the pane index it has among the icons of all files.
-    std::string EntryOfRow(int row) const {
-        const std::string& entry = collection_.IconEntries[static_cast<size_t>(row)];
-        return entry.substr(0, entry.rfind('|') + 1) + std::to_string(paneIndexBase_ + row);
-    }
-
     bool handleRow(int row) {
-        const std::string entry = EntryOfRow(row);
-        auto found = iconpane::ParseFoundFile(entry);
-        if (!found) {
-            return false;
-        }
-        std::string caption = iconpane::FoundFileCaption(*found);
+        // The record with the pane index it has among the icons of all files.
+        icons::TFoundFile found = collection_.FoundIcons[static_cast<size_t>(row)];
+        found.Index = paneIndexBase_ + row;
+        std::string caption = icons::FoundFileCaption(found);
         if (options_.list) {
-            std::printf("%s\t%s\n", Escaped(entry).c_str(), Escaped(caption).c_str());
+            std::printf("%s\t%s\n", Escaped(icons::IconEntryOf(found)).c_str(),
+                        Escaped(caption).c_str());
             return true;
         }
-        return save(*found, row, caption);
+        return save(found, row, caption);
     }
 
     // The output path for a caption. A name another input of this run already
@@ -459,87 +435,62 @@ private:
         }
     }
 
-    // The icon file of the row's input, read once for all its rows (as a
-    // reading for saving: the images are made into icons one at a time).
-    const icons::IconSet* iconFileOf(const iconpane::TFoundFile& found) {
-        if (!iconFile_ || iconFile_->fileName != found.Path) {
-            iconFile_ = icons::ReadIconFileForSave(found.Path);
+    // An image of an icon file is saved as a one-image icon file of its own,
+    // not as the whole file the window saves.
+    static std::optional<pix::WriteResult> SaveAsIconFile(const icons::TFoundFile& found,
+                                                          const iconexport::ListIcon& listIcon,
+                                                          const std::string& target) {
+        if (icons::IsIconFileRow(found)) {
+            if (auto one = icons::IconSetOfBlock(found.Block(), found.Path())) {
+                return icons::WriteIconFile(*one, target);
+            }
         }
-        return iconFile_.get();
+        return iconexport::SaveRowAsIconFile(found, listIcon, target,
+                                             iconexport::IconSourceFallback::ListIcon);
     }
 
-    // An image of an icon file as a one-image icon file of its own; false when
-    // the file or the image cannot be read again.
-    std::optional<bool> saveIconFileImage(const iconpane::TFoundFile& found,
-                                          const std::string& target) {
-        const icons::IconSet* file = iconFileOf(found);
-        if (file == nullptr || found.Number < 0 ||
-            static_cast<size_t>(found.Number) >= file->images.size()) {
-            return std::nullopt;
+    // The outcome of one icon's save: reported, and false when it failed.
+    bool report(const std::optional<pix::WriteResult>& written, const icons::TFoundFile& found,
+                const std::string& target) const {
+        if (!written) {
+            Complain(found.Path(), "icon " + std::to_string(found.Number) + " cannot be drawn");
+            return false;
         }
-        return icons::WriteIconFile(OneImageSet(*file, static_cast<size_t>(found.Number)), target);
+        if (!*written) {
+            Complain(target, "could not be written: " + written->reason());
+            return false;
+        }
+        reportWritten(target);
+        return true;
     }
 
-    bool save(const iconpane::TFoundFile& found, int row, const std::string& caption) {
-        const bool cursorFile = options_.format == Format::Ico && iconexport::IsCursorRow(found);
+    bool save(const icons::TFoundFile& found, int row, const std::string& caption) {
+        const bool cursorFile = options_.format == Format::Ico && icons::IsCursorRow(found);
         std::string target =
-            claimTarget(caption, cursorFile ? ".cur" : ExtensionOf(options_.format), found.Path);
+            claimTarget(caption, cursorFile ? ".cur" : ExtensionOf(options_.format), found.Path());
         std::error_code error;
         if (!options_.force && std::filesystem::exists(target, error)) {
             Notice(options_, target, "exists, kept (--force replaces it)");
             return true;
         }
         const iconexport::ListIcon listIcon(collection_.IconList32, row);
-        try {
-            if (options_.format == Format::Ico) {
-                std::optional<bool> written;
-                if (IsIconFileRow(found)) {
-                    written = saveIconFileImage(found, target);
-                }
-                if (!written) {
-                    written = iconexport::SaveRowAsIconFile(
-                        found, listIcon, target, iconexport::IconSourceFallback::ListIcon);
-                }
-                if (!*written) {
-                    Complain(target, "could not be written");
-                    return false;
-                }
-                reportWritten(target);
-                return true;
-            }
-            if (options_.format == Format::Png) {
-                if (!iconexport::SaveRowAsPng(found, listIcon, collection_.IconModule,
-                                              iconexport::RowIconUse::MultiSave, target)) {
-                    Complain(found.Path,
-                             "icon " + std::to_string(found.Number) + " cannot be drawn");
-                    return false;
-                }
-                reportWritten(target);
-                return true;
-            }
-            gfx::IconPtr icon;
-            const icons::IconSet* file = IsIconFileRow(found) ? iconFileOf(found) : nullptr;
-            if (file != nullptr && found.Number >= 0 &&
-                static_cast<size_t>(found.Number) < file->images.size()) {
-                // The image out of the file read once for all its rows.
-                icon = icons::MakeIconFromImage(&file->images[static_cast<size_t>(found.Number)]);
-            } else {
-                icon = iconexport::FindRowIcon(found, listIcon, collection_.IconModule,
-                                               iconexport::RowIconUse::MultiSave);
-            }
-            if (!icon) {
-                Complain(found.Path, "icon " + std::to_string(found.Number) + " cannot be drawn");
-                return false;
-            }
-            auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
-                                                         : iconexport::PictureFormat::Jpeg;
-            iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
-            reportWritten(target);
-            return true;
-        } catch (const iconexport::CreateFileError& e) {
-            std::fprintf(stderr, "pixmarrow-extract: %s\n", Escaped(e.what()).c_str());
-            return false;
+        if (options_.format == Format::Ico) {
+            return report(SaveAsIconFile(found, listIcon, target), found, target);
         }
+        if (options_.format == Format::Png) {
+            return report(iconexport::SaveRowAsPng(found, listIcon,
+                                                   iconexport::RowIconUse::MultiSave, target),
+                          found, target);
+        }
+        gfx::IconPtr icon =
+            iconexport::FindRowIcon(found, listIcon, iconexport::RowIconUse::MultiSave);
+        if (!icon) {
+            return report(std::nullopt, found, target);
+        }
+        auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
+                                                     : iconexport::PictureFormat::Jpeg;
+        return report(iconexport::SaveIconAsPicture(*icon, options_.background, format, target),
+                      found, target);
     }
 
     // -v: one line per file written, on stdout.
@@ -551,7 +502,6 @@ private:
 
     const Options& options_;
     icons::IconCollection collection_;
-    std::unique_ptr<icons::IconSet> iconFile_;
     // Output paths of this run and the input that gave each.
     std::map<std::string, std::string> claimed_;
     int paneIndexBase_ = 0;

@@ -27,9 +27,7 @@ GroupSave SaveOf(const std::string& path, icons::SourceGroup group) {
 }  // namespace
 
 std::string GroupFileName(const std::string& sourcePath, const std::string& label) {
-    std::string_view fileName = platform::FileNameOf(sourcePath);
-    std::string base =
-        fileName.size() <= 4 ? std::string() : std::string(fileName.substr(0, fileName.size() - 4));
+    std::string base = icons::BaseNameOf(sourcePath);
     if (label.empty()) {
         return base;
     }
@@ -42,27 +40,27 @@ std::string GroupFileName(const std::string& sourcePath, const std::string& labe
     return base + "-" + safe;
 }
 
-std::vector<GroupSave> GroupSavesOfRows(const std::vector<iconpane::TFoundFile>& rows) {
+std::vector<GroupSave> GroupSavesOfRows(const std::vector<icons::TFoundFile>& rows) {
     std::vector<GroupSave> saves;
     std::set<std::tuple<std::string, std::string, std::string>> seen;
     auto key = [](const std::string& path, const icons::SourceGroup& group) {
         return std::make_tuple(path, std::string(ExtensionOf(group.kind)), group.label);
     };
-    for (const iconpane::TFoundFile& row : rows) {
+    for (const icons::TFoundFile& row : rows) {
         // Many rows name the same few groups: the files are built only for a
         // row that brings a group not seen yet.
         bool fresh = false;
         for (const icons::SourceGroup& group :
-             icons::GroupsOfEntry(row.Path, row.Number, row.Kind, /*withFiles=*/false)) {
-            fresh = fresh || !seen.contains(key(row.Path, group));
+             icons::GroupsOfEntry(row.Path(), row.Number, row.Kind, /*withFiles=*/false)) {
+            fresh = fresh || !seen.contains(key(row.Path(), group));
         }
         if (!fresh) {
             continue;
         }
         for (icons::SourceGroup& group :
-             icons::GroupsOfEntry(row.Path, row.Number, row.Kind, /*withFiles=*/true)) {
-            if (seen.insert(key(row.Path, group)).second) {
-                saves.push_back(SaveOf(row.Path, std::move(group)));
+             icons::GroupsOfEntry(row.Path(), row.Number, row.Kind, /*withFiles=*/true)) {
+            if (seen.insert(key(row.Path(), group)).second) {
+                saves.push_back(SaveOf(row.Path(), std::move(group)));
             }
         }
     }
@@ -93,10 +91,10 @@ GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves,
         for (int n = 2; !taken.insert(target).second; ++n) {
             target = destFolder + save.name + "_" + std::to_string(n) + save.extension;
         }
-        if (pix::WriteFileAtomically(target, save.file.bytes)) {
+        if (pix::WriteResult result = pix::WriteFileAtomically(target, save.file.bytes)) {
             report.written.push_back(target);
         } else {
-            report.failed.push_back(target);
+            report.failed.push_back(std::move(result));
         }
     }
     return report;

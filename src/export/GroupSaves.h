@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "iconpane/FoundFile.h"
+#include "base/AtomicFile.h"
+#include "icons/FoundIcon.h"
 #include "icons/IconGroups.h"
 
 namespace iconexport {
@@ -30,7 +31,7 @@ std::string GroupFileName(const std::string& sourcePath, const std::string& labe
 
 // The groups that the rows' images belong to, each once, in the order of the
 // rows and, within a row, of the module's groups.
-std::vector<GroupSave> GroupSavesOfRows(const std::vector<iconpane::TFoundFile>& rows);
+std::vector<GroupSave> GroupSavesOfRows(const std::vector<icons::TFoundFile>& rows);
 
 // Every group of a file.
 std::vector<GroupSave> GroupSavesOfFile(const std::string& path);
@@ -45,7 +46,7 @@ struct GroupSaveReport {
         std::vector<uint16_t> ids;
     };
     std::vector<Missing> missing;
-    std::vector<std::string> failed;
+    std::vector<pix::WriteResult> failed;  // the targets not written, and why
 };
 
 // Writes each group that holds an image to destFolder + name + extension,

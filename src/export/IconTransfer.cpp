@@ -126,41 +126,37 @@ std::vector<std::string> TransferFileNames(const std::vector<std::string>& capti
     return names;
 }
 
-QMimeData* MakeIconMimeData(const std::vector<iconpane::PaneRow>& rows,
-                            const gfx::ImageListBase& iconList32,
-                            std::unique_ptr<winres::Module>& iconModule, TransferFolder& folder) {
+QMimeData* MakeIconMimeData(const std::vector<icons::TFoundFile>& rows,
+                            const gfx::ImageListBase& iconList32, TransferFolder& folder) {
     if (rows.empty()) {
         return nullptr;
     }
     std::vector<std::string> written;
     if (const std::string dir = folder.Renew(); !dir.empty()) {
         std::vector<std::string> captions;
-        for (const iconpane::PaneRow& row : rows) {
-            captions.push_back(row.caption);
+        for (const icons::TFoundFile& row : rows) {
+            captions.push_back(icons::FoundFileCaption(row));
         }
         const std::vector<std::string> names = TransferFileNames(captions, ".ico");
         pix::DeferredSync sync;
         for (size_t k = 0; k < rows.size(); ++k) {
             // A cursor keeps its hot spot in a cursor file.
             std::string target = (fs::path(dir) / names[k]).string();
-            if (IsCursorRow(rows[k].file)) {
+            if (icons::IsCursorRow(rows[k])) {
                 target = CursorTarget(target);
             }
-            try {
-                if (SaveRowAsIconFile(rows[k].file, ListIcon(iconList32, rows[k].imageIndex),
-                                      target, IconSourceFallback::ListIcon)) {
-                    written.push_back(target);
-                }
-            } catch (const CreateFileError&) {
-                // A row without a file is left out; the others are still offered.
+            // A row without a file is left out; the others are still offered.
+            auto saved = SaveRowAsIconFile(rows[k], ListIcon(iconList32, rows[k].Index), target,
+                                           IconSourceFallback::ListIcon);
+            if (saved && saved->ok()) {
+                written.push_back(target);
             }
         }
     }
     QMimeData* data =
         written.empty() ? new QMimeData : platform::MakeFileMimeData(written, /*cut=*/false);
-    const iconpane::PaneRow& first = rows.front();
-    if (auto png = RowPngBytes(first.file, ListIcon(iconList32, first.imageIndex), iconModule,
-                               RowIconUse::SingleSave)) {
+    const icons::TFoundFile& first = rows.front();
+    if (auto png = RowPngBytes(first, ListIcon(iconList32, first.Index), RowIconUse::SingleSave)) {
         const QByteArray bytes(reinterpret_cast<const char*>(png->data()),
                                static_cast<qsizetype>(png->size()));
         data->setData(QStringLiteral("image/png"), bytes);

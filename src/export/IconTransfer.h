@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "iconpane/PaneRows.h"
+#include "icons/FoundIcon.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/winres/Module.h"
 
@@ -60,8 +60,7 @@ std::vector<std::string> TransferFileNames(const std::vector<std::string>& capti
 // (text/uri-list, x-special/gnome-copied-files, the paths as text), and the
 // first row's picture as image/png and as a QImage. Null without rows. The
 // caller owns the result.
-QMimeData* MakeIconMimeData(const std::vector<iconpane::PaneRow>& rows,
-                            const gfx::ImageListBase& iconList32,
-                            std::unique_ptr<winres::Module>& iconModule, TransferFolder& folder);
+QMimeData* MakeIconMimeData(const std::vector<icons::TFoundFile>& rows,
+                            const gfx::ImageListBase& iconList32, TransferFolder& folder);
 
 }  // namespace iconexport

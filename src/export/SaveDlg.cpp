@@ -75,9 +75,10 @@ QLabel* PlaceLabel(QLabel* label, int left, int top) {
 
 }  // namespace
 
-void ShowSaveError(const std::exception& error) {
+void ShowSaveError(const pix::WriteResult& failure) {
+    const std::string text = "Cannot create file " + failure.path + "\n" + failure.reason();
     platform::Dialogs().MessageBox(
-        {error.what(), kErrorCaption, platform::MessageIcon::Error, platform::MessageButtons::Ok});
+        {text, kErrorCaption, platform::MessageIcon::Error, platform::MessageButtons::Ok});
 }
 
 TForm2::TForm2(QWidget* owner)
@@ -180,14 +181,11 @@ std::vector<std::string> TForm2::RowCaptions() const {
 }
 
 void TForm2::Button1Click() {
-    try {
-        if (runSave) {
-            runSave();
+    if (runSave) {
+        if (pix::WriteResult saved = runSave(); !saved) {
+            ShowSaveError(saved);
+            return;
         }
-    } catch (const std::exception& error) {
-        platform::Dialogs().MessageBox({error.what(), kErrorCaption, platform::MessageIcon::Error,
-                                        platform::MessageButtons::Ok});
-        return;
     }
     if (folderConfirmed) {
         folderConfirmed(FolderText());

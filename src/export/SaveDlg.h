@@ -7,11 +7,11 @@
 // with its folder and names.
 
 #include <QDialog>
-#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "platform/gfx/Gfx.h"
 
 class QAction;
@@ -29,9 +29,9 @@ inline constexpr int kSaveModeBitmap = 2;
 inline constexpr int kSaveModeJpeg = 3;
 inline constexpr int kSaveModePng = 4;
 
-// Shows why a save failed ("Cannot create file <path>") in the application's
-// error box; the saves that were running end there.
-void ShowSaveError(const std::exception& error);
+// Shows why a save failed ("Cannot create file <path>" and the system's reason
+// below it) in the application's error box.
+void ShowSaveError(const pix::WriteResult& failure);
 
 class TForm2 final : public QDialog {
     Q_OBJECT
@@ -66,10 +66,11 @@ public:
     // The rows' captions in order: the target base names.
     std::vector<std::string> RowCaptions() const;
 
-    // Set by the opening command. runSave performs the save of the mode and may
-    // raise (CreateFileError); folderConfirmed receives Edit1's text after a
-    // save; browseDirectory returns a chosen folder or an empty text.
-    std::function<void()> runSave;
+    // Set by the opening command. runSave performs the save of the mode and
+    // says which file it could not write; folderConfirmed receives Edit1's
+    // text after a save that worked; browseDirectory returns a chosen folder
+    // or an empty text.
+    std::function<pix::WriteResult()> runSave;
     std::function<void(const std::string&)> folderConfirmed;
     std::function<std::string()> browseDirectory;
 

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <csetjmp>
 #include <cstdint>
@@ -130,12 +131,6 @@ void AppendInfoHeader(pix::ByteWriter& out, int width, int height, uint16_t bitC
     out.i32(0);
     out.u32(coloursUsed);
     out.u32(0);
-}
-
-void WriteOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (!pix::WriteFileAtomically(path, bytes)) {
-        throw CreateFileError(path);
-    }
 }
 
 // libjpeg reports errors by calling error_exit, which must not return; it jumps
@@ -270,9 +265,6 @@ std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture) {
     return result;
 }
 
-CreateFileError::CreateFileError(const std::string& path)
-    : std::runtime_error("Cannot create file " + path), path_(path) {}
-
 std::vector<uint8_t> HandleIconBytes(const gfx::Icon& icon) {
     const uint32_t colourBytes = StoredImageBytes(icon.width(), icon.height(), 4);
     const uint32_t maskBytes = StoredImageBytes(icon.width(), icon.height(), 1);
@@ -323,40 +315,28 @@ std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture) {
     return out.take();
 }
 
-void WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
+pix::WriteResult WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
     try {
-        WriteOrThrow(path, HandleIconBytes(icon));
+        return pix::WriteFileAtomically(path, HandleIconBytes(icon));
     } catch (const std::length_error&) {
-        throw CreateFileError(path);
+        return pix::WriteResult::failed(path, EFBIG);
     }
 }
 
-void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
+pix::WriteResult WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
     try {
-        WriteOrThrow(path, BitmapFileBytes(picture));
+        return pix::WriteFileAtomically(path, BitmapFileBytes(picture));
     } catch (const std::length_error&) {
-        throw CreateFileError(path);
+        return pix::WriteResult::failed(path, EFBIG);
     }
 }
 
-void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path) {
+pix::WriteResult WriteJpegFile(const gfx::Bitmap& picture, const std::string& path) {
     auto jpeg = JpegFileBytes(picture);
     if (!jpeg) {
-        throw CreateFileError(path);
+        return pix::WriteResult::failed(path, EINVAL);
     }
-    WriteOrThrow(path, *jpeg);
-}
-
-void WritePngFile(const gfx::Icon& icon, const std::string& path) {
-    auto png = PngFileBytes(icon);
-    if (!png) {
-        throw CreateFileError(path);
-    }
-    WriteOrThrow(path, *png);
-}
-
-void WriteFileBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
-    WriteOrThrow(path, bytes);
+    return pix::WriteFileAtomically(path, *jpeg);
 }
 
 }  // namespace iconexport

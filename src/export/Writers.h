@@ -6,24 +6,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "platform/gfx/Gfx.h"
 
 namespace iconexport {
-
-// Raised when a target file cannot be created or written; what() is the text
-// the user sees: "Cannot create file <path>".
-class CreateFileError : public std::runtime_error {
-public:
-    explicit CreateFileError(const std::string& path);
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The files' bytes, as the writers below write them; std::length_error for a
 // picture too large for the format's 32-bit size fields.
@@ -36,20 +25,17 @@ std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture);
 // ones (colour 0) where it is 1. nullopt for an empty icon or when libpng fails.
 std::optional<std::vector<uint8_t>> PngFileBytes(const gfx::Icon& icon);
 
+// The writers below write through a temporary file renamed over the target,
+// and say which file they could not write and why.
+
 // The icon as a single-image icon file of 16 colours (the standard palette,
 // nearest colour per pixel) with the icon's own mask: 766 bytes for 32 x 32.
-void WriteHandleIcon(const gfx::Icon& icon, const std::string& path);
+pix::WriteResult WriteHandleIcon(const gfx::Icon& icon, const std::string& path);
 
 // An uncompressed 24-bit bitmap file, bottom row first.
-void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path);
+pix::WriteResult WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path);
 
 // A baseline JFIF JPEG file, three components, quality 90.
-void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path);
-
-// The icon as PngFileBytes makes it.
-void WritePngFile(const gfx::Icon& icon, const std::string& path);
-
-// Bytes written as they are (an image stored as PNG already).
-void WriteFileBytes(const std::vector<uint8_t>& bytes, const std::string& path);
+pix::WriteResult WriteJpegFile(const gfx::Bitmap& picture, const std::string& path);
 
 }  // namespace iconexport

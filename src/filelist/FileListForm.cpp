@@ -20,27 +20,29 @@
 #include <numeric>
 
 #include "app/MainWindow.h"
-#include "app/SelectedRows.h"
-#include "app/UpdateLock.h"
 #include "filelist/ColumnWidths.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowOrder.h"
 #include "filelist/RowTexts.h"
 #include "filelist/ViewEvents.h"
 #include "filelist/Wait.h"
+#include "iconpane/IconPane.h"
 #include "icons/IconFormats.h"
+#include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/SelectedRows.h"
+#include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
 #include "shell/TreeEvents.h"
 
 namespace {
 
-using app::UpdateLock;
+using platform::UpdateLock;
 
 // The names measured for the width of the list's columns, the room for the
 // gap between picture and name and the margins, and the widest column.
@@ -142,7 +144,7 @@ filelist::FilterRule TForm1::CurrentFilterRule() const {
 
 void TForm1::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
                             platform::LPITEMIDLIST list) {
-    WaitPopup popup(this, &CancelDownload);
+    WaitPopup popup(this, &ListingPopupClicked);
     WaitCursor hourglass;
     // The old rows stay when the folder cannot be read.
     // Sorting by type needs the type of every row, content-typed ones too.
@@ -185,7 +187,7 @@ void TForm1::ShowAppliedFilter() {
         FileFilterMode >= 0 && FileFilterMode < ComboBox1->count() ? FileFilterMode : -1);
 }
 
-void TForm1::Aktualiisieren1Click() {
+void TForm1::Aktualisieren1Click() {
     shell::RunTreeHandler([this] { TreeView1Click(); });
 }
 
@@ -359,65 +361,26 @@ void TForm1::SetSortArrow(int column, int direction) {
 // --- Selection -------------------------------------------------------------------
 
 std::vector<int> TForm1::SelectedFileRows() const {
-    return app::SelectedRows(*ListView1->selectionModel());
+    return platform::SelectedRows(*ListView1->selectionModel());
 }
 
 void TForm1::ListView1Click() {
-    // A new selection ends a folder search and takes the pane over.
-    ForgetSearchResults();
-    // Reading icons lets events run between icons; a click meanwhile must not
-    // start a second reading over the first. The pane is filled again for the
-    // newest selection once the running one ends.
-    if (IconsBeingRead) {
-        IconRefillPending = true;
-        return;
-    }
-    IconsBeingRead = true;
-    std::vector<std::string> beyondLimits;
-    do {
-        IconRefillPending = false;
-        beyondLimits.clear();
-        WaitPopup popup(this, &CancelDownload);
-        UpdateLock lock(ListView2);
-        // The files are taken before any event can run: a listing meanwhile
-        // replaces the rows.
-        std::vector<std::string> files;
-        for (int index : SelectedFileRows()) {
-            if (static_cast<size_t>(index) >= FolderItems.size()) {
-                continue;
-            }
-            const shell::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
-            if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList)) {
-                files.push_back(row.ParsingName);
-            }
+    // The files are taken now: a listing meanwhile replaces the rows.
+    std::vector<std::string> files;
+    for (int index : SelectedFileRows()) {
+        if (static_cast<size_t>(index) >= FolderItems.size()) {
+            continue;
         }
-        try {
-            SetIconPaneRowCount(0);
-            Icons.clear();
-            Icons.reportProgress = [](int done, int total) {
-                filelist::ShowWaitProgress(done, total);
-            };
-            for (const std::string& path : files) {
-                if (WindowClosed) {
-                    break;
-                }
-                CurrentFile = path;
-                WaitCursor hourglass;
-                if (platform::IsFileSystemPath(path)) {
-                    if (icons::IconFileBeyondLimits(path)) {
-                        beyondLimits.push_back(path);
-                    }
-                    Icons.GetAllIcons(path);
-                }
-            }
-        } catch (const std::exception&) {
-            // The icons read before the error stay in the pane.
+        const shell::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
+        if (!shell::IsFolderItem(CurrentFolder.get(), row.RelativeIDList) &&
+            platform::IsFileSystemPath(row.ParsingName)) {
+            files.push_back(row.ParsingName);
         }
-    } while (IconRefillPending && !WindowClosed);
-    IconsBeingRead = false;
-    if (!beyondLimits.empty() && !WindowClosed) {
-        ReportFilesBeyondLimits(beyondLimits);
     }
+    // A new selection ends a folder search and takes the pane over; a reading
+    // of the previous selection ends at its next image.
+    SearchSelection.reset();
+    Pane->showIconsOf(std::move(files));
 }
 
 // One message for the icon files of a selection that are too large to read,

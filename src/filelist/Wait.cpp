@@ -97,7 +97,7 @@ void TForm11::mousePressEvent(QMouseEvent* event) {
 
 namespace filelist {
 
-void ShowWaitPopup(QWidget* owner, int* cancelRequest) {
+void ShowWaitPopup(QWidget* owner, int* cancelRequest, bool paintNow) {
     // The previous popup may be the one whose click is being handled (a click
     // lets pending events run): it goes once control is back in the loop.
     if (Form11 != nullptr) {
@@ -117,7 +117,9 @@ void ShowWaitPopup(QWidget* owner, int* cancelRequest) {
         Form11->move(area.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
     }
     Form11->show();
-    QCoreApplication::processEvents();
+    if (paintNow) {
+        QCoreApplication::processEvents();
+    }
 }
 
 void ShowWaitProgress(int done, int total) {

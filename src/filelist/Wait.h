@@ -2,8 +2,8 @@
 
 // TForm11, the "Scanning . . ." popup shown while a folder is listed and while
 // icons are extracted: a borderless window on top of the main window with a
-// raised panel, a label and a picture. A click on it asks the running update
-// download to stop and closes it; the work itself always runs to its end.
+// raised panel, a label and a picture. A click on it sets the flag its opener
+// gave and closes it; the work itself always runs to its end.
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ class TForm11 final : public QWidget {
     Q_OBJECT
 
 public:
-    // cancelRequest: the flag a click sets (the main window's CancelDownload).
+    // cancelRequest: the flag a click sets, its opener's own.
     TForm11(QWidget* owner, int* cancelRequest);
 
     QFrame* Panel1 = nullptr;
@@ -39,8 +39,10 @@ extern TForm11* Form11;
 namespace filelist {
 
 // The popup protocol: destroys the previous popup, makes a new one centred on
-// owner, shows it and lets pending events run once, so that it is painted.
-void ShowWaitPopup(QWidget* owner, int* cancelRequest);
+// owner, shows it and, with paintNow, lets pending events run once, so that it
+// is painted before work that keeps the thread busy. Work done off the thread
+// leaves the painting to the event loop.
+void ShowWaitPopup(QWidget* owner, int* cancelRequest, bool paintNow = true);
 
 // Shows how far a long read has come (done of total) in the open popup and
 // lets it paint; nothing when no popup is open.

@@ -12,13 +12,13 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
-#include "app/UpdateLock.h"
 #include "fileops/Rename.h"
 #include "fileops/RenameRule.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
 #include "shell/ShellItems.h"
 #include "shell/TreeEvents.h"
@@ -289,7 +289,7 @@ void TForm1::RereadTreeNode(QTreeWidgetItem* node) {
         selectedPath = shell::GetItemDisplayName(DesktopFolder.get(), selected->list(), true);
     }
     {
-        app::UpdateLock lock(TreeView1);
+        platform::UpdateLock lock(TreeView1);
         const bool selectedBelow = SelectedNode() != nullptr && SelectedNode() != node && [&] {
             for (QTreeWidgetItem* up = SelectedNode()->parent(); up; up = up->parent()) {
                 if (up == node) {

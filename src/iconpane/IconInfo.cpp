@@ -81,8 +81,7 @@ TForm10::TForm10(QWidget* owner) : QDialog(owner) {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* picture,
-                       int germanTexts) {
+void TForm10::ShowIcon(const icons::TFoundFile& file, const gfx::Icon* picture, int germanTexts) {
     QString decimalPoint = QLocale::system().decimalPoint();
     iconpane::IconProperties texts =
         iconpane::PropertiesOf(file, germanTexts, platform::ToUtf8(decimalPoint));
@@ -98,14 +97,15 @@ void TForm10::ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* pictur
     Label6->setText(platform::ToQString(texts.colours));
     std::vector<std::string> groups;
     for (const icons::SourceGroup& group :
-         icons::GroupsOfEntry(file.Path, file.Number, file.Kind, /*withFiles=*/false)) {
+         icons::GroupsOfEntry(file.Path(), file.Number, file.Kind, /*withFiles=*/false)) {
         groups.push_back(group.label);
     }
-    SetTextFitting(Label7, platform::ToQString(iconpane::GroupsText(
-                               groups, std::string(platform::FileNameOf(file.Path)), germanTexts)));
+    SetTextFitting(Label7,
+                   platform::ToQString(iconpane::GroupsText(
+                       groups, std::string(platform::FileNameOf(file.Path())), germanTexts)));
     std::optional<icons::CursorImage> cursor;
     if (file.Kind == icons::kCursorImageKind) {
-        cursor = icons::ReadCursorImage(file.Path, file.Number);
+        cursor = icons::ReadCursorImage(file.Path(), file.Number);
     }
     Label8->setText(
         cursor ? platform::ToQString(iconpane::HotspotText(cursor->hotspotX, cursor->hotspotY))

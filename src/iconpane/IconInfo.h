@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "iconpane/FoundFile.h"
+#include "icons/FoundIcon.h"
 #include "platform/gfx/Gfx.h"
 
 class QLabel;
@@ -34,7 +34,7 @@ public:
     // Fills the captions and labels for the row's record and shows picture
     // (the row's 32 x 32 image; none when null) at the top left. The groups
     // and a cursor's hot spot are read from the row's source.
-    void ShowIcon(const iconpane::TFoundFile& file, const gfx::Icon* picture, int germanTexts);
+    void ShowIcon(const icons::TFoundFile& file, const gfx::Icon* picture, int germanTexts);
 
     void Button1Click();
 };

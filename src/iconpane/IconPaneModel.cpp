@@ -49,16 +49,14 @@ void IconPaneModel::setFilter(const PaneFilter& filter) {
 
 std::vector<int> IconPaneModel::shownEntries(int first, int count) const {
     std::vector<int> entries;
-    const int last = std::min(count, static_cast<int>(icons_.IconEntries.size()));
+    const int last = std::min(count, static_cast<int>(icons_.FoundIcons.size()));
     const bool everything = filter_.size == 0 && filter_.depth == 0;
     for (int entry = std::max(first, 0); entry < last; ++entry) {
         if (everything) {
             entries.push_back(entry);
             continue;
         }
-        std::optional<TFoundFile> file =
-            ParseFoundFile(icons_.IconEntries[static_cast<size_t>(entry)]);
-        if (file && PaneFilterShows(filter_, *file, icons_.IsPngImage(entry))) {
+        if (PaneFilterShows(filter_, icons_.FoundIcons[static_cast<size_t>(entry)])) {
             entries.push_back(entry);
         }
     }
@@ -77,8 +75,9 @@ void IconPaneModel::setCaptionFont(const QFont& font) {
 
 QSize IconPaneModel::tileSize(int row) const {
     const QFontMetrics& metrics = captionMetrics_;
-    std::optional<PaneRow> data = rowData(row);
-    const int text = data ? metrics.horizontalAdvance(platform::ToQString(data->caption)) : 0;
+    const icons::TFoundFile* found = icons_.record(entryOfRow(row));
+    const int text =
+        found ? metrics.horizontalAdvance(platform::ToQString(icons::FoundFileCaption(*found))) : 0;
     const int side = icons_.ImageList5.width();
     return {std::max(side, text + 2 * kCaptionMargin) + 2 * kTileMargin,
             side + kCaptionMargin + metrics.height() + 2 * kTileMargin};
@@ -89,7 +88,7 @@ std::optional<PaneRow> IconPaneModel::rowData(int row) const {
     if (entry < 0) {
         return std::nullopt;
     }
-    return PaneRowOf(icons_.IconEntries, entry);
+    return PaneRowOf(icons_.FoundIcons, entry);
 }
 
 int IconPaneModel::rowCount(const QModelIndex& parent) const {

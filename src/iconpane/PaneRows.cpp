@@ -11,7 +11,7 @@ namespace iconpane {
 
 namespace {
 
-constexpr int kShellExtractionKind = 1;
+constexpr int kShellExtractionKind = icons::kShellExtractionKind;
 constexpr int kSignificantDigits = 15;
 constexpr int kExtractedSide = 32;
 constexpr int kExtractedBits = 32;
@@ -34,22 +34,18 @@ std::string PlainExponent(const std::string& text) {
 
 }  // namespace
 
-std::optional<PaneRow> PaneRowOf(const std::vector<std::string>& entries, int row) {
-    if (row < 0 || static_cast<size_t>(row) >= entries.size()) {
-        return std::nullopt;
-    }
-    std::optional<TFoundFile> file = ParseFoundFile(entries[static_cast<size_t>(row)]);
-    if (!file) {
+std::optional<PaneRow> PaneRowOf(const std::vector<TFoundFile>& records, int row) {
+    if (row < 0 || static_cast<size_t>(row) >= records.size()) {
         return std::nullopt;
     }
     PaneRow pane;
-    pane.caption = FoundFileCaption(*file);
+    pane.file = records[static_cast<size_t>(row)];
+    pane.caption = icons::FoundFileCaption(pane.file);
     pane.imageIndex = row;
-    pane.file = std::move(*file);
     return pane;
 }
 
-bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file, bool png) {
+bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file) {
     const bool extracted = file.Kind == kShellExtractionKind;
     const int width = extracted ? kExtractedSide : file.Width;
     const int height = extracted ? kExtractedSide : file.Height;
@@ -58,7 +54,7 @@ bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file, bool png)
         return false;
     }
     if (filter.depth == kPngDepth) {
-        return png;
+        return file.Png;
     }
     return filter.depth == 0 || bits == filter.depth;
 }
@@ -149,9 +145,9 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
     IconProperties p;
     p.caption = Pick(germanTexts, "Icon Eigenschaften", "Icon Properties");
     p.page = Pick(germanTexts, "", "General");
-    p.location = Pick(germanTexts, "Ort : ", "Location : ") + platform::FolderPartOf(file.Path);
+    p.location = Pick(germanTexts, "Ort : ", "Location : ") + platform::FolderPartOf(file.Path());
     p.fileName = Pick(germanTexts, "Dateiname : ", "Filename : ") +
-                 std::string(platform::FileNameOf(file.Path));
+                 std::string(platform::FileNameOf(file.Path()));
     p.width = Pick(germanTexts, "Breite : ", "Width : ") + std::to_string(file.Width) + " Pixel";
     p.height = Pick(germanTexts, "Höhe : ", "Height : ") + std::to_string(file.Height) + " Pixel";
     p.number =

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the icon pane shows and offers for its rows: a row's caption and
-// record from its entry line, the selection count text, the context menu for
+// record, the selection count text, the context menu for
 // a selection, and the texts of the icon properties. Plain C++.
 
 #include <array>
@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "iconpane/FoundFile.h"
+#include "icons/FoundIcon.h"
 
 namespace iconpane {
 
-// Row data of pane row i (ListView2Data): the parsed entry, its caption and
-// its image index (the row's own index). nullopt for a row without a valid
-// entry line.
+using icons::TFoundFile;
+
+// Row data of pane row i (ListView2Data): the record, its caption and its
+// image index (the record's own index). nullopt for a row out of range.
 struct PaneRow {
     TFoundFile file;
     std::string caption;
     int imageIndex = 0;
 };
-std::optional<PaneRow> PaneRowOf(const std::vector<std::string>& entries, int row);
+std::optional<PaneRow> PaneRowOf(const std::vector<TFoundFile>& records, int row);
 
 // The pane's filter: which icons it shows by size and by colour depth.
 // A size of 0 shows every size, else the icons of size x size pixels; a depth
@@ -36,7 +37,7 @@ struct PaneFilter {
 // The choices of the filter's two lists, in their order.
 inline constexpr std::array<int, 5> kPaneFilterSizes = {0, 16, 32, 48, 256};
 inline constexpr std::array<int, 7> kPaneFilterDepths = {0, 1, 4, 8, 24, 32, kPngDepth};
-bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file, bool png);
+bool PaneFilterShows(const PaneFilter& filter, const TFoundFile& file);
 
 // The folder search's progress line: how the search stands and its counts,
 // for example "Suche läuft: 12 Ordner, 340 Dateien, 1200 Icons" or

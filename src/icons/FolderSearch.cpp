@@ -58,6 +58,13 @@ std::vector<std::string> FolderSearch::takeFound() {
     return std::exchange(found_, {});
 }
 
+std::vector<std::string> FolderSearch::waitForFound(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    foundOrEnded_.wait(lock, stop, [this] { return !found_.empty() || finished_.load(); });
+    woken_ = false;
+    return std::exchange(found_, {});
+}
+
 FolderSearchCounts FolderSearch::counts() const {
     std::lock_guard lock(mutex_);
     return counts_;
@@ -75,6 +82,7 @@ void FolderSearch::foundFile(std::string path) {
         found_.push_back(std::move(path));
         ++counts_.found;
     }
+    foundOrEnded_.notify_all();
     notify();
 }
 
@@ -138,7 +146,11 @@ void FolderSearch::walk() {
             pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
         }
     }
-    finished_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    foundOrEnded_.notify_all();
     notify();
 }
 

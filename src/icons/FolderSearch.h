@@ -2,8 +2,8 @@
 
 // Searching a folder and every folder below it for files that hold icons, on
 // a worker thread of its own. The worker only walks folders and tests files;
-// the files it finds wait here until the owner takes them, so that whatever
-// holds their icons is filled by the owner's thread alone.
+// the files it finds wait here until they are taken, by the owner or by the
+// icon reading that reads them (waitForFound).
 //
 // The walk is depth-first in a fixed order: in each folder its files by name,
 // then its subfolders by name. Symbolic links are followed, but no folder is
@@ -12,8 +12,10 @@
 // are not entered. Folders that cannot be read are skipped and counted.
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,9 @@ public:
 
     // The files found since the last call, in walk order.
     std::vector<std::string> takeFound();
+    // The same, waiting until there are some; empty once the walk has ended
+    // and every file found was taken, or when stop is requested.
+    std::vector<std::string> waitForFound(std::stop_token stop);
 
     FolderSearchCounts counts() const;
 
@@ -65,6 +70,7 @@ private:
     std::function<void()> wake_;
 
     mutable std::mutex mutex_;
+    std::condition_variable_any foundOrEnded_;
     std::vector<std::string> found_;
     FolderSearchCounts counts_;
 

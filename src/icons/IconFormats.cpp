@@ -10,7 +10,6 @@
 #include "base/AtomicFile.h"
 #include "base/MappedFile.h"
 #include "platform/paths/Paths.h"
-#include "platform/ui/MessageBox.h"
 
 namespace icons {
 
@@ -275,7 +274,6 @@ std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path) {
     try {
         return ReadIconSet(path, IconMaking::WithoutIcons);
     } catch (const std::bad_alloc&) {
-        platform::ShowMessageBox("Not enough Memory", path);
         return nullptr;
     }
 }
@@ -289,28 +287,27 @@ std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t 
 }
 
 std::unique_ptr<IconSet> ReadModuleIcon(const winres::Module& module, uint16_t id) {
-    const std::string& modulePath = module.path();
-    uint32_t error = winres::ERROR_SUCCESS;
-    auto location = module.find(winres::RT_ICON, id, &error);
+    auto location = module.find(winres::RT_ICON, id);
     if (!location) {
-        platform::ShowMessageBox(winres::SystemErrorText(error), "Error",
-                                 platform::MessageIcon::Information);
         return nullptr;
     }
-    auto data = module.data(*location);
-    if (data.empty()) {
+    return IconSetOfBlock(module.data(*location), module.path());
+}
+
+std::unique_ptr<IconSet> IconSetOfBlock(std::span<const uint8_t> block,
+                                        const std::string& moduleName) {
+    if (block.empty()) {
         return nullptr;
     }
     try {
         auto set = std::make_unique<IconSet>();
-        set->moduleName = modulePath;
+        set->moduleName = moduleName;
         IconImage& image = set->images.emplace_back();
-        image.bits.assign(data.begin(), data.end());
+        image.bits.assign(block.begin(), block.end());
         image.byteCount = static_cast<uint32_t>(image.bits.size());
         AdjustImagePointers(&image);
         return set;
     } catch (const std::bad_alloc&) {
-        platform::ShowMessageBox("Not enough Memory", modulePath);
         return nullptr;
     }
 }
@@ -412,9 +409,9 @@ std::vector<uint8_t> BuildIconFile(const IconSet& set) {
     return out.take();
 }
 
-bool WriteIconFile(const IconSet& set, const std::string& path) {
+pix::WriteResult WriteIconFile(const IconSet& set, const std::string& path) {
     if (set.images.size() > 0xFFFF) {
-        return false;
+        return pix::WriteResult::failed(path, EFBIG);
     }
     return pix::WriteFileAtomically(path, BuildIconFile(set));
 }

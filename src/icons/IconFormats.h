@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "base/MappedFile.h"
@@ -115,13 +116,13 @@ pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std:
 // that image has none (or there is no such image).
 std::optional<gfx::IconPtr> ReadIconFileImage(const IconFileIndex& index, int imageIndex);
 
-// The same without icons, for saving; shows "Not enough Memory" when memory
-// runs out.
+// The same without icons, for saving; null when it cannot be read (memory
+// running out included).
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path);
 
 // A set holding the one RT_ICON image of the module with that identifier; the
-// module is loaded privately for the call. A missing resource shows the
-// system's error text under the caption "Error".
+// module is loaded privately for the call. Null when the module or the
+// resource is missing.
 std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t id);
 
 // The RT_ICON image with that identifier made into an icon of the image's own
@@ -130,6 +131,11 @@ gfx::IconPtr LoadModuleIcon(const winres::Module& module, uint16_t id, ImageFact
 
 // The same as ReadModuleIcon for a module that is loaded already.
 std::unique_ptr<IconSet> ReadModuleIcon(const winres::Module& module, uint16_t id);
+
+// A set holding one image made of an image block as a module stores it; null
+// for an empty block.
+std::unique_ptr<IconSet> IconSetOfBlock(std::span<const uint8_t> block,
+                                        const std::string& moduleName);
 
 // The image made into an icon at its own size, or null.
 gfx::IconPtr MakeIconFromImage(const IconImage* image);
@@ -150,6 +156,6 @@ std::vector<uint8_t> BuildIconFile(const IconSet& set);
 
 // Writes the set as an .ico file; the target is replaced only when the whole
 // file was written. False when the file could not be created or written.
-bool WriteIconFile(const IconSet& set, const std::string& path);
+pix::WriteResult WriteIconFile(const IconSet& set, const std::string& path);
 
 }  // namespace icons

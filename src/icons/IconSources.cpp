@@ -23,18 +23,6 @@ constexpr size_t kSmallPictureCache = 1024;
 constexpr size_t kDecodedImageCache = 16;
 constexpr int kShellIconBits = 256;
 constexpr int kShellIconSize = 32;
-enum Kind { kOwnImage = kOwnImageKind, kShellExtraction = kShellExtractionKind };
-
-// A resource number as the enumeration's text holds it: read as a decimal
-// number, truncated, and reduced to 16 bits.
-uint16_t ResourceIdFromText(const std::string& text) {
-    double value = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    return static_cast<uint16_t>(static_cast<int64_t>(std::trunc(value)));
-}
-
 // A copy of an icon larger than the pane's square, scaled down to fit it; null
 // for icons that fit. The pane shows such an image whole rather than its
 // top-left corner, and the small pictures are made from this copy, so that a
@@ -146,11 +134,252 @@ pix::ReadError WhyNoIcons(const std::string& path) {
     return module.error();
 }
 
-std::string MakeIconEntry(const std::string& path, int number, int kind, int bits, int width,
-                          int height, int paneIndex) {
-    return path + "|" + std::to_string(number) + "|" + std::to_string(kind) + "|" +
-           std::to_string(bits) + "|" + std::to_string(width) + "|" + std::to_string(height) + "|" +
-           std::to_string(paneIndex);
+namespace {
+
+// One reading of one file: finds its images and makes their records, holding
+// the file's mapping for all of them.
+class FileReading {
+public:
+    FileReading(const std::string& path, const ReadProgress& progress, std::stop_token stop)
+        : path_(path), progress_(progress), stop_(std::move(stop)) {}
+
+    std::vector<TFoundFile> run();
+
+private:
+    bool addModuleIcons(const winres::Module& module);
+    bool addIconFileIcons();
+    void addModuleCursors(const winres::Module& module);
+    void addCursorFileImages();
+    void addShellIcons();
+    // The source of the coming records, mapped once for all of them; false
+    // when the file cannot be mapped.
+    bool holdFile();
+    void holdMapping(std::shared_ptr<const pix::MappedFile> file);
+    void add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
+             bool shellSize);
+    void progress(size_t done, size_t total, bool last) const;
+    bool stopped() const { return stop_.stop_requested(); }
+
+    const std::string& path_;
+    const ReadProgress& progress_;
+    std::stop_token stop_;
+    std::shared_ptr<const IconSource> source_;
+    std::vector<TFoundFile> found_;
+};
+
+std::vector<TFoundFile> FileReading::run() {
+    try {
+        std::unique_ptr<winres::Module> module = winres::LoadDataModule(path_);
+        bool found = false;
+        if (module) {
+            found = addModuleIcons(*module);
+        } else if (platform::HasExtension(path_, ".ico")) {
+            found = addIconFileIcons();
+        }
+        if (!found && !stopped()) {
+            addShellIcons();
+        }
+        if (module) {
+            addModuleCursors(*module);
+        } else if (IsCursorFileName(path_)) {
+            addCursorFileImages();
+        } else if (!platform::HasExtension(path_, ".ico")) {
+            // 16-bit modules are no data modules, but their cursors are read.
+            if (auto neModule = winres::Module::open(path_)) {
+                addModuleCursors(*neModule);
+            }
+        }
+        // Reading the records touched a little of every image; the pictures
+        // read again only what is shown.
+        if (source_ && source_->bytes) {
+            source_->bytes->dropResidentPages();
+        }
+        if (module) {
+            // The module keeps its own mapping of the file.
+            module->dropResidentPages();
+        }
+    } catch (const std::exception&) {
+        // A file that fails half-way keeps the records it made.
+    }
+    return std::move(found_);
+}
+
+bool FileReading::holdFile() {
+    if (source_) {
+        return true;
+    }
+    auto file = pix::MappedFile::open(path_);
+    if (!file) {
+        return false;
+    }
+    holdMapping(std::make_shared<const pix::MappedFile>(std::move(*file)));
+    return true;
+}
+
+void FileReading::holdMapping(std::shared_ptr<const pix::MappedFile> file) {
+    if (!source_) {
+        source_ = MakeIconSource(path_, std::move(file));
+    }
+}
+
+bool FileReading::addModuleIcons(const winres::Module& module) {
+    // A named image cannot be asked for by number, so only identifiers count.
+    std::vector<uint16_t> ids;
+    for (const winres::ResourceName& name : module.enumNames(winres::RT_ICON)) {
+        if (name.isId) {
+            ids.push_back(name.id);
+        }
+    }
+    if (ids.empty() || !holdFile()) {
+        return false;
+    }
+    // The flag tells whether the last image tried gave an icon: a module whose
+    // last image is unusable also gets the shell's extraction.
+    bool found = false;
+    // Identifiers may share their image; each distinct block is checked once.
+    std::map<std::pair<size_t, size_t>, bool> usable;
+    for (size_t i = 0; i < ids.size() && !stopped(); ++i) {
+        progress(i, ids.size(), false);
+        auto location = module.find(winres::RT_ICON, ids[i]);
+        std::span<const uint8_t> data =
+            location ? module.data(*location) : std::span<const uint8_t>();
+        if (!data.empty()) {
+            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+            if (added) {
+                it->second = gfx::CanMakeIcon(data);
+            }
+            found = it->second;
+        } else {
+            found = false;
+        }
+        if (!found) {
+            continue;
+        }
+        add(static_cast<int16_t>(ids[i]), kOwnImageKind, DescribeImageBlock(data), location->offset,
+            location->size, /*shellSize=*/false);
+    }
+    progress(ids.size(), ids.size(), true);
+    return found;
+}
+
+bool FileReading::addIconFileIcons() {
+    auto index = ReadIconFileIndex(path_);
+    if (!index) {
+        return false;
+    }
+    holdMapping(index->file);
+    bool found = false;
+    for (size_t i = 0; i < index->images.size() && !stopped(); ++i) {
+        progress(i, index->images.size(), false);
+        const IconFileIndex::Image& image = index->images[i];
+        if (!image.hasIcon) {
+            continue;
+        }
+        found = true;
+        add(static_cast<int>(i), kOwnImageKind, DescribeImageBlock(index->block(i)), image.offset,
+            image.size, /*shellSize=*/false);
+    }
+    progress(index->images.size(), index->images.size(), true);
+    return found;
+}
+
+void FileReading::addModuleCursors(const winres::Module& module) {
+    std::vector<winres::ResourceName> names = module.enumNames(winres::RT_CURSOR);
+    for (size_t i = 0; i < names.size() && !stopped(); ++i) {
+        progress(i, names.size(), false);
+        // A named image cannot be asked for by number, so only identifiers count.
+        if (!names[i].isId) {
+            continue;
+        }
+        auto location = module.find(winres::RT_CURSOR, names[i].id);
+        std::span<const uint8_t> data =
+            location ? module.data(*location) : std::span<const uint8_t>();
+        if (data.size() <= kCursorHotspotSize) {
+            continue;
+        }
+        std::span<const uint8_t> block = data.subspan(kCursorHotspotSize);
+        if (!gfx::CanMakeIcon(block)) {
+            continue;
+        }
+        if (!holdFile()) {
+            return;
+        }
+        add(static_cast<int16_t>(names[i].id), kCursorImageKind, DescribeImageBlock(block),
+            location->offset + kCursorHotspotSize, block.size(), /*shellSize=*/false);
+    }
+    if (!names.empty()) {
+        progress(names.size(), names.size(), true);
+    }
+}
+
+void FileReading::addCursorFileImages() {
+    auto index = ReadCursorFileIndex(path_);
+    if (!index) {
+        return;
+    }
+    holdMapping(index->file);
+    for (size_t i = 0; i < index->images.size() && !stopped(); ++i) {
+        progress(i, index->images.size(), false);
+        std::span<const uint8_t> block = index->block(i);
+        if (!gfx::CanMakeIcon(block)) {
+            continue;
+        }
+        add(static_cast<int>(i), kCursorImageKind, DescribeImageBlock(block),
+            index->images[i].offset, index->images[i].size, /*shellSize=*/false);
+    }
+    progress(index->images.size(), index->images.size(), true);
+}
+
+void FileReading::addShellIcons() {
+    std::vector<gfx::ExtractedBlock> extracted = gfx::ExtractIconBlocks(path_);
+    if (extracted.empty() || !holdFile()) {
+        return;
+    }
+    std::span<const uint8_t> bytes = source_->bytes->bytes();
+    for (size_t i = 0; i < extracted.size() && !stopped(); ++i) {
+        progress(i, extracted.size(), false);
+        const gfx::ExtractedBlock& block = extracted[i];
+        // The record carries the extraction's marker values; only the image's
+        // format is its own.
+        ImageFacts facts{kShellIconBits, kShellIconSize, kShellIconSize, false};
+        if (block.offset <= bytes.size() && block.size <= bytes.size() - block.offset) {
+            facts.png = DescribeImageBlock(bytes.subspan(block.offset, block.size)).png;
+        }
+        add(static_cast<int>(i), kShellExtractionKind, facts, block.offset, block.size,
+            /*shellSize=*/true);
+    }
+    progress(extracted.size(), extracted.size(), true);
+}
+
+void FileReading::add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
+                      bool shellSize) {
+    TFoundFile& record = found_.emplace_back();
+    record.Number = number;
+    record.Kind = kind;
+    record.Bits = facts.bitCount;
+    record.Width = facts.width;
+    record.Height = facts.height;
+    record.Index = static_cast<int>(found_.size() - 1);
+    record.Png = facts.png;
+    record.Offset = offset;
+    record.Size = size;
+    record.ShellSize = shellSize;
+    record.Source = source_;
+}
+
+void FileReading::progress(size_t done, size_t total, bool last) const {
+    // Often enough for a progress display, rarely enough to cost nothing.
+    constexpr size_t kProgressStep = 256;
+    if (progress_ && (last || (done % kProgressStep == 0 && done > 0))) {
+        progress_(static_cast<int>(done), static_cast<int>(total));
+    }
+}
+
+}  // namespace
+
+std::vector<TFoundFile> ReadFileIcons(const std::string& path, const ReadProgress& progress,
+                                      std::stop_token stop) {
+    return FileReading(path, progress, std::move(stop)).run();
 }
 
 IconCollection::IconCollection()
@@ -168,254 +397,62 @@ IconCollection::IconCollection()
           [this](uint32_t block) { return makePanePicture(block); }) {}
 
 void IconCollection::clear() {
-    IconEntries.clear();
-    IconEntries.shrink_to_fit();
+    FoundIcons.clear();
+    FoundIcons.shrink_to_fit();
     IconList16.clear();
     IconList32.clear();
     ImageList5.clear();
     IconCount = 0;
-    heldThisCall_ = false;
     rowBlocks_.clear();
     rowBlocks_.shrink_to_fit();
-    rowPng_.clear();
-    rowPng_.shrink_to_fit();
     blocks_.clear();
     blocks_.shrink_to_fit();
     blockIds_.clear();
-    files_.clear();
+    sources_.clear();
     decoded_.clear();
     decodedOrder_.clear();
-    WorkIcon.reset();
 }
 
-bool IconCollection::EnumIconNames(const winres::ResourceName& name) {
-    // A named image cannot be asked for by number, so only identifiers count.
-    if (name.isId) {
-        ResourceIds.push_back(std::to_string(static_cast<int16_t>(name.id)));
-    }
-    return true;
+std::string IconCollection::IconEntry(int row) const {
+    const TFoundFile* found = record(row);
+    return found != nullptr ? IconEntryOf(*found) : std::string();
 }
 
-void IconCollection::GetAllIcons(const std::string& path) {
-    try {
-        ResourceIds.clear();
-        heldThisCall_ = false;
-        IconModule.reset();
-        IconModule = winres::LoadDataModule(path);
-        bool found = false;
-        if (IconModule) {
-            found = addModuleIcons(path);
-        } else if (platform::HasExtension(path, ".ico")) {
-            found = addIconFileIcons(path);
-        }
-        if (!found) {
-            addShellIcons(path);
-        }
-        if (IconModule) {
-            addModuleCursors(*IconModule, path);
-        } else if (IsCursorFileName(path)) {
-            addCursorFileImages(path);
-        } else if (!platform::HasExtension(path, ".ico")) {
-            // 16-bit modules are no data modules, but their cursors are read.
-            if (auto module = winres::Module::open(path)) {
-                addModuleCursors(*module, path);
-            }
-        }
-        // Reading the entries touched a little of every image; the pictures
-        // read again only what is shown.
-        if (!files_.empty()) {
-            files_.back()->dropResidentPages();
-        }
-        if (IconModule) {
-            // The module keeps its own mapping of the file.
-            IconModule->dropResidentPages();
-        }
-    } catch (const std::exception&) {
-        // A file that fails half-way keeps what it added; the lists stay parallel
-        // because each icon's additions are made together.
+const TFoundFile* IconCollection::record(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= FoundIcons.size()) {
+        return nullptr;
     }
-    if (setPaneRowCount) {
-        setPaneRowCount(static_cast<int>(IconEntries.size()));
+    return &FoundIcons[static_cast<size_t>(row)];
+}
+
+void IconCollection::append(std::vector<TFoundFile> records) {
+    FoundIcons.reserve(FoundIcons.size() + records.size());
+    for (TFoundFile& found : records) {
+        const IconSource* source = found.Source.get();
+        if (sources_.empty() || sources_.back().get() != source) {
+            sources_.push_back(found.Source);
+        }
+        const ImageBlock where{source, found.Offset, found.Size, found.ShellSize};
+        auto [it, added] =
+            blockIds_.try_emplace({source, found.Offset, found.Size, found.ShellSize},
+                                  static_cast<uint32_t>(blocks_.size()));
+        if (added) {
+            blocks_.push_back(where);
+        }
+        found.Index = IconCount;
+        FoundIcons.push_back(std::move(found));
+        rowBlocks_.push_back(it->second);
+        ++IconCount;
     }
 }
 
-bool IconCollection::holdFile(const std::string& path) {
-    if (heldThisCall_) {
-        return true;
-    }
-    auto file = pix::MappedFile::open(path);
-    if (!file) {
-        return false;
-    }
-    files_.push_back(std::make_shared<const pix::MappedFile>(std::move(*file)));
-    heldThisCall_ = true;
-    return true;
-}
-
-bool IconCollection::addModuleIcons(const std::string& path) {
-    for (const winres::ResourceName& name : IconModule->enumNames(winres::RT_ICON)) {
-        if (!EnumIconNames(name)) {
-            break;
-        }
-    }
-    if (ResourceIds.empty() || !holdFile(path)) {
-        return false;
-    }
-    // The flag tells whether the last image tried gave an icon: a module whose
-    // last image is unusable also gets the shell's extraction.
-    bool found = false;
-    // Identifiers may share their image; each distinct block is checked once.
-    std::map<std::pair<size_t, size_t>, bool> usable;
-    for (size_t i = 0; i < ResourceIds.size(); ++i) {
-        progress(i, ResourceIds.size(), false);
-        uint16_t id = ResourceIdFromText(ResourceIds[i]);
-        auto location = IconModule->find(winres::RT_ICON, id);
-        std::span<const uint8_t> data =
-            location ? IconModule->data(*location) : std::span<const uint8_t>();
-        if (!data.empty()) {
-            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
-            if (added) {
-                it->second = gfx::CanMakeIcon(data);
-            }
-            found = it->second;
-        } else {
-            found = false;
-        }
-        if (!found) {
-            continue;
-        }
-        addIcon(path, static_cast<int16_t>(id), kOwnImage, DescribeImageBlock(data),
-                location->offset, location->size, /*shellSize=*/false);
-    }
-    progress(ResourceIds.size(), ResourceIds.size(), true);
-    return found;
-}
-
-bool IconCollection::addIconFileIcons(const std::string& path) {
-    auto index = ReadIconFileIndex(path);
-    if (!index) {
-        return false;
-    }
-    files_.push_back(index->file);
-    heldThisCall_ = true;
-    bool found = false;
-    for (size_t i = 0; i < index->images.size(); ++i) {
-        progress(i, index->images.size(), false);
-        const IconFileIndex::Image& image = index->images[i];
-        if (!image.hasIcon) {
-            continue;
-        }
-        found = true;
-        addIcon(path, static_cast<int>(i), kOwnImage, DescribeImageBlock(index->block(i)),
-                image.offset, image.size, /*shellSize=*/false);
-    }
-    progress(index->images.size(), index->images.size(), true);
-    return found;
-}
-
-void IconCollection::addModuleCursors(const winres::Module& module, const std::string& path) {
-    std::vector<winres::ResourceName> names = module.enumNames(winres::RT_CURSOR);
-    bool held = false;
-    for (size_t i = 0; i < names.size(); ++i) {
-        progress(i, names.size(), false);
-        // A named image cannot be asked for by number, so only identifiers count.
-        if (!names[i].isId) {
-            continue;
-        }
-        auto location = module.find(winres::RT_CURSOR, names[i].id);
-        std::span<const uint8_t> data =
-            location ? module.data(*location) : std::span<const uint8_t>();
-        if (data.size() <= kCursorHotspotSize) {
-            continue;
-        }
-        std::span<const uint8_t> block = data.subspan(kCursorHotspotSize);
-        if (!gfx::CanMakeIcon(block)) {
-            continue;
-        }
-        if (!held && !(held = holdFile(path))) {
-            return;
-        }
-        ImageFacts facts = DescribeImageBlock(block);
-        addIcon(path, static_cast<int16_t>(names[i].id), kCursorImageKind, facts,
-                location->offset + kCursorHotspotSize, block.size(), /*shellSize=*/false);
-    }
-    if (!names.empty()) {
-        progress(names.size(), names.size(), true);
-    }
-}
-
-void IconCollection::addCursorFileImages(const std::string& path) {
-    auto index = ReadCursorFileIndex(path);
-    if (!index) {
-        return;
-    }
-    if (!heldThisCall_) {
-        files_.push_back(index->file);
-        heldThisCall_ = true;
-    }
-    for (size_t i = 0; i < index->images.size(); ++i) {
-        progress(i, index->images.size(), false);
-        std::span<const uint8_t> block = index->block(i);
-        if (!gfx::CanMakeIcon(block)) {
-            continue;
-        }
-        ImageFacts facts = DescribeImageBlock(block);
-        addIcon(path, static_cast<int>(i), kCursorImageKind, facts, index->images[i].offset,
-                index->images[i].size, /*shellSize=*/false);
-    }
-    progress(index->images.size(), index->images.size(), true);
-}
-
-void IconCollection::addShellIcons(const std::string& path) {
-    std::vector<gfx::ExtractedBlock> extracted = gfx::ExtractIconBlocks(path);
-    if (extracted.empty() || !holdFile(path)) {
-        return;
-    }
-    std::span<const uint8_t> bytes = files_.back()->bytes();
-    for (size_t i = 0; i < extracted.size(); ++i) {
-        progress(i, extracted.size(), false);
-        const gfx::ExtractedBlock& block = extracted[i];
-        // The entry carries the extraction's marker values; only the image's
-        // format is its own.
-        ImageFacts facts{kShellIconBits, kShellIconSize, kShellIconSize, false};
-        if (block.offset <= bytes.size() && block.size <= bytes.size() - block.offset) {
-            facts.png = DescribeImageBlock(bytes.subspan(block.offset, block.size)).png;
-        }
-        addIcon(path, static_cast<int>(i), kShellExtraction, facts, block.offset, block.size,
-                /*shellSize=*/true);
-    }
-    progress(extracted.size(), extracted.size(), true);
-}
-
-void IconCollection::addIcon(const std::string& path, int number, int kind, const ImageFacts& facts,
-                             size_t offset, size_t size, bool shellSize) {
-    if (processPendingEvents) {
-        processPendingEvents();
-    }
-    const uint32_t file = static_cast<uint32_t>(files_.size() - 1);
-    auto [it, added] = blockIds_.try_emplace({file, offset, size, shellSize},
-                                             static_cast<uint32_t>(blocks_.size()));
-    if (added) {
-        blocks_.push_back({file, offset, size, shellSize});
-    }
-    IconEntries.push_back(
-        MakeIconEntry(path, number, kind, facts.bitCount, facts.width, facts.height, IconCount));
-    rowBlocks_.push_back(it->second);
-    rowPng_.push_back(facts.png);
-    ++IconCount;
-}
-
-void IconCollection::progress(size_t done, size_t total, bool last) const {
-    // Often enough for a progress display, rarely enough to cost nothing.
-    constexpr size_t kProgressStep = 256;
-    if (reportProgress && (last || (done % kProgressStep == 0 && done > 0))) {
-        reportProgress(static_cast<int>(done), static_cast<int>(total));
-    }
+void IconCollection::GetAllIcons(const std::string& path, const ReadProgress& progress) {
+    append(ReadFileIcons(path, progress));
 }
 
 bool IconCollection::IsPngImage(int row) const {
-    return row >= 0 && static_cast<size_t>(row) < rowPng_.size() &&
-           rowPng_[static_cast<size_t>(row)];
+    const TFoundFile* found = record(row);
+    return found != nullptr && found->Png;
 }
 
 uint32_t IconCollection::blockOfRow(int row) const {
@@ -428,13 +465,15 @@ std::shared_ptr<const gfx::Icon> IconCollection::sourceIcon(uint32_t block) cons
         return it->second->second;
     }
     const ImageBlock& where = blocks_.at(block);
-    std::span<const uint8_t> bytes = files_.at(where.file)->bytes();
+    const pix::MappedFile* file = where.source != nullptr ? where.source->bytes.get() : nullptr;
+    std::span<const uint8_t> bytes = file != nullptr ? file->bytes() : std::span<const uint8_t>();
     std::shared_ptr<const gfx::Icon> icon;
-    if (where.offset <= bytes.size() && where.size <= bytes.size() - where.offset) {
+    if (file != nullptr && where.offset <= bytes.size() &&
+        where.size <= bytes.size() - where.offset) {
         std::span<const uint8_t> data = bytes.subspan(where.offset, where.size);
         const int side = where.shellSize ? gfx::kExtractedIconSize : 0;
         gfx::IconPtr decoded = gfx::CreateIconFromResourceEx(data, side, side);
-        files_[where.file]->dropResidentPages(where.offset, where.size);
+        file->dropResidentPages(where.offset, where.size);
         if (decoded) {
             gfx::IconPtr reduced = ReducedToPaneSize(*decoded);
             icon = reduced ? std::move(reduced) : std::move(decoded);

@@ -5,11 +5,11 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
-#include "app/UpdateLock.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/IconImages.h"
 #include "platform/shell/Namespace.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/UpdateLock.h"
 #include "shell/ShellItems.h"
 
 namespace {
@@ -50,9 +50,8 @@ void TForm1::GetHDPidls(const platform::ShellFolder& drivesFolder, LPCITEMIDLIST
                                      platform::SHGFI_DISPLAYNAME | platform::SHGFI_ICON |
                                          platform::SHGFI_PIDL | platform::SHGFI_SMALLICON);
             DriveList.push_back(info.szDisplayName);
-            Icons.WorkIcon = std::move(info.hIcon);
             ImageList4.insert(ImageList4.begin() + static_cast<std::ptrdiff_t>(counter),
-                              IconOf(Icons.WorkIcon));
+                              IconOf(info.hIcon));
             ++counter;
             allocator->Free(joined);
         }
@@ -64,9 +63,8 @@ void TForm1::GetHDPidls(const platform::ShellFolder& drivesFolder, LPCITEMIDLIST
     platform::SHGetFileInfoA(
         std::string(kFolderPlaceholder), platform::FILE_ATTRIBUTE_DIRECTORY, info,
         platform::SHGFI_SYSICONINDEX | platform::SHGFI_ICON | platform::SHGFI_USEFILEATTRIBUTES);
-    Icons.WorkIcon = std::move(info.hIcon);
     ImageList4.insert(ImageList4.begin() + static_cast<std::ptrdiff_t>(counter),
-                      IconOf(Icons.WorkIcon));
+                      IconOf(info.hIcon));
     LastAddressIndex = static_cast<int>(counter);
 }
 
@@ -84,7 +82,7 @@ void TForm1::ShowCurrentFolderEntry(const std::string& path, const QIcon& icon) 
 }
 
 void TForm1::ComboBoxEx1Click() {
-    app::UpdateLock lock(TreeView1);
+    platform::UpdateLock lock(TreeView1);
     try {
         int chosen = ComboBoxEx1->currentIndex();
         if (chosen != LastAddressIndex) {

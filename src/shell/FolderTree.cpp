@@ -10,18 +10,19 @@
 #include <stdexcept>
 
 #include "app/MainWindow.h"
-#include "app/UpdateLock.h"
+#include "iconpane/IconPane.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/IconImages.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
+#include "platform/ui/UpdateLock.h"
 #include "shell/ShellItems.h"
 #include "shell/TreeEvents.h"
 #include "shell/TreeNode.h"
 
 namespace {
 
-using app::UpdateLock;
+using platform::UpdateLock;
 
 using platform::LPCITEMIDLIST;
 using platform::LPITEMIDLIST;
@@ -188,15 +189,16 @@ void TForm1::TreeView1Deletion(QTreeWidgetItem* node) {
 
 void TForm1::TreeView1Click() {
     ForgetSearchResults();
-    EmptyIconPane();
+    Pane->empty();
     const TreeNode* node = AsTreeNode(SelectedNode());
     if (!node || !node->list() || !DesktopFolder) {
         return;
     }
     const std::string path = SelectedFolderParsingName();
     ListFolder(*DesktopFolder, node->list());
-    Icons.WorkIcon = platform::SystemImageList::Instance().GetIcon(node->imageIndex(), false);
-    QIcon icon = Icons.WorkIcon ? platform::QtIconFromIcon(*Icons.WorkIcon) : QIcon();
+    gfx::IconPtr nodeIcon =
+        platform::SystemImageList::Instance().GetIcon(node->imageIndex(), false);
+    QIcon icon = nodeIcon ? platform::QtIconFromIcon(*nodeIcon) : QIcon();
     ShowCurrentFolderEntry(path, icon);
 }
 

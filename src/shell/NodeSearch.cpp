@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "app/MainWindow.h"
-#include "app/UpdateLock.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/UpdateLock.h"
 #include "shell/ShellItems.h"
 #include "shell/TreeNode.h"
 
@@ -67,7 +67,7 @@ QTreeWidgetItem* TForm1::FindNode(QTreeWidget* tree, const std::string& text, bo
 }
 
 void TForm1::OpenSearchNode(const std::string& path) {
-    std::optional<app::UpdateLock> lock(std::in_place, TreeView1);
+    std::optional<platform::UpdateLock> lock(std::in_place, TreeView1);
     try {
         // Computer first, so that the drives exist as nodes.
         if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {

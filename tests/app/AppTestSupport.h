@@ -16,6 +16,9 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "export/IconSaving.h"
+#include "iconpane/IconPane.h"
+#include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
 
 namespace apptest {
@@ -29,6 +32,29 @@ inline QApplication& Application() {
         return new QApplication(argc, argv);
     }();
     return *application;
+}
+
+// Lets the window's events run until the icon pane has read every icon of
+// the selection or search it reads (the reading runs on a worker). The events
+// waiting run first: a click in the file list reaches it queued.
+inline void WaitForIcons(TForm1& form, int timeoutMs = 30000) {
+    QCoreApplication::processEvents();
+    for (int waited = 0; form.Pane->reading() && waited < timeoutMs; waited += 2) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QTest::qSleep(2);
+    }
+    EXPECT_FALSE(form.Pane->reading()) << "the icons were not read in time";
+    QCoreApplication::processEvents();
+}
+
+// Fills the icon pane with the icons of the files, as a selection of them in
+// the file list does, and waits until they are read.
+inline void ShowIconsOf(TForm1& form, std::vector<std::string> files) {
+    form.Pane->showIconsOf(std::move(files));
+    WaitForIcons(form);
+    // The offscreen platform lets the wait popup take the activation, which
+    // a desktop's window manager does not.
+    QApplication::setActiveWindow(&form);
 }
 
 class FreshHomeTest : public ::testing::Test {

@@ -118,21 +118,12 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(form->ListView2->height(), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());
 
-    // The engine's icon collection reports to the window: between two icons
-    // the events waiting meanwhile run, and the pane learns its row count.
-    ASSERT_TRUE(form->Icons.processPendingEvents);
-    bool waitingEventRan = false;
-    QMetaObject::invokeMethod(
-        form.get(), [&waitingEventRan] { waitingEventRan = true; }, Qt::QueuedConnection);
-    form->Icons.processPendingEvents();
-    EXPECT_TRUE(waitingEventRan);
-    form->Icons.setPaneRowCount(3);
-    EXPECT_EQ(form->IconPaneRowCount, 3);
+    // No icons are read before a file is selected.
+    EXPECT_FALSE(form->Pane->reading());
+    EXPECT_EQ(form->Pane->rows().itemCount(), 0);
 
     // Closing stores the filter the combo shows; the next start uses it.
     form->close();
-    // A reading still going on for the closed window stops at its next icon.
-    EXPECT_THROW(form->Icons.processPendingEvents(), std::exception);
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings")[8],
               (std::pair<std::string, std::string>{"explorerscanall", "6"}));
     form.reset();
@@ -252,7 +243,7 @@ TEST_F(MainWindowTest, TheStoredSaveColourIsTheColourTheDialogOffers) {
             }
         });
         poll.start(20);
-        form->HinterdrundfarbeBitmap1->trigger();
+        form->HintergrundfarbeBitmap1->trigger();
         poll.stop();
         EXPECT_EQ(offered, c.shown) << c.savecolor;
         EXPECT_EQ(form->SaveColor, std::stod(c.savecolor)) << "a cancelled dialog keeps it";
@@ -281,7 +272,7 @@ const Caption kCaptions[] = {
     {"SpeichernalsJPG1", "Speichern als JPG", "Save as JPG"},
     {"Speichernunter1", "Speichern unter...", "Save as ..."},
     {"NeueVersionverfgbar1", "Neue Version verfügbar ?", "New Version available ?"},
-    {"Aktualiisieren1", "&Aktualiisieren", "Refresh"},
+    {"Aktualisieren1", "&Aktualiisieren", "Refresh"},
     {"Label1", "Adresse", "Adress"},
     {"Ordner1", "Ordner ", "Folders"},
     {"Label17", "Ordner", "Folders"},
@@ -292,7 +283,7 @@ const Caption kCaptions[] = {
     {"Speichern1", "Speichern als &Icon", "Save as Icon"},
     {"SpeichernalsBitmap1", "Speichern als &Bitmap", "Save as Bitmap "},
     {"Eigenschaften3", "Eigenschaften", "Properties"},
-    {"HinterdrundfarbeBitmap1", "Hintergrundfarbe Bitmap", "SaveColor Bitmap"},
+    {"HintergrundfarbeBitmap1", "Hintergrundfarbe Bitmap", "SaveColor Bitmap"},
     {"Allesmarkieren1", "Alles &markieren", "Select all"},
     {"Markierungumdrehen1", "Markierung &umdrehen", "Invert selection"},
     {"N1", "&Ansicht", "View"},

@@ -8,13 +8,13 @@
 #include <QWidget>
 
 #include "app/AppTestSupport.h"
-#include "app/SelectedRows.h"
-#include "app/UpdateLock.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/SelectedRows.h"
+#include "platform/ui/UpdateLock.h"
 
 namespace {
 
-using app::UpdateLock;
+using platform::UpdateLock;
 
 class WidgetHelpersTest : public ::testing::Test {
 protected:
@@ -66,14 +66,14 @@ TEST_F(WidgetHelpersTest, SelectedRowsAreAscendingAndEachOnce) {
     QListView view;
     view.setModel(&rows);
     QItemSelectionModel& selection = *view.selectionModel();
-    EXPECT_TRUE(app::SelectedRows(selection).empty());
+    EXPECT_TRUE(platform::SelectedRows(selection).empty());
 
     // Made bottom first, with overlapping ranges, as shift and control clicks
     // make them.
     selection.select(QItemSelection(rows.index(4), rows.index(5)), QItemSelectionModel::Select);
     selection.select(QItemSelection(rows.index(0), rows.index(0)), QItemSelectionModel::Select);
     selection.select(QItemSelection(rows.index(3), rows.index(4)), QItemSelectionModel::Select);
-    EXPECT_EQ(app::SelectedRows(selection), (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_EQ(platform::SelectedRows(selection), (std::vector<int>{0, 3, 4, 5}));
 }
 
 TEST_F(WidgetHelpersTest, TextCrossesBetweenUtf8AndQStringUnchanged) {

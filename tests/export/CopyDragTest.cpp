@@ -77,7 +77,7 @@ protected:
         form_ = std::make_unique<TForm1>();
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        form_->Icons.GetAllIcons(Fixture("images-x86_64.dll"));
+        apptest::ShowIconsOf(*form_, {Fixture("images-x86_64.dll")});
         select({2, 4});
         return *form_;
     }
@@ -86,7 +86,7 @@ protected:
         QItemSelectionModel* selection = form_->ListView2->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
-            selection->select(form_->IconPaneRows->index(row), QItemSelectionModel::Select);
+            selection->select(form_->Pane->rows().index(row), QItemSelectionModel::Select);
         }
     }
 
@@ -171,13 +171,13 @@ TEST_F(CopyDragTest, DraggingSelectedIconsCarriesTheirFiles) {
     EXPECT_TRUE(pane->dragEnabled());
     EXPECT_EQ(pane->dragDropMode(), QAbstractItemView::DragOnly);
     EXPECT_EQ(pane->defaultDropAction(), Qt::CopyAction);
-    EXPECT_TRUE(form.IconPaneRows->flags(form.IconPaneRows->index(2)) & Qt::ItemIsDragEnabled);
-    EXPECT_EQ(form.IconPaneRows->supportedDragActions(), Qt::CopyAction);
+    EXPECT_TRUE(form.Pane->rows().flags(form.Pane->rows().index(2)) & Qt::ItemIsDragEnabled);
+    EXPECT_EQ(form.Pane->rows().supportedDragActions(), Qt::CopyAction);
 
     // What the view's drag hands over for its selection (in any order).
     QModelIndexList dragged = pane->selectionModel()->selectedIndexes();
     std::reverse(dragged.begin(), dragged.end());
-    std::unique_ptr<QMimeData> data(form.IconPaneRows->mimeData(dragged));
+    std::unique_ptr<QMimeData> data(form.Pane->rows().mimeData(dragged));
     ASSERT_NE(data, nullptr);
     ExpectIconsOfRows2And4(*data);
 
@@ -204,22 +204,22 @@ TEST_F(CopyDragTest, TheMouseStartsADragOfTheSelection) {
         }
     });
     cancel.start(200);
-    EXPECT_TRUE(form.DragFolder.path().empty());
+    EXPECT_TRUE(form.Saving->DragFiles().path().empty());
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, from + QPoint(10, 10));
     QTest::mouseMove(viewport, from + QPoint(40, 40));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(40, 40));
     cancel.stop();
     std::vector<std::string> files;
-    if (!form.DragFolder.path().empty()) {
-        for (const auto& entry : fs::directory_iterator(form.DragFolder.path())) {
+    if (!form.Saving->DragFiles().path().empty()) {
+        for (const auto& entry : fs::directory_iterator(form.Saving->DragFiles().path())) {
             files.push_back(entry.path().filename().string());
         }
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"images-x86_64-3(48-32).ico",
                                                "images-x86_64-5(256-32).ico"}));
-    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{2, 4}));
 }
 
 }  // namespace
@@ -230,10 +230,10 @@ TEST_F(CopyDragTest, ACopiedCursorIsACursorFile) {
     form_ = std::make_unique<TForm1>();
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    form_->Icons.GetAllIcons(Fixture("cursors-x86_64.dll"));
+    apptest::ShowIconsOf(*form_, {Fixture("cursors-x86_64.dll")});
     int cursorRow = -1;
-    for (int row = 0; row < form_->Icons.IconCount && cursorRow < 0; ++row) {
-        if (form_->Icons.IconEntries[row].find("|2|") != std::string::npos) {
+    for (int row = 0; row < form_->Pane->icons().IconCount && cursorRow < 0; ++row) {
+        if (form_->Pane->icons().IconEntry(row).find("|2|") != std::string::npos) {
             cursorRow = row;
         }
     }

@@ -54,12 +54,10 @@ protected:
         form_ = std::make_unique<TForm1>();
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        for (const std::string& file : files) {
-            form_->Icons.GetAllIcons(file);
-        }
+        apptest::ShowIconsOf(*form_, std::vector<std::string>(files));
         QItemSelectionModel* selection = form_->ListView2->selectionModel();
         for (int row : rows) {
-            selection->select(form_->IconPaneRows->index(row), QItemSelectionModel::Select);
+            selection->select(form_->Pane->rows().index(row), QItemSelectionModel::Select);
         }
         return *form_;
     }
@@ -157,7 +155,7 @@ TEST_F(ExportCommandsTest, TwoModuleIconsOneRenamedGoIntoANewFolderThatIsRemembe
     EXPECT_EQ(first->images.at(0).colours, 4u);
     EXPECT_EQ(second->images.at(0).width, 48u);
     EXPECT_EQ(second->images.at(0).colours, 32u);
-    EXPECT_EQ(form.SaveMode, iconexport::kSaveModeIcon);
+    EXPECT_EQ(form.Saving->SaveMode(), iconexport::kSaveModeIcon);
     EXPECT_EQ(form.SaveDir, typed);
     EXPECT_EQ(storedTempSaveDir(), typed);
 }
@@ -168,7 +166,7 @@ TEST_F(ExportCommandsTest, PicturesThroughTheDialogShowTheBackgroundColour) {
     form.SaveDir = folder.string();
     fs::create_directories(folder);
     const std::vector<std::pair<std::function<void()>, const char*>> commands = {
-        {[&] { form.SpeichernBitMAp1Click(); }, "Speichern als Bitmap"},
+        {[&] { form.SpeichernalsBitmap1Click(); }, "Speichern als Bitmap"},
         {[&] { form.SpeichernalsJPG1Click(); }, "Speichern als JPG"}};
     for (const auto& [command, caption] : commands) {
         withSaveDialog(command, [&, caption = caption](TForm2* dialog) {
@@ -204,8 +202,8 @@ TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesSt
                        EXPECT_EQ(dialog->RowCaptions()[1], "missing/shell");
                    });
     ASSERT_EQ(dialogs.messageRequests.size(), 1u);
-    EXPECT_EQ(dialogs.messageRequests[0].text,
-              "Cannot create file " + folder.string() + "/missing/shell.ico");
+    EXPECT_EQ(dialogs.messageRequests[0].text, "Cannot create file " + folder.string() +
+                                                   "/missing/shell.ico\n" + std::strerror(ENOENT));
     EXPECT_TRUE(fs::exists(out("lastbad-x86_64-1(16-4).ico")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
     EXPECT_TRUE(form.SaveDir.empty());
@@ -262,7 +260,7 @@ TEST_F(ExportCommandsTest, CursorsAreSavedAsCursorFilesAndPictures) {
     }
 
     form.ListView2->selectionModel()->clear();
-    form.ListView2->selectionModel()->select(form.IconPaneRows->index(1),
+    form.ListView2->selectionModel()->select(form.Pane->rows().index(1),
                                              QItemSelectionModel::Select);
     dialogs.saveAnswers = {{out("single.ico"), 1}, {out("single.bmp"), 2}};
     form.Speichernunter1Click();
@@ -278,7 +276,7 @@ TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
     TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {});
     form.DialogIndex = 1;
     form.SaveAsKind = 1;
-    for (auto command : {&TForm1::Speichern1Click, &TForm1::SpeichernBitMAp1Click,
+    for (auto command : {&TForm1::Speichern1Click, &TForm1::SpeichernalsBitmap1Click,
                          &TForm1::SpeichernalsJPG1Click}) {
         withSaveDialog([&] { (form.*command)(); },
                        [](TForm2* dialog) { EXPECT_EQ(dialog, nullptr); });
@@ -286,7 +284,7 @@ TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
     form.Speichernunter1Click();
     EXPECT_TRUE(dialogs.saveRequests.empty());
 
-    form.ListView2->selectionModel()->select(form.IconPaneRows->index(0),
+    form.ListView2->selectionModel()->select(form.Pane->rows().index(0),
                                              QItemSelectionModel::Select);
     form.GermanTexts = 0;
     form.Speichernunter1Click();  // cancelled

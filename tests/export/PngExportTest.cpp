@@ -12,7 +12,7 @@
 #include "export/RowSaving.h"
 #include "export/Writers.h"
 #include "icons/IconFormats.h"
-#include "platform/ui/MessageBox.h"
+#include "support/FoundRecords.h"
 #include "support/ImageBlocks.h"
 #include "support/PngPixels.h"
 #include "support/TestFiles.h"
@@ -27,8 +27,8 @@ std::string FixtureModule() {
     return std::string(ICON_FIXTURE_DIR) + "/images-x86_64.dll";
 }
 
-iconpane::TFoundFile Row(const std::string& path, int number) {
-    return *iconpane::ParseFoundFile(path + "|" + std::to_string(number) + "|0|8|32|32|0");
+icons::TFoundFile Row(const std::string& path, int number) {
+    return pixtest::RecordIn(path, number);
 }
 
 // A saved picture as libpng reads it, at 8 bits per sample.
@@ -71,25 +71,18 @@ int DifferingPixels(const pixtest::PngPixels& png, const gfx::Icon& icon, const 
 
 class PngExportTest : public ::testing::Test {
 protected:
-    PngExportTest() {
-        previous_ = platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
-    }
-    ~PngExportTest() override { platform::SetMessageBoxPresenter(previous_); }
+    PngExportTest() {}
 
     // The row saved as PNG; the path of the file.
-    std::string save(const iconpane::TFoundFile& row, const std::string& name) {
+    std::string save(const icons::TFoundFile& row, const std::string& name) {
         std::string target = dir.file(name);
-        std::unique_ptr<winres::Module> module;
-        EXPECT_TRUE(SaveRowAsPng(row, static_cast<const gfx::Icon*>(nullptr), module,
-                                 RowIconUse::MultiSave, target))
-            << name;
+        auto saved = SaveRowAsPng(row, static_cast<const gfx::Icon*>(nullptr),
+                                  RowIconUse::MultiSave, target);
+        EXPECT_TRUE(saved && saved->ok()) << name;
         return target;
     }
 
     pixtest::ScratchDir dir;
-
-private:
-    platform::MessageBoxPresenter previous_;
 };
 
 TEST_F(PngExportTest, EveryDepthOfAModuleKeepsItsPixelsAndTransparency) {
@@ -185,10 +178,9 @@ TEST_F(PngExportTest, IconFileImagesLookAsImageMagickReadsThem) {
 }
 
 TEST_F(PngExportTest, ARowWithoutAnyImageWritesNothing) {
-    std::unique_ptr<winres::Module> module;
     const std::string target = dir.file("none.png");
     EXPECT_FALSE(SaveRowAsPng(Row(dir.file("missing.dll"), 1),
-                              static_cast<const gfx::Icon*>(nullptr), module, RowIconUse::MultiSave,
+                              static_cast<const gfx::Icon*>(nullptr), RowIconUse::MultiSave,
                               target));
     EXPECT_FALSE(std::filesystem::exists(target));
 }

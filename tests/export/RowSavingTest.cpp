@@ -4,7 +4,7 @@
 
 #include "export/RowSaving.h"
 #include "icons/IconFormats.h"
-#include "platform/ui/MessageBox.h"
+#include "support/FoundRecords.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
@@ -18,9 +18,13 @@ std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
 }
 
-iconpane::TFoundFile Row(const std::string& path, int number, int kind) {
-    return *iconpane::ParseFoundFile(path + "|" + std::to_string(number) + "|" +
-                                     std::to_string(kind) + "|8|32|32|0");
+icons::TFoundFile Row(const std::string& path, int number, int kind) {
+    return pixtest::RecordIn(path, number, kind);
+}
+
+// A save that wrote its file.
+bool Written(const std::optional<pix::WriteResult>& saved) {
+    return saved && saved->ok();
 }
 
 gfx::IconPtr ListIcon() {
@@ -39,16 +43,7 @@ Bytes ThreeImageIconFile() {
 
 class SilentMessages : public ::testing::Test {
 protected:
-    SilentMessages() {
-        previous_ = platform::SetMessageBoxPresenter(
-            [this](const platform::MessageBoxRequest& r) { shown.push_back(r.text); });
-    }
-    ~SilentMessages() override { platform::SetMessageBoxPresenter(previous_); }
-    std::vector<std::string> shown;
     pixtest::ScratchDir dir;
-
-private:
-    platform::MessageBoxPresenter previous_;
 };
 
 using SaveRowAsIconFileTest = SilentMessages;
@@ -56,8 +51,8 @@ using SaveRowAsIconFileTest = SilentMessages;
 TEST_F(SaveRowAsIconFileTest, ModuleRowBecomesAOneImageFileOfItsResource) {
     std::string target = dir.file("m.ico");
     auto list = ListIcon();
-    ASSERT_TRUE(SaveRowAsIconFile(Row(FixtureModule("images"), 3, 0), list.get(), target,
-                                  IconSourceFallback::ListIcon));
+    ASSERT_TRUE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 3, 0), list.get(), target,
+                                          IconSourceFallback::ListIcon)));
     auto saved = icons::ReadIconFileForSave(target);
     auto resource = icons::ReadModuleIcon(FixtureModule("images"), 3);
     ASSERT_NE(saved, nullptr);
@@ -73,8 +68,8 @@ TEST_F(SaveRowAsIconFileTest, IconFileRowSavesTheWholeFile) {
     std::string source = dir.write("src.ico", ThreeImageIconFile());
     std::string target = dir.file("t.ico");
     auto list = ListIcon();
-    ASSERT_TRUE(
-        SaveRowAsIconFile(Row(source, 1, 0), list.get(), target, IconSourceFallback::ListIcon));
+    ASSERT_TRUE(Written(
+        SaveRowAsIconFile(Row(source, 1, 0), list.get(), target, IconSourceFallback::ListIcon)));
     auto saved = icons::ReadIconFileForSave(target);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->imageCount(), 3u);
@@ -83,15 +78,15 @@ TEST_F(SaveRowAsIconFileTest, IconFileRowSavesTheWholeFile) {
 TEST_F(SaveRowAsIconFileTest, ShellIconsAndLostSourcesUseTheListImage) {
     auto list = ListIcon();
     // Kind 1, even of a module that has resources.
-    ASSERT_TRUE(SaveRowAsIconFile(Row(FixtureModule("images"), 1, 1), list.get(),
-                                  dir.file("k1.ico"), IconSourceFallback::ListIcon));
+    ASSERT_TRUE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 1, 1), list.get(),
+                                          dir.file("k1.ico"), IconSourceFallback::ListIcon)));
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("k1.ico")).size(), 766u);
     // A resource that is gone: the dialog's save falls back, the single save does not.
-    ASSERT_TRUE(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
-                                  dir.file("gone.ico"), IconSourceFallback::ListIcon));
+    ASSERT_TRUE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
+                                          dir.file("gone.ico"), IconSourceFallback::ListIcon)));
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("gone.ico")).size(), 766u);
-    EXPECT_FALSE(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
-                                   dir.file("none.ico"), IconSourceFallback::Nothing));
+    EXPECT_FALSE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
+                                           dir.file("none.ico"), IconSourceFallback::Nothing)));
     EXPECT_TRUE(pixtest::ReadFileBytes(dir.file("none.ico")).empty());
 }
 
@@ -100,21 +95,19 @@ using FindRowIconTest = SilentMessages;
 TEST_F(FindRowIconTest, FindsTheIconInTheRowsSource) {
     std::string source = dir.write("src.ico", ThreeImageIconFile());
     auto list = ListIcon();
-    std::unique_ptr<winres::Module> module;
     // An icon file's row takes the image with its number.
-    auto fromFile = FindRowIcon(Row(source, 2, 0), list.get(), module, RowIconUse::MultiSave);
+    auto fromFile = FindRowIcon(Row(source, 2, 0), list.get(), RowIconUse::MultiSave);
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->width(), 40);
-    // A module row takes its resource at its own size and keeps the module loaded.
+    // A module row takes its resource at its own size.
     auto fromModule =
-        FindRowIcon(Row(FixtureModule("images"), 3, 0), list.get(), module, RowIconUse::MultiSave);
+        FindRowIcon(Row(FixtureModule("images"), 3, 0), list.get(), RowIconUse::MultiSave);
     ASSERT_NE(fromModule, nullptr);
     EXPECT_EQ(fromModule->width(), 48);
-    EXPECT_NE(module, nullptr);
     // Kind 1 rows and lost resources give the list image.
     for (const auto& row :
          {Row(FixtureModule("images"), 3, 1), Row(FixtureModule("images"), 77, 0)}) {
-        auto icon = FindRowIcon(row, list.get(), module, RowIconUse::MultiSave);
+        auto icon = FindRowIcon(row, list.get(), RowIconUse::MultiSave);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->pixel(0, 0), 0xFFFFFF00u);
     }
@@ -127,17 +120,14 @@ TEST_F(FindRowIconTest, IconFileImageWithoutIconDependsOnTheSave) {
         pixtest::MakeIcoFile({junk, pixtest::MakeDibBlock(16, 16, DibFormat::Indexed4,
                                                           [](int, int) { return 0xFF000000u; })}));
     auto list = ListIcon();
-    std::unique_ptr<winres::Module> module;
-    EXPECT_EQ(FindRowIcon(Row(source, 0, 0), list.get(), module, RowIconUse::MultiSave), nullptr);
-    auto single = FindRowIcon(Row(source, 0, 0), list.get(), module, RowIconUse::SingleSave);
+    EXPECT_EQ(FindRowIcon(Row(source, 0, 0), list.get(), RowIconUse::MultiSave), nullptr);
+    auto single = FindRowIcon(Row(source, 0, 0), list.get(), RowIconUse::SingleSave);
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->pixel(0, 0), 0xFFFFFF00u);
 }
 
 TEST_F(FindRowIconTest, PicturesShowTheBackgroundWhereTransparent) {
-    std::unique_ptr<winres::Module> module;
-    auto icon =
-        FindRowIcon(Row(FixtureModule("images"), 3, 0), nullptr, module, RowIconUse::SingleSave);
+    auto icon = FindRowIcon(Row(FixtureModule("images"), 3, 0), nullptr, RowIconUse::SingleSave);
     ASSERT_NE(icon, nullptr);
     SaveIconAsPicture(*icon, 255, PictureFormat::Bitmap, dir.file("p.bmp"));
     Bytes bmp = pixtest::ReadFileBytes(dir.file("p.bmp"));

@@ -125,7 +125,10 @@ TEST_F(SaveDlgTest, RenameWithoutASelectedRowDoesNothing) {
 TEST_F(SaveDlgTest, SaveRunsTheSaveThenConfirmsTheFolderAsTypedAndCloses) {
     auto form = shownWithTwoRows();
     std::vector<std::string> events;
-    form->runSave = [&] { events.push_back("save"); };
+    form->runSave = [&] {
+        events.push_back("save");
+        return pix::WriteResult::written("/tmp/icons");
+    };
     form->folderConfirmed = [&](const std::string& folder) { events.push_back(folder); };
     form->SetFolderText("/tmp/icons");
     QTest::mouseClick(form->Button1, Qt::LeftButton);
@@ -137,12 +140,13 @@ TEST_F(SaveDlgTest, SaveRunsTheSaveThenConfirmsTheFolderAsTypedAndCloses) {
 TEST_F(SaveDlgTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
     auto form = shownWithTwoRows();
     bool confirmed = false;
-    form->runSave = [] { throw CreateFileError("/tmp/x/y.ico"); };
+    form->runSave = [] { return pix::WriteResult::failed("/tmp/x/y.ico", EACCES); };
     form->folderConfirmed = [&](const std::string&) { confirmed = true; };
     form->SetFolderText("/tmp/x");
     form->Button1Click();
     ASSERT_EQ(dialogs.messageRequests.size(), 1u);
-    EXPECT_EQ(dialogs.messageRequests[0].text, "Cannot create file /tmp/x/y.ico");
+    EXPECT_EQ(dialogs.messageRequests[0].text,
+              "Cannot create file /tmp/x/y.ico\n" + std::string(std::strerror(EACCES)));
     EXPECT_EQ(dialogs.messageRequests[0].icon, platform::MessageIcon::Error);
     EXPECT_FALSE(confirmed);
     EXPECT_TRUE(form->isVisible());
@@ -153,7 +157,10 @@ TEST_F(SaveDlgTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
 TEST_F(SaveDlgTest, CancelClosesWithoutSaving) {
     auto form = shownWithTwoRows();
     bool saved = false;
-    form->runSave = [&] { saved = true; };
+    form->runSave = [&] {
+        saved = true;
+        return pix::WriteResult::written("");
+    };
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     EXPECT_FALSE(saved);
     EXPECT_EQ(form->result(), QDialog::Rejected);
@@ -224,11 +231,14 @@ protected:
     static std::string Fixture(const std::string& name) {
         return std::string(ICON_FIXTURE_DIR) + "/" + name;
     }
-    PaneRow row(int index) const { return *iconpane::PaneRowOf(icons.IconEntries, index); }
-    void save(const std::vector<PaneRow>& rows, const std::vector<std::string>& names,
-              gfx::ColorRef background, PictureFormat format) {
-        SaveRowsAsPictures(rows, names, dir.path() + "/", icons.IconList32, icons.IconModule,
-                           background, format);
+    icons::TFoundFile row(int index) const {
+        return icons.FoundIcons.at(static_cast<size_t>(index));
+    }
+    pix::WriteResult save(const std::vector<icons::TFoundFile>& rows,
+                          const std::vector<std::string>& names, gfx::ColorRef background,
+                          PictureFormat format) {
+        return SaveRowsAsPictures(rows, names, dir.path() + "/", icons.IconList32, background,
+                                  format);
     }
 
     static constexpr gfx::ColorRef kRed = 0x0000FF;
@@ -262,8 +272,8 @@ TEST_F(SavePicturesTest, AnIconFileRowAfterAModulesRowsTakesTheImageWithItsNumbe
     icons.GetAllIcons(Fixture("images-x86_64.dll"));   // rows 0 to 5
     icons.GetAllIcons(Fixture("three.ico"));           // rows 6 to 8: 16, 32, 48 pixels
     icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // row 10 is kind 1
-    ASSERT_EQ(row(8).file.Number, 2);
-    ASSERT_EQ(row(10).file.Kind, 1);
+    ASSERT_EQ(row(8).Number, 2);
+    ASSERT_EQ(row(10).Kind, 1);
     save({row(8), row(10)}, {"from-file", "shell"}, gfx::kWhite, PictureFormat::Bitmap);
     EXPECT_EQ(QImage(QString::fromStdString(dir.file("from-file.bmp"))).size(), QSize(48, 48));
     EXPECT_EQ(QImage(QString::fromStdString(dir.file("shell.bmp"))).size(), QSize(32, 32));
@@ -271,9 +281,10 @@ TEST_F(SavePicturesTest, AnIconFileRowAfterAModulesRowsTakesTheImageWithItsNumbe
 
 TEST_F(SavePicturesTest, AFileThatCannotBeCreatedEndsTheSaveAndKeepsEarlierFiles) {
     icons.GetAllIcons(Fixture("images-x86_64.dll"));
-    EXPECT_THROW(save({row(0), row(1), row(2)}, {"first", "missing/second", "third"}, gfx::kWhite,
-                      PictureFormat::Jpeg),
-                 CreateFileError);
+    pix::WriteResult saved = save({row(0), row(1), row(2)}, {"first", "missing/second", "third"},
+                                  gfx::kWhite, PictureFormat::Jpeg);
+    EXPECT_EQ(saved.path, dir.file("missing/second.jpg"));
+    EXPECT_EQ(saved.error, ENOENT);
     EXPECT_TRUE(fs::exists(dir.file("first.jpg")));
     EXPECT_FALSE(fs::exists(dir.file("third.jpg")));
 }

@@ -11,7 +11,6 @@
 #include "export/Writers.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
-#include "platform/ui/MessageBox.h"
 #include "support/TestFiles.h"
 
 namespace iconexport {
@@ -91,29 +90,23 @@ TEST(SaveColorValue, TruncatesAndRefusesNonColours) {
 // The multi-icon save of icon files over the rows of a real icon collection.
 class SaveRowsAsIconFilesTest : public ::testing::Test {
 protected:
-    SaveRowsAsIconFilesTest() {
-        previous_ = platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
-    }
-    ~SaveRowsAsIconFilesTest() override { platform::SetMessageBoxPresenter(previous_); }
-
     static std::string Fixture(const std::string& name) {
         return std::string(ICON_FIXTURE_DIR) + "/" + name;
     }
 
-    PaneRow row(int index) const { return *iconpane::PaneRowOf(icons.IconEntries, index); }
+    icons::TFoundFile row(int index) const {
+        return icons.FoundIcons.at(static_cast<size_t>(index));
+    }
 
     icons::IconCollection icons;
     pixtest::ScratchDir dir;
-
-private:
-    platform::MessageBoxPresenter previous_;
 };
 
 TEST_F(SaveRowsAsIconFilesTest, ModuleRowsHoldTheirOneResourceImage) {
     icons.GetAllIcons(Fixture("images-x86_64.dll"));
     // Rows 0 (resource 1, 16 x 16, 4 bits) and 2 (resource 3, 48 x 48, 32 bits).
-    SaveRowsAsIconFiles({row(0), row(2)}, {"images-1(16-4)", "abc"}, dir.path() + "/",
-                        icons.IconList32);
+    EXPECT_TRUE(SaveRowsAsIconFiles({row(0), row(2)}, {"images-1(16-4)", "abc"}, dir.path() + "/",
+                                    icons.IconList32));
     auto first = icons::ReadIconFileForSave(dir.file("images-1(16-4).ico"));
     auto second = icons::ReadIconFileForSave(dir.file("abc.ico"));
     ASSERT_NE(first, nullptr);
@@ -129,7 +122,7 @@ TEST_F(SaveRowsAsIconFilesTest, IconFileRowsSaveTheWholeFileAndShellRowsTheListI
     icons.GetAllIcons(Fixture("three.ico"));
     icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // rows 3 and 4; 4 is kind 1
     ASSERT_EQ(icons.IconCount, 5);
-    ASSERT_EQ(row(4).file.Kind, 1);
+    ASSERT_EQ(row(4).Kind, 1);
     SaveRowsAsIconFiles({row(1), row(4)}, {"file", "shell"}, dir.path() + "/", icons.IconList32);
     auto whole = icons::ReadIconFileForSave(dir.file("file.ico"));
     ASSERT_NE(whole, nullptr);
@@ -141,13 +134,12 @@ TEST_F(SaveRowsAsIconFilesTest, AFileThatCannotBeCreatedEndsTheSaveAndKeepsEarli
     icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // row 1 is kind 1
     icons.GetAllIcons(Fixture("three.ico"));
     std::string missing = dir.file("missing/shell.ico");
-    try {
+    pix::WriteResult saved =
         SaveRowsAsIconFiles({row(0), row(1), row(2)}, {"first", "missing/shell", "third"},
                             dir.path() + "/", icons.IconList32);
-        FAIL() << "no error raised";
-    } catch (const CreateFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + missing);
-    }
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.path, missing);
+    EXPECT_EQ(saved.error, ENOENT);
     EXPECT_FALSE(pixtest::ReadFileBytes(dir.file("first.ico")).empty());
     EXPECT_FALSE(fs::exists(dir.file("third.ico")));
     EXPECT_FALSE(fs::exists(dir.file("missing")));

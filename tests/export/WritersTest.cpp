@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "export/Writers.h"
@@ -173,23 +175,22 @@ TEST(WriteJpegFile, WritesABaselineColourJpeg) {
     EXPECT_LT(red[2], 30);
 }
 
-TEST(Writers, AFileThatCannotBeCreatedRaisesAndKeepsWhatWasThere) {
+TEST(Writers, AFileThatCannotBeCreatedSaysWhyAndKeepsWhatWasThere) {
     pixtest::ScratchDir dir;
     gfx::Bitmap picture(4, 4, 0xFFFFFFFF);
     auto icon = HalfTransparentIcon(32, DibFormat::Rgb24);
     std::string missing = dir.file("no-such-folder/a.bmp");
-    try {
-        WriteBitmapFile(picture, missing);
-        FAIL() << "no error raised";
-    } catch (const CreateFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
-    }
-    EXPECT_THROW(WriteJpegFile(picture, dir.file("no-such-folder/a.jpg")), CreateFileError);
-    EXPECT_THROW(WriteHandleIcon(*icon, dir.file("no-such-folder/a.ico")), CreateFileError);
+    pix::WriteResult written = WriteBitmapFile(picture, missing);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.path, missing);
+    EXPECT_EQ(written.error, ENOENT);
+    EXPECT_EQ(written.reason(), std::strerror(ENOENT));
+    EXPECT_FALSE(WriteJpegFile(picture, dir.file("no-such-folder/a.jpg")));
+    EXPECT_FALSE(WriteHandleIcon(*icon, dir.file("no-such-folder/a.ico")));
 
     // A target that is a folder cannot be replaced; nothing is left beside it.
     std::filesystem::create_directory(dir.file("taken.bmp"));
-    EXPECT_THROW(WriteBitmapFile(picture, dir.file("taken.bmp")), CreateFileError);
+    EXPECT_EQ(WriteBitmapFile(picture, dir.file("taken.bmp")).error, EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.bmp")));
     size_t entries = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -28,7 +28,6 @@
 #include "filelist/FileListModel.h"
 #include "filelist/RowOrder.h"
 #include "filelist/Wait.h"
-#include "iconpane/FoundFile.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -121,11 +120,12 @@ protected:
         }
     }
 
+    // The files of the icons in the pane, once each, after the reading.
     Names paneFiles() const {
+        apptest::WaitForIcons(*form_);
         Names files;
-        for (const std::string& entry : form_->Icons.IconEntries) {
-            std::optional<iconpane::TFoundFile> found = iconpane::ParseFoundFile(entry);
-            std::string file = found ? fs::path(found->Path).filename().string() : "<broken>";
+        for (const icons::TFoundFile& found : form_->Pane->icons().FoundIcons) {
+            std::string file = fs::path(found.Path()).filename().string();
             if (files.empty() || files.back() != file) {
                 files.push_back(file);
             }
@@ -284,63 +284,50 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(paneFiles(), (Names{"setup.exe", "three.ico"}));
-    ASSERT_EQ(form.IconPaneRows->rowCount(), form.Icons.IconCount);
-    for (int row = 0; row < form.Icons.IconCount; ++row) {
+    ASSERT_EQ(form.Pane->rows().rowCount(), form.Pane->icons().IconCount);
+    for (int row = 0; row < form.Pane->icons().IconCount; ++row) {
         auto data = form.ListView2Data(row);
         ASSERT_TRUE(data) << row;
         EXPECT_EQ(data->imageIndex, row);
-        EXPECT_EQ(form.Icons.IconEntries[row].rfind(data->file.Path + "|", 0), 0u);
+        EXPECT_EQ(form.Pane->icons().IconEntry(row).rfind(data->file.Path() + "|", 0), 0u);
     }
     EXPECT_EQ(form.ListView2Data(0)->caption.rfind("setup-", 0), 0u);
-    EXPECT_EQ(form.ListView2Data(form.Icons.IconCount - 1)->caption, "three-2(48-32)");
-    EXPECT_EQ(form.CurrentFile, folder_ + "/three.ico");
+    EXPECT_EQ(form.ListView2Data(form.Pane->icons().IconCount - 1)->caption, "three-2(48-32)");
     EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("4 Objekt markiert "));
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf("sub")));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(form.Icons.IconCount, 0);
-    EXPECT_EQ(form.IconPaneRows->rowCount(), 0);
+    apptest::WaitForIcons(form);
+    EXPECT_EQ(form.Pane->icons().IconCount, 0);
+    EXPECT_EQ(form.Pane->rows().rowCount(), 0);
 }
 
-// The wait popup tells how far the reading of a file has come.
-TEST_F(FileListWindowTest, TheWaitPopupShowsIconsReadOfTheFilesTotal) {
+// The wait popup shows while the icons of a selection are read, and goes
+// when the last one has arrived.
+TEST_F(FileListWindowTest, TheWaitPopupShowsWhileIconsAreRead) {
     TForm1& form = startInFolder();
-    std::vector<QString> shown;
-    const auto letEventsRun = form.Icons.processPendingEvents;
-    form.Icons.processPendingEvents = [&] {
-        if (Form11 != nullptr) {
-            shown.push_back(Form11->Label2->text());
-        }
-        letEventsRun();
-    };
-    select({"three.ico"});
+    select({"three.ico", "lib.dll"});
     form.ListView1Click();
     ASSERT_NE(Form11, nullptr);
-    EXPECT_EQ(Form11->Label2->text(), QStringLiteral("3 / 3"));
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), QString());  // nothing before the first report
+    EXPECT_TRUE(Form11->isVisible());
+    EXPECT_EQ(paneFiles(), (Names{"lib.dll", "three.ico"}));
+    EXPECT_FALSE(Form11->isVisible());
 }
 
-// Reading icons lets events run; a click or a listing meanwhile must neither
-// start a second reading inside the first nor pull the rows from under it.
-TEST_F(FileListWindowTest, ClicksAndListingsWhileIconsAreReadWaitForTheirTurn) {
+// Icons are read while the window answers: clicks and a listing meanwhile
+// end the running reading, and the pane shows the newest selection's icons
+// only.
+TEST_F(FileListWindowTest, ClicksAndListingsWhileIconsAreReadShowTheNewestSelection) {
     TForm1& form = startInFolder();
-    const auto letEventsRun = form.Icons.processPendingEvents;
-    int calls = 0;
-    form.Icons.processPendingEvents = [&] {
-        if (++calls == 1) {
-            select({"three.ico"});
-            form.ListView1Click();
-            form.Aktualiisieren1Click();
-            select({"lib.dll"});
-            form.ListView1Click();
-        }
-        letEventsRun();
-    };
-    select({"setup.exe"});
-    form.ListView1Click();
+    QAbstractItemView* view = form.ListView1->currentView();
+    for (const char* name : {"setup.exe", "three.ico"}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          apptest::RowCentre(view, rowOf(name)));
+    }
+    QTest::keyClick(view, Qt::Key_F5);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      apptest::RowCentre(view, rowOf("lib.dll")));
     EXPECT_EQ(paneFiles(), (Names{"lib.dll"}));
-    EXPECT_EQ(form.IconPaneRows->rowCount(), form.Icons.IconCount);
+    EXPECT_EQ(form.Pane->rows().rowCount(), form.Pane->icons().IconCount);
 }
 
 TEST_F(FileListWindowTest, AClickOrAKeyInTheListFillsThePane) {
@@ -445,20 +432,12 @@ TEST_F(FileListWindowTest, ClosingTheWindowStopsAReadingBetweenIcons) {
     }
     TForm1& form = startInFolder();
     form.move(33, 44);
-    const auto letEventsRun = form.Icons.processPendingEvents;
-    int calls = 0;
-    form.Icons.processPendingEvents = [&] {
-        if (++calls == 5) {
-            form.close();
-        }
-        letEventsRun();
-    };
     select(many);
     form.ListView1Click();
+    form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(calls, 5);
-    EXPECT_LT(form.Icons.IconCount, 5);
-    EXPECT_EQ(form.IconPaneRows->rowCount(), form.Icons.IconCount);
+    EXPECT_FALSE(form.Pane->reading());
+    EXPECT_EQ(form.Pane->rows().rowCount(), form.Pane->icons().IconCount);
     platform::Registry reader(registryFile());
     ASSERT_TRUE(reader.OpenKeyReadOnly(settings::kScreenSettingsKey));
     EXPECT_EQ(reader.ReadString("left"), "33");
@@ -475,7 +454,8 @@ TEST_F(FileListWindowTest, APathThatIsNotUtf8OpensFromTheCommandLine) {
     EXPECT_TRUE(dialogs_.messageRequests.empty());
     EXPECT_EQ(form.SelectedFolderParsingName(), folder);
     EXPECT_EQ(form.SelectedFileRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
-    EXPECT_GT(form.Icons.IconCount, 0);
+    apptest::WaitForIcons(form);
+    EXPECT_GT(form.Pane->icons().IconCount, 0);
 }
 
 // Icon files beyond the size limit are not read, and the pane's emptiness
@@ -723,12 +703,12 @@ TEST_F(FileListWindowTest, AFileWhoseNameHoldsBarsIsListedShownAndSaved) {
     ASSERT_NE(rowOf(name), -1);
     QAbstractItemView* view = form.ListView1->currentView();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf(name)));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(form.IconPaneRows->rowCount(), 3);
+    apptest::WaitForIcons(form);
+    ASSERT_EQ(form.Pane->rows().rowCount(), 3);
     EXPECT_EQ(paneFiles(), (Names{name}));
     EXPECT_EQ(form.ListView2Data(2)->caption, "a|1|0|b-2(48-32)");
-    EXPECT_EQ(form.ListView2Data(2)->file.Path, folder_ + "/" + name);
-    EXPECT_EQ(form.IconPaneRows->data(form.IconPaneRows->index(2), Qt::DisplayRole).toString(),
+    EXPECT_EQ(form.ListView2Data(2)->file.Path(), folder_ + "/" + name);
+    EXPECT_EQ(form.Pane->rows().data(form.Pane->rows().index(2), Qt::DisplayRole).toString(),
               QStringLiteral("a|1|0|b-2(48-32)"));
 
     const std::string target = home_ + "/saved|icon.ico";

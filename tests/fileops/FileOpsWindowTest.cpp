@@ -319,7 +319,7 @@ TEST_F(FileOpsWindowTest, TheSelectionsMenuHasRenameAndTheShellCommands) {
     EXPECT_EQ(folder.back(), "Suchen nach Icons ");
     // The item searches the folder (sub and sub/inner, one text file) at once.
     EXPECT_TRUE(dialogs_.messageRequests.empty());
-    QTRY_VERIFY(!form_->IconSearchRunning());
+    QTRY_VERIFY(!form_->Pane->searchRunning());
     EXPECT_EQ(form_->SearchProgressLine->text().toStdString(),
               "Suche beendet: 2 Ordner, 1 Datei, 0 Icons");
 }

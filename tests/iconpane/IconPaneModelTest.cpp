@@ -11,6 +11,7 @@
 
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
+#include "support/FoundRecords.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ TEST_F(IconPaneTest, RowsShowTheCollectionsEntriesAndPictures) {
     icons::IconCollection icons;
     iconpane::IconPaneModel model(icons);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    icons.setPaneRowCount = [&model](int rows) { model.setItemCount(rows); };
     icons.GetAllIcons(Fixture("grouped-x86_64.dll"));
+    model.setItemCount(icons.IconCount);
     const int first = model.rowCount();
     icons.GetAllIcons(Fixture("three.ico"));
+    model.growTo(icons.IconCount);
     ASSERT_GT(first, 0);
     ASSERT_EQ(model.rowCount(), icons.IconCount);
     ASSERT_EQ(model.rowCount(), first + 3);
@@ -54,7 +56,7 @@ TEST_F(IconPaneTest, RowsShowTheCollectionsEntriesAndPictures) {
         QPixmap picture = model.data(model.index(row), Qt::DecorationRole).value<QPixmap>();
         EXPECT_EQ(picture.size(), QSize(64, 64)) << row;
     }
-    EXPECT_EQ(model.rowData(0)->file.BaseName, "grouped-x86_64");
+    EXPECT_EQ(model.rowData(0)->file.BaseName(), "grouped-x86_64");
     EXPECT_EQ(model.rowData(first)->caption.rfind("three-0(", 0), 0u);
     EXPECT_EQ(model.rowData(first + 2)->file.Number, 2);
 
@@ -74,7 +76,7 @@ TEST_F(IconPaneTest, PropertiesDialogAsDesigned) {
     EXPECT_EQ(dialog.Label6->pos(), QPoint(24, 160));
     EXPECT_EQ(dialog.Label5->pos(), QPoint(24, 176));
 
-    auto file = iconpane::ParseFoundFile("/win/system32/shell32.dll|1|0|4|32|32|0");
+    auto file = std::optional(pixtest::RecordOf("/win/system32/shell32.dll|1|0|4|32|32|0"));
     gfx::Icon picture(32, 32, std::vector<gfx::Argb>(32 * 32, 0xFF00FF00u),
                       std::vector<uint8_t>(32 * 32, 0), false, false);
     dialog.ShowIcon(*file, &picture, 1);
@@ -95,7 +97,7 @@ TEST_F(IconPaneTest, PropertiesDialogShowsALongPathWhole) {
     const std::string folder =
         "/home/someone/a-rather-long-folder-name/another-long-folder-name/programs-of-old/";
     const std::string name = "a-library-with-a-long-name-that-would-not-fit.dll";
-    auto file = iconpane::ParseFoundFile(folder + name + "|1|0|4|32|32|0");
+    auto file = std::optional(pixtest::RecordOf(folder + name + "|1|0|4|32|32|0"));
     TForm10 dialog(nullptr);
     dialog.ShowIcon(*file, nullptr, 1);
     struct Case {
@@ -113,7 +115,7 @@ TEST_F(IconPaneTest, PropertiesDialogShowsALongPathWhole) {
         EXPECT_EQ(c.label->toolTip(), c.full);
     }
     // A short text stands as it is, without a tooltip.
-    auto shortFile = iconpane::ParseFoundFile("/win/system32/shell32.dll|1|0|4|32|32|0");
+    auto shortFile = std::optional(pixtest::RecordOf("/win/system32/shell32.dll|1|0|4|32|32|0"));
     dialog.ShowIcon(*shortFile, nullptr, 1);
     EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Ort : /win/system32/"));
     EXPECT_TRUE(dialog.Label1->toolTip().isEmpty());

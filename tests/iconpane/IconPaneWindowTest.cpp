@@ -47,9 +47,8 @@ protected:
         form_ = std::make_unique<TForm1>();
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        form_->Icons.GetAllIcons(Fixture("grouped-x86_64.dll"));
-        form_->Icons.GetAllIcons(Fixture("three.ico"));
-        EXPECT_EQ(form_->IconPaneRows->rowCount(), form_->Icons.IconCount);
+        apptest::ShowIconsOf(*form_, {Fixture("grouped-x86_64.dll"), Fixture("three.ico")});
+        EXPECT_EQ(form_->Pane->rows().rowCount(), form_->Pane->icons().IconCount);
         return *form_;
     }
 
@@ -57,7 +56,7 @@ protected:
         QItemSelectionModel* selection = form_->ListView2->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
-            selection->select(form_->IconPaneRows->index(row), QItemSelectionModel::Select);
+            selection->select(form_->Pane->rows().index(row), QItemSelectionModel::Select);
         }
     }
 
@@ -112,12 +111,12 @@ TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
     TForm1& form = startWithIcons();
     selectPane({0, 2, 4});
     EXPECT_EQ(paneStatus(), QStringLiteral("3 Icon(s) markiert"));
-    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 2, 4}));
-    EXPECT_EQ(form.FirstSelectedPaneRow(), 0);
+    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(form.Pane->selectedRows().front(), 0);
     // (Hidden actions always read as disabled: the menu shows them first.)
     rightClick(2);
     ASSERT_TRUE(form.PopupMenu2->isVisible());
-    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{0, 2, 4}));
     EXPECT_TRUE(form.Speichern1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsBitmap1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsPNG1->isEnabled());
@@ -128,12 +127,12 @@ TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
     EXPECT_FALSE(form.SpeichernalsBitmap1->isEnabled());
     EXPECT_FALSE(form.SpeichernalsPNG1->isEnabled());
     EXPECT_TRUE(form.SpeichernalsJPG1->isEnabled());
-    EXPECT_EQ(form.FirstSelectedPaneRow(), -1);
+    EXPECT_TRUE(form.Pane->selectedRows().empty());
 
     QTest::mouseClick(form.ListView2->viewport(), Qt::LeftButton, {}, rowCentre(1));
     QTest::mouseClick(form.ListView2->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       rowCentre(3));
-    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{1, 3}));
     EXPECT_EQ(paneStatus(), QStringLiteral("2 Icon(s) markiert"));
 }
 
@@ -164,34 +163,34 @@ TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
 
 TEST_F(IconPaneWindowTest, SelectAllAndInvertTwice) {
     TForm1& form = startWithIcons();
-    const int count = form.Icons.IconCount;
+    const int count = form.Pane->icons().IconCount;
     selectPane({0});
     form.ListView1->currentView()->setFocus();
     chooseFromPaneMenu(0, form.Allesmarkieren1);
-    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
+    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count);
     EXPECT_EQ(QApplication::focusWidget(), form.ListView2);
 
     selectPane({0, 3});
     chooseFromPaneMenu(3, form.Markierungumdrehen1);
-    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count - 2);
+    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count - 2);
     EXPECT_EQ(paneStatus(), QString::number(count - 2) + QStringLiteral(" Icon(s) markiert"));
     form.ListView1->currentView()->setFocus();
     apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
-    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{0, 3}));
     EXPECT_NE(QApplication::focusWidget(), form.ListView2);
 
     // The same commands from the tool bar's "Bearbeiten" menu.
     apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Allesmarkieren3);
-    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count);
+    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count);
     selectPane({1});
     apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
-    EXPECT_EQ(static_cast<int>(form.SelectedPaneRows().size()), count - 1);
+    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count - 1);
 
     // An empty pane: nothing to select, no menu.
-    form.SetIconPaneRowCount(0);
+    form.Pane->empty();
     apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Allesmarkieren3);
     apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
-    EXPECT_TRUE(form.SelectedPaneRows().empty());
+    EXPECT_TRUE(form.Pane->selectedRows().empty());
     rightClick(std::nullopt);
     EXPECT_FALSE(form.PopupMenu2->isVisible());
 }
@@ -204,7 +203,6 @@ TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection)
         int saveMode;
     };
     for (const Case& c : {Case{form.SpeichernalsIcon2, 1}, Case{form.SpeichernalsBitmap3, 2}}) {
-        form.SaveMode = 0;
         int rowsShown = -1;
         QTimer watch;
         watch.setInterval(20);
@@ -219,7 +217,7 @@ TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection)
         apptest::ClickToolButtonMenuItem(form.ToolButton1, c.action);
         watch.stop();
         EXPECT_EQ(rowsShown, 2) << c.saveMode;
-        EXPECT_EQ(form.SaveMode, c.saveMode);
+        EXPECT_EQ(form.Saving->SaveMode(), c.saveMode);
     }
 }
 
@@ -228,9 +226,9 @@ TEST_F(IconPaneWindowTest, TheBackgroundColourThroughTheColourDialog) {
     form.SaveColor = 255.7;
     dialogs_.colorAnswers = {std::nullopt, 0x00FF00};
     selectPane({0});
-    chooseFromPaneMenu(0, form.HinterdrundfarbeBitmap1);
+    chooseFromPaneMenu(0, form.HintergrundfarbeBitmap1);
     EXPECT_EQ(form.SaveColor, 255.7);
-    chooseFromPaneMenu(0, form.HinterdrundfarbeBitmap1);
+    chooseFromPaneMenu(0, form.HintergrundfarbeBitmap1);
     EXPECT_EQ(form.SaveColor, 65280.0);
     EXPECT_EQ(dialogs_.colorRequests, (std::vector<platform::ColorRef>{255, 255}));
 }
@@ -240,25 +238,25 @@ TEST_F(IconPaneWindowTest, ADoubleClickOnAnIconSavesItAs) {
     TForm1& form = startWithIcons();
     const std::string target = (installDir() / "double.ico").string();
     dialogs_.saveAnswers.push_back({target, 1});
-    const int last = form.Icons.IconCount - 1;  // the last image of three.ico
+    const int last = form.Pane->icons().IconCount - 1;  // the last image of three.ico
     apptest::DoubleClickRow(form.ListView2, last);
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
-    EXPECT_EQ(form.SelectedPaneRows(), (std::vector<int>{last}));
+    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{last}));
     EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST_F(IconPaneWindowTest, F5InThePaneListsTheFolderAgainAndEmptiesIt) {
     TForm1& form = startWithIcons();
-    ASSERT_GT(form.IconPaneRows->rowCount(), 0);
+    ASSERT_GT(form.Pane->rows().rowCount(), 0);
     QTest::keyClick(form.ListView2, Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_EQ(form.IconPaneRows->rowCount(), 0);
+    EXPECT_EQ(form.Pane->rows().rowCount(), 0);
 }
 
 TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
     TForm1& form = startWithIcons();
     EXPECT_TRUE(propertiesShownBy([&] { form.Eigenschaften3Click(); }).empty());
 
-    const int first = form.Icons.IconCount - 1;  // the last image of three.ico
+    const int first = form.Pane->icons().IconCount - 1;  // the last image of three.ico
     selectPane({first});
     auto texts = propertiesShownBy([&] { chooseFromPaneMenu(first, form.Eigenschaften3); });
     const std::string folder = std::string(ICON_FIXTURE_DIR) + "/";
@@ -279,11 +277,9 @@ TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     TForm1& form = *form_;
-    form.Icons.GetAllIcons(Fixture("groups-x86_64.dll"));
-    form.Icons.GetAllIcons(Fixture("cursors-x86_64.dll"));
-    form.SetIconPaneRowCount(form.Icons.IconCount);
+    apptest::ShowIconsOf(form, {Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
     // Rows: the images 1 to 6 of the icon groups, then the two cursors.
-    ASSERT_EQ(form.Icons.IconCount, 8);
+    ASSERT_EQ(form.Pane->icons().IconCount, 8);
     // Enabled with a selection only.
     selectPane({});
     EXPECT_FALSE(form.SpeichernalsIconGruppe1->isEnabled());
@@ -318,9 +314,7 @@ TEST_F(IconPaneWindowTest, PropertiesShowTheGroupsAndACursorsHotSpot) {
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     TForm1& form = *form_;
-    form.Icons.GetAllIcons(Fixture("groups-x86_64.dll"));
-    form.Icons.GetAllIcons(Fixture("cursors-x86_64.dll"));
-    form.SetIconPaneRowCount(form.Icons.IconCount);
+    apptest::ShowIconsOf(form, {Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
     struct Case {
         int row;
         QString groups;

@@ -36,9 +36,9 @@ std::string Fixture(const std::string& name) {
 // "path|number" of each pane row, in row order.
 std::vector<std::string> PaneRows(const TForm1& form) {
     std::vector<std::string> rows;
-    for (int row = 0; row < form.IconPaneRows->rowCount(); ++row) {
+    for (int row = 0; row < form.Pane->rows().rowCount(); ++row) {
         std::optional<iconpane::PaneRow> data = form.ListView2Data(row);
-        rows.push_back(data ? data->file.Path + "|" + std::to_string(data->file.Number) : "?");
+        rows.push_back(data ? data->file.Path() + "|" + std::to_string(data->file.Number) : "?");
     }
     return rows;
 }
@@ -49,9 +49,8 @@ std::vector<std::string> EntriesOf(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         icons::IconCollection collection;
         collection.GetAllIcons(file);
-        for (const std::string& entry : collection.IconEntries) {
-            auto parsed = iconpane::ParseFoundFile(entry);
-            rows.push_back(parsed ? parsed->Path + "|" + std::to_string(parsed->Number) : "?");
+        for (const icons::TFoundFile& found : collection.FoundIcons) {
+            rows.push_back(found.Path() + "|" + std::to_string(found.Number));
         }
     }
     return rows;
@@ -94,7 +93,7 @@ protected:
                 tree_ + "/lib/deep/x.exe", tree_ + "/z/y.dll"};
     }
 
-    void waitUntilEnded() { QTRY_VERIFY_WITH_TIMEOUT(!form_->IconSearchRunning(), 10000); }
+    void waitUntilEnded() { QTRY_VERIFY_WITH_TIMEOUT(!form_->Pane->searchRunning(), 10000); }
 
     // The pane holds every icon of the files with icons, grouped by file in
     // walk order, and the progress line says so.
@@ -102,7 +101,7 @@ protected:
         const std::vector<std::string> expected = EntriesOf(expectedFiles());
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(PaneRows(*form_), expected);
-        EXPECT_EQ(form_->Icons.IconCount, static_cast<int>(expected.size()));
+        EXPECT_EQ(form_->Pane->icons().IconCount, static_cast<int>(expected.size()));
         std::string line =
             "Suche beendet: 4 Ordner, 7 Dateien, " + std::to_string(expected.size()) + " Icons";
         if (unreadableCounted) {
@@ -157,11 +156,11 @@ protected:
     void waitForFirstIcons() {
         QElapsedTimer timer;
         timer.start();
-        while (form_->IconPaneRows->rowCount() == 0 && timer.elapsed() < 10000) {
+        while (form_->Pane->rows().rowCount() == 0 && timer.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
-        ASSERT_GT(form_->IconPaneRows->rowCount(), 0);
-        ASSERT_TRUE(form_->IconSearchRunning()) << "the search ended before it could be stopped";
+        ASSERT_GT(form_->Pane->rows().rowCount(), 0);
+        ASSERT_TRUE(form_->Pane->searchRunning()) << "the search ended before it could be stopped";
     }
 
     std::string tree_;
@@ -189,13 +188,13 @@ TEST_F(IconSearchWindowTest, TheSearchArgumentListsTheFolderAndSearchesIt) {
     pixtest::FileAccessChecked permissionsBind;
     showWindow();
     form_->OpenSearchArgument(tree_ + "/lib/..");
-    EXPECT_TRUE(form_->IconSearchRunning());
+    EXPECT_TRUE(form_->Pane->searchRunning());
     waitUntilEnded();
     EXPECT_EQ(form_->SelectedFolderParsingName(), tree_);
     expectWholeTreeFound(permissionsBind.active());
     // A missing folder has the path's message and starts nothing.
     form_->OpenSearchArgument(tree_ + "/missing");
-    EXPECT_FALSE(form_->IconSearchRunning());
+    EXPECT_FALSE(form_->Pane->searchRunning());
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find("/missing"), std::string::npos);
 }
@@ -216,12 +215,12 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
         EXPECT_TRUE(form_->SearchStopButton->isVisible());
         waitForFirstIcons();
         stop();
-        EXPECT_FALSE(form_->IconSearchRunning());
+        EXPECT_FALSE(form_->Pane->searchRunning());
         const std::vector<std::string> shown = PaneRows(*form_);
         // Nothing arrives after the stop; what was shown stays.
         QTest::qWait(100);
         EXPECT_EQ(PaneRows(*form_), shown);
-        EXPECT_EQ(static_cast<int>(shown.size()), form_->Icons.IconCount);
+        EXPECT_EQ(static_cast<int>(shown.size()), form_->Pane->icons().IconCount);
         EXPECT_LT(shown.size(), 900u * 3u);
         EXPECT_EQ(form_->SearchProgressLine->text().left(17), QStringLiteral("Suche angehalten:"));
         EXPECT_TRUE(form_->SearchStopButton->isHidden());
@@ -245,22 +244,21 @@ TEST_F(IconSearchWindowTest, ANewSelectionOrClosingTheWindowEndsTheSearch) {
     }
     ASSERT_GE(row, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, apptest::RowCentre(list, row));
-    QTRY_VERIFY(!form_->IconSearchRunning());
+    QTRY_VERIFY(!form_->Pane->searchRunning());
     QTRY_COMPARE(PaneRows(*form_), EntriesOf({many + "/b.ico"}));
     EXPECT_TRUE(form_->SearchProgressLine->text().isEmpty());
 
     form_->OpenSearchArgument(many);
     waitForFirstIcons();
     form_->close();
-    EXPECT_FALSE(form_->IconSearchRunning());
+    EXPECT_FALSE(form_->Pane->searchRunning());
 }
 
 TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
     showWindow();
-    form_->Icons.GetAllIcons(Fixture("images-x86_64.dll"));
-    form_->Icons.GetAllIcons(Fixture("three.ico"));
-    const int all = form_->Icons.IconCount;
-    ASSERT_EQ(form_->IconPaneRows->rowCount(), all);
+    apptest::ShowIconsOf(*form_, {Fixture("images-x86_64.dll"), Fixture("three.ico")});
+    const int all = form_->Pane->icons().IconCount;
+    ASSERT_EQ(form_->Pane->rows().rowCount(), all);
     EXPECT_EQ(form_->PaneSizeLabel->text(), QStringLiteral("Größe"));
     EXPECT_EQ(form_->PaneDepthLabel->text(), QStringLiteral("Farbtiefe"));
     // Picks a choice as the user does: the list focused, arrow keys.
@@ -275,7 +273,7 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
     struct Case {
         const char* size;
         const char* depth;
-        std::function<bool(const iconpane::TFoundFile&, bool png)> shows;
+        std::function<bool(const icons::TFoundFile&, bool png)> shows;
     };
     const Case cases[] = {
         {"16 x 16", "Alle", [](const auto& f, bool) { return f.Width == 16 && f.Height == 16; }},
@@ -289,20 +287,20 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
         choose(form_->PaneDepthFilter, QString::fromUtf8(c.depth));
         int expected = 0;
         for (int entry = 0; entry < all; ++entry) {
-            auto file = iconpane::ParseFoundFile(form_->Icons.IconEntries[entry]);
-            expected += file && c.shows(*file, form_->Icons.IsPngImage(entry)) ? 1 : 0;
+            const icons::TFoundFile& file = *form_->Pane->icons().record(entry);
+            expected += c.shows(file, form_->Pane->icons().IsPngImage(entry)) ? 1 : 0;
         }
-        EXPECT_EQ(form_->IconPaneRows->rowCount(), expected) << c.size << " " << c.depth;
+        EXPECT_EQ(form_->Pane->rows().rowCount(), expected) << c.size << " " << c.depth;
         EXPECT_GT(expected, 0) << c.size << " " << c.depth;
         // Select all takes the rows shown; each selected row is an icon the
         // filter lets through, with its own picture.
         form_->Allesmarkieren1Click();
-        const std::vector<int> selected = form_->SelectedPaneRows();
+        const std::vector<int> selected = form_->Pane->selectedRows();
         EXPECT_EQ(static_cast<int>(selected.size()), expected);
         for (int row : selected) {
             std::optional<iconpane::PaneRow> data = form_->ListView2Data(row);
             ASSERT_TRUE(data);
-            EXPECT_TRUE(c.shows(data->file, form_->Icons.IsPngImage(data->imageIndex)))
+            EXPECT_TRUE(c.shows(data->file, form_->Pane->icons().IsPngImage(data->imageIndex)))
                 << data->caption;
         }
     }
@@ -318,14 +316,14 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsTheSearchsIconsAsTheyArrive) {
     form_->OpenSearchArgument(tree_);
     waitUntilEnded();
     std::vector<std::string> expected;
-    for (int entry = 0; entry < form_->Icons.IconCount; ++entry) {
-        auto file = iconpane::ParseFoundFile(form_->Icons.IconEntries[entry]);
-        if (file && file->Width == 16 && file->Height == 16) {
-            expected.push_back(file->Path + "|" + std::to_string(file->Number));
+    for (int entry = 0; entry < form_->Pane->icons().IconCount; ++entry) {
+        const icons::TFoundFile& file = *form_->Pane->icons().record(entry);
+        if (file.Width == 16 && file.Height == 16) {
+            expected.push_back(file.Path() + "|" + std::to_string(file.Number));
         }
     }
     ASSERT_FALSE(expected.empty());
-    EXPECT_LT(expected.size(), static_cast<size_t>(form_->Icons.IconCount));
+    EXPECT_LT(expected.size(), static_cast<size_t>(form_->Pane->icons().IconCount));
     EXPECT_EQ(PaneRows(*form_), expected);
 }
 

@@ -4,24 +4,24 @@
 #include <gtest/gtest.h>
 
 #include "iconpane/PaneRows.h"
+#include "support/FoundRecords.h"
 
 namespace iconpane {
 namespace {
 
-TEST(PaneRows, RowDataComesFromTheEntryAtTheRowsIndex) {
-    std::vector<std::string> entries = {"/win/system32/shell32.dll|1|0|4|32|32|0",
-                                        "/d/x/cards.icl|5|1|256|32|32|1", "broken line"};
+TEST(PaneRows, RowDataComesFromTheRecordAtTheRowsIndex) {
+    std::vector<TFoundFile> entries = {pixtest::RecordOf("/win/system32/shell32.dll|1|0|4|32|32|0"),
+                                       pixtest::RecordOf("/d/x/cards.icl|5|1|256|32|32|1")};
     auto first = PaneRowOf(entries, 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->caption, "shell32-1(32-4)");
     EXPECT_EQ(first->imageIndex, 0);
-    EXPECT_EQ(first->file.Path, "/win/system32/shell32.dll");
+    EXPECT_EQ(first->file.Path(), "/win/system32/shell32.dll");
     auto second = PaneRowOf(entries, 1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->caption, "cards-5(32-256)");
     EXPECT_EQ(second->imageIndex, 1);
     EXPECT_FALSE(PaneRowOf(entries, 2));
-    EXPECT_FALSE(PaneRowOf(entries, 3));
     EXPECT_FALSE(PaneRowOf(entries, -1));
 }
 
@@ -76,8 +76,7 @@ TEST(PaneRows, ColourCountsAsGeneralNumbers) {
 }
 
 TEST(PaneRows, PropertiesInGermanAndEnglish) {
-    auto file = ParseFoundFile("/win/system32/shell32.dll|-3|0|32|48|48|9");
-    ASSERT_TRUE(file);
+    const auto file = std::optional(pixtest::RecordOf("/win/system32/shell32.dll|-3|0|32|48|48|9"));
     IconProperties german = PropertiesOf(*file, 1, ",");
     EXPECT_EQ(german.caption, "Icon Eigenschaften");
     EXPECT_EQ(german.page, "");
@@ -118,8 +117,7 @@ TEST(PaneRows, GroupLines) {
 }
 
 TEST(PaneRows, IconsOfTheShellsExtractionShowTrueColour) {
-    auto file = ParseFoundFile("/d/x/cards.icl|5|1|256|32|32|7");
-    ASSERT_TRUE(file);
+    const auto file = std::optional(pixtest::RecordOf("/d/x/cards.icl|5|1|256|32|32|7"));
     EXPECT_EQ(PropertiesOf(*file, 1, ",").colours, "Farben : Echtfarben (32 Bit)");
     EXPECT_EQ(PropertiesOf(*file, 0, ".").colours, "Colors : True color (32 bit)");
 }
@@ -146,9 +144,8 @@ TEST(PaneRows, TheFilterShowsIconsBySizeAndDepth) {
         {"/a.icl|0|1|256|32|32|3", false, {0, 8}, false},
     };
     for (const Case& c : cases) {
-        auto file = ParseFoundFile(c.entry);
-        ASSERT_TRUE(file);
-        EXPECT_EQ(PaneFilterShows(c.filter, *file, c.png), c.shown)
+        const TFoundFile file = pixtest::RecordOf(c.entry, c.png);
+        EXPECT_EQ(PaneFilterShows(c.filter, file), c.shown)
             << c.entry << " size " << c.filter.size << " depth " << c.filter.depth;
     }
 }

@@ -32,8 +32,8 @@ TEST(CraftedFiles, EntriesSharingOneImageShareOnePicture) {
     IconCollection icons;
     icons.GetAllIcons(path);
     ASSERT_EQ(icons.IconCount, 60000);
-    EXPECT_EQ(Tail(icons.IconEntries[0]), "1|0|32|1|1|0");
-    EXPECT_EQ(Tail(icons.IconEntries[59999]), "-5536|0|32|1|1|59999");
+    EXPECT_EQ(Tail(icons.IconEntry(0)), "1|0|32|1|1|0");
+    EXPECT_EQ(Tail(icons.IconEntry(59999)), "-5536|0|32|1|1|59999");
     EXPECT_EQ(icons.distinctImageCount(), 1u);
     LookAtEveryRow(icons);
     EXPECT_EQ(icons.decodedImageCount(), 1u);
@@ -49,8 +49,8 @@ TEST(CraftedFiles, ManyNamedGroupsGiveOneShellIconEach) {
     // The module's own good image, then the shell's icon of every group (the
     // last own image is damaged).
     ASSERT_EQ(icons.IconCount, 1 + pixtest::kManyGroups);
-    EXPECT_EQ(Tail(icons.IconEntries[1]), "0|1|256|32|32|1");
-    EXPECT_EQ(Tail(icons.IconEntries.back()), "131069|1|256|32|32|131070");
+    EXPECT_EQ(Tail(icons.IconEntry(1)), "0|1|256|32|32|1");
+    EXPECT_EQ(Tail(icons.IconEntry(icons.IconCount - 1)), "131069|1|256|32|32|131070");
     EXPECT_EQ(icons.distinctImageCount(), 2u);  // at its own size and at 32 x 32
     EXPECT_EQ(icons.IconList32.icon(pixtest::kManyGroups).width(), 32);
 }
@@ -61,7 +61,7 @@ TEST(CraftedFiles, IconFileOfManyImagesKeepsOnlyWhatIsLookedAt) {
     IconCollection icons;
     icons.GetAllIcons(path);
     ASSERT_EQ(icons.IconCount, 65535);
-    EXPECT_EQ(Tail(icons.IconEntries[65534]), "65534|0|32|1|1|65534");
+    EXPECT_EQ(Tail(icons.IconEntry(65534)), "65534|0|32|1|1|65534");
     LookAtEveryRow(icons);
     EXPECT_LE(icons.ImageList5.cachedCount(), 256u);
     EXPECT_LE(icons.IconList16.cachedCount(), 1024u);
@@ -78,7 +78,7 @@ TEST(CraftedFiles, SharedLargePngIsDecodedOnce) {
     IconCollection icons;
     icons.GetAllIcons(path);
     ASSERT_EQ(icons.IconCount, 2000);
-    EXPECT_EQ(Tail(icons.IconEntries[0]), "1|0|32|1024|1024|0");
+    EXPECT_EQ(Tail(icons.IconEntry(0)), "1|0|32|1024|1024|0");
     LookAtEveryRow(icons);
     EXPECT_EQ(icons.decodedImageCount(), 1u);
     EXPECT_EQ(icons.ImageList5.icon(1999).pixel(10, 10), 0xFF3070B0u);

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "export/RowSaving.h"
-#include "iconpane/FoundFile.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "icons/IconGroups.h"
 #include "icons/IconSources.h"
+#include "support/FoundRecords.h"
 #include "support/ImageBlocks.h"
 #include "support/NeBuilder.h"
 #include "support/TestFiles.h"
@@ -29,11 +29,9 @@ Bytes FixtureBytes(const std::string& name) {
 // The entry without its path, and the caption.
 std::vector<std::string> Rows(const IconCollection& icons) {
     std::vector<std::string> rows;
-    for (const std::string& entry : icons.IconEntries) {
-        auto found = iconpane::ParseFoundFile(entry);
-        rows.push_back(found ? entry.substr(found->Path.size() + 1) + " " +
-                                   iconpane::FoundFileCaption(*found)
-                             : entry);
+    for (const TFoundFile& found : icons.FoundIcons) {
+        rows.push_back(IconEntryOf(found).substr(found.Path().size() + 1) + " " +
+                       FoundFileCaption(found));
     }
     return rows;
 }
@@ -128,24 +126,19 @@ TEST(Cursors, ACursorRowIsSavedAsACursorFileWithItsHotSpot) {
     };
     pixtest::ScratchDir dir;
     for (const Case& c : cases) {
-        iconpane::TFoundFile row;
-        row.Path = c.path;
-        row.Number = c.number;
-        row.Kind = kCursorImageKind;
+        const TFoundFile row = pixtest::RecordIn(c.path, c.number, kCursorImageKind);
         const std::string target = dir.file("saved.cur");
-        ASSERT_TRUE(iconexport::SaveRowAsIconFile(row, nullptr, target,
-                                                  iconexport::IconSourceFallback::Nothing))
-            << c.path;
-        const Bytes saved = pixtest::ReadFileBytes(target);
-        auto entries = ReadCursorDirectory(saved);
+        auto saved = iconexport::SaveRowAsIconFile(row, nullptr, target,
+                                                   iconexport::IconSourceFallback::Nothing);
+        ASSERT_TRUE(saved && saved->ok()) << c.path;
+        const Bytes bytes = pixtest::ReadFileBytes(target);
+        auto entries = ReadCursorDirectory(bytes);
         ASSERT_TRUE(entries && entries->size() == 1u) << c.path;
         EXPECT_EQ((*entries)[0].hotspotX, c.x);
         EXPECT_EQ((*entries)[0].hotspotY, c.y);
-        EXPECT_EQ(Bytes(saved.begin() + (*entries)[0].offset, saved.end()), FixtureBytes(c.image));
+        EXPECT_EQ(Bytes(bytes.begin() + (*entries)[0].offset, bytes.end()), FixtureBytes(c.image));
         // The picture of a cursor row is its image at its own size.
-        std::unique_ptr<winres::Module> module;
-        auto icon =
-            iconexport::FindRowIcon(row, nullptr, module, iconexport::RowIconUse::SingleSave);
+        auto icon = iconexport::FindRowIcon(row, nullptr, iconexport::RowIconUse::SingleSave);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width(), c.image == "img16x4.bin" ? 16 : 32);
     }
@@ -215,8 +208,8 @@ TEST(Cursors, DamagedCursorFilesGiveNothing) {
         icons.GetAllIcons(path);
         // (An icon file under a cursor's name still reaches the shell's
         // extraction, which knows icon files by their header.)
-        for (const std::string& entry : icons.IconEntries) {
-            EXPECT_NE(iconpane::ParseFoundFile(entry)->Kind, kCursorImageKind) << c.name;
+        for (const TFoundFile& found : icons.FoundIcons) {
+            EXPECT_NE(found.Kind, kCursorImageKind) << c.name;
         }
         EXPECT_FALSE(ReadCursorImage(path, 0)) << c.name;
         EXPECT_TRUE(GroupsOfFile(path).empty()) << c.name;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "icons/IconFormats.h"
-#include "platform/ui/MessageBox.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
@@ -28,20 +27,6 @@ Bytes Block(int size, DibFormat format) {
 std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
 }
-
-// Records the message boxes shown while it lives.
-class MessageRecorder {
-public:
-    MessageRecorder() {
-        previous_ = platform::SetMessageBoxPresenter(
-            [this](const platform::MessageBoxRequest& r) { shown.push_back(r); });
-    }
-    ~MessageRecorder() { platform::SetMessageBoxPresenter(previous_); }
-    std::vector<platform::MessageBoxRequest> shown;
-
-private:
-    platform::MessageBoxPresenter previous_;
-};
 
 TEST(ReadIconHeader, AcceptsOnlyIconFiles) {
     struct Case {
@@ -283,27 +268,15 @@ TEST(ModuleIcons, ReadModuleIconHoldsTheResourceImage) {
     EXPECT_EQ(set->images[0].icon, nullptr);
 }
 
-TEST(ModuleIcons, AMissingResourceShowsTheSystemText) {
-    MessageRecorder messages;
+TEST(ModuleIcons, AMissingResourceGivesNothing) {
     EXPECT_EQ(ReadModuleIcon(FixtureModule("images"), 99), nullptr);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].caption, "Error");
-    EXPECT_EQ(messages.shown[0].text,
-              "The specified resource name cannot be found in the image file.");
-
-    messages.shown.clear();
     EXPECT_EQ(ReadModuleIcon(FixtureModule("noicons"), 1), nullptr);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
-              "The specified resource type cannot be found in the image file.");
 }
 
 TEST(ModuleIcons, NothingOfANonModuleIsRead) {
-    MessageRecorder messages;
     pixtest::ScratchDir dir;
     Bytes ico = pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4)});
     EXPECT_EQ(ReadModuleIcon(dir.write("a.ico", ico), 1), nullptr);
-    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

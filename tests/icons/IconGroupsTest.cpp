@@ -109,8 +109,8 @@ TEST(IconGroups, AnImageBelongsToTheGroupsThatNameIt) {
 TEST(IconGroups, TheRowsGroupsAreWrittenOnceEach) {
     const std::string module = FixtureModule("groups", "x86_64");
     auto row = [&](int number) {
-        iconpane::TFoundFile file;
-        file.Path = module;
+        TFoundFile file;
+        file.Source = MakeIconSource(module, nullptr);
         file.Number = number;
         file.Kind = kOwnImageKind;
         return file;

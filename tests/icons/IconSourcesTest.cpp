@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "iconpane/FoundFile.h"
 #include "icons/IconSources.h"
 #include "support/ImageBlocks.h"
 #include "support/NeBuilder.h"
@@ -33,7 +32,8 @@ Bytes Block(int size, DibFormat format) {
 // last six of the line (a path may hold "|").
 std::vector<std::string> EntryTails(const IconCollection& icons) {
     std::vector<std::string> tails;
-    for (const std::string& entry : icons.IconEntries) {
+    for (const TFoundFile& found : icons.FoundIcons) {
+        const std::string entry = IconEntryOf(found);
         size_t bar = entry.size();
         for (int field = 0; field < 6 && bar != 0 && bar != std::string::npos; ++field) {
             bar = entry.rfind('|', bar - 1);
@@ -44,7 +44,7 @@ std::vector<std::string> EntryTails(const IconCollection& icons) {
 }
 
 void ExpectParallel(const IconCollection& icons) {
-    EXPECT_EQ(icons.IconCount, static_cast<int>(icons.IconEntries.size()));
+    EXPECT_EQ(icons.IconCount, static_cast<int>(icons.FoundIcons.size()));
     EXPECT_EQ(icons.IconList16.count(), icons.IconCount);
     EXPECT_EQ(icons.IconList32.count(), icons.IconCount);
     EXPECT_EQ(icons.ImageList5.count(), icons.IconCount);
@@ -81,9 +81,8 @@ TEST(GetAllIcons, ModuleImagesWithoutGroupsInAscendingOrder) {
                                          "-25536|0|24|16|16|5",
                                      }))
             << arch;
-        EXPECT_EQ(icons.IconEntries[0], path + "|1|0|4|16|16|0");
+        EXPECT_EQ(icons.IconEntry(0), path + "|1|0|4|16|16|0");
         ExpectParallel(icons);
-        EXPECT_EQ(icons.ResourceIds, (std::vector<std::string>{"1", "2", "3", "4", "5", "-25536"}));
     }
 }
 
@@ -186,10 +185,9 @@ TEST(GetAllIcons, IconLibraryGivesShellIcons) {
     icons.GetAllIcons(FixtureModule("images"));
     icons.GetAllIcons(path);
     ASSERT_EQ(icons.IconCount, 8);
-    EXPECT_EQ(icons.IconEntries[6], path + "|0|1|256|32|32|6");
-    EXPECT_EQ(icons.IconEntries[7], path + "|1|1|256|32|32|7");
-    EXPECT_EQ(iconpane::FoundFileCaption(*iconpane::ParseFoundFile(icons.IconEntries[7])),
-              "cards-1(32-256)");
+    EXPECT_EQ(icons.IconEntry(6), path + "|0|1|256|32|32|6");
+    EXPECT_EQ(icons.IconEntry(7), path + "|1|1|256|32|32|7");
+    EXPECT_EQ(FoundFileCaption(icons.FoundIcons[7]), "cards-1(32-256)");
     ExpectParallel(icons);
 }
 
@@ -204,24 +202,35 @@ TEST(GetAllIcons, FilesWithoutIconsAddNothing) {
     EXPECT_EQ(icons.IconCount, 0);
 }
 
-TEST(GetAllIcons, HooksRunPerIconAndPerFile) {
+// A file's records count from 0 and share one source; the collection numbers
+// them on in pane order.
+TEST(GetAllIcons, RecordsOfAFileShareTheirSourceAndAreNumberedOn) {
+    std::vector<TFoundFile> first = ReadFileIcons(FixtureModule("images"));
+    std::vector<TFoundFile> second = ReadFileIcons(FixtureModule("lastbad"));
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 2u);
+    for (size_t i = 0; i < second.size(); ++i) {
+        EXPECT_EQ(second[i].Index, static_cast<int>(i));
+        EXPECT_EQ(second[i].Source, second[0].Source);
+        EXPECT_FALSE(second[i].Block().empty());
+    }
     IconCollection icons;
-    int pendingEventRuns = 0;
-    std::vector<int> rowCounts;
-    icons.processPendingEvents = [&] { ++pendingEventRuns; };
-    icons.setPaneRowCount = [&](int rows) { rowCounts.push_back(rows); };
-    icons.GetAllIcons(FixtureModule("images"));
-    icons.GetAllIcons(FixtureModule("lastbad"));
-    EXPECT_EQ(pendingEventRuns, 8);
-    EXPECT_EQ(rowCounts, (std::vector<int>{6, 8}));
+    icons.append(std::move(first));
+    icons.append(std::move(second));
+    ASSERT_EQ(icons.IconCount, 8);
+    for (int row = 0; row < icons.IconCount; ++row) {
+        EXPECT_EQ(icons.FoundIcons[static_cast<size_t>(row)].Index, row);
+    }
+    EXPECT_EQ(icons.heldFileCount(), 2u);
+    ExpectParallel(icons);
 }
 
 TEST(GetAllIcons, ReportsProgressThroughEachFile) {
     IconCollection icons;
     std::vector<std::pair<int, int>> reports;
-    icons.reportProgress = [&](int done, int total) { reports.emplace_back(done, total); };
-    icons.GetAllIcons(FixtureModule("images"));
-    icons.GetAllIcons(FixtureModule("lastbad"));  // two images, then one shell icon
+    auto progress = [&](int done, int total) { reports.emplace_back(done, total); };
+    icons.GetAllIcons(FixtureModule("images"), progress);
+    icons.GetAllIcons(FixtureModule("lastbad"), progress);  // two images, then one shell icon
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{6, 6}, {2, 2}, {1, 1}}));
 }
 
@@ -253,14 +262,6 @@ TEST(TestIcons, AnswersWhetherTheShellFindsAnIcon) {
     EXPECT_FALSE(IconCollection::TestIcons(FixtureModule("images")));
     EXPECT_FALSE(IconCollection::TestIcons(FixtureModule("noicons")));
     EXPECT_FALSE(IconCollection::TestIcons(dir.file("missing.dll")));
-}
-
-TEST(EnumIconNames, KeepsTheLow16BitsAsSignedText) {
-    IconCollection icons;
-    EXPECT_TRUE(icons.EnumIconNames({true, 40000, ""}));
-    EXPECT_TRUE(icons.EnumIconNames({true, 7, ""}));
-    EXPECT_TRUE(icons.EnumIconNames({false, 0, "NAMED"}));
-    EXPECT_EQ(icons.ResourceIds, (std::vector<std::string>{"-25536", "7"}));
 }
 
 }  // namespace

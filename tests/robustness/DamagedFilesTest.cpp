@@ -3,7 +3,6 @@
 // may crash, hang or hold on to memory (the sanitizer build checks the rest).
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -11,12 +10,10 @@
 
 #include "export/RowSaving.h"
 #include "export/Writers.h"
-#include "iconpane/FoundFile.h"
 #include "icons/IconFormats.h"
 #include "icons/IconRender.h"
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
-#include "platform/ui/MessageBox.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -62,8 +59,8 @@ void UseEveryReaderAndWriter(const std::string& path) {
     ASSERT_EQ(collection.IconList32.count(), collection.IconCount);
     (void)icons::IconCollection::TestIcons(path);
     for (int row = 0; row < collection.IconCount; ++row) {
-        auto found = iconpane::ParseFoundFile(collection.IconEntries[static_cast<size_t>(row)]);
-        ASSERT_TRUE(found.has_value());
+        const icons::TFoundFile* found = collection.record(row);
+        ASSERT_NE(found, nullptr);
         const gfx::Icon* listIcon = &collection.IconList32.icon(row);
         auto set = platform::HasExtension(path, ".ico")
                        ? icons::ReadIconFileForSave(path)
@@ -71,8 +68,7 @@ void UseEveryReaderAndWriter(const std::string& path) {
         if (set) {
             (void)icons::BuildIconFile(*set);
         }
-        auto icon = iconexport::FindRowIcon(*found, listIcon, collection.IconModule,
-                                            iconexport::RowIconUse::SingleSave);
+        auto icon = iconexport::FindRowIcon(*found, listIcon, iconexport::RowIconUse::SingleSave);
         ASSERT_NE(icon, nullptr);
         auto picture = icons::RenderIconToBitmap(icon.get(), 255);
         (void)iconexport::BitmapFileBytes(*picture);
@@ -91,11 +87,6 @@ long PeakResidentKilobytes() {
 
 class DamagedFiles : public ::testing::Test {
 protected:
-    DamagedFiles() {
-        previous_ = platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
-    }
-    ~DamagedFiles() override { platform::SetMessageBoxPresenter(previous_); }
-
     // Writes the variant under the fixture's own extension, so that it takes
     // the same road through the readers.
     std::string write(const std::string& original, const Bytes& bytes) {
@@ -105,7 +96,6 @@ protected:
 
 private:
     pixtest::ScratchDir scratch_;
-    platform::MessageBoxPresenter previous_;
 };
 
 TEST_F(DamagedFiles, CutShortAtManyLengths) {

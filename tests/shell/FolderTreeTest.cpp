@@ -308,13 +308,13 @@ TEST_F(FolderTreeTest, ClickAndF5ListTheSelectionButKeyMovesDoNot) {
     QTreeWidgetItem* volumes = nodeAt(home_ + "/volumes");
     ASSERT_TRUE(volumes);
     ASSERT_FALSE(volumes->isExpanded());
-    form.IconPaneRowCount = 5;
+    form.Pane->rows().setItemCount(5);
     QRect row = form.TreeView1->visualItemRect(volumes);
     QPoint button(row.left() - form.TreeView1->indentation() / 2, row.center().y());
     QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, button);
     EXPECT_TRUE(volumes->isExpanded());
     EXPECT_EQ(selectedPath(), home_);
-    EXPECT_EQ(form.IconPaneRowCount, 0);
+    EXPECT_EQ(form.Pane->rows().itemCount(), 0);
 
     QMouseEvent overNode(QEvent::MouseMove, centre, form.TreeView1->viewport()->mapToGlobal(centre),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace app {
+namespace platform {
 
 class UpdateLock {
 public:
@@ -34,4 +34,4 @@ private:
     bool wasLocked_;
 };
 
-}  // namespace app
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace app {
+namespace platform {
 
 inline std::vector<int> SelectedRows(const QItemSelectionModel& selection) {
     std::set<int> rows;
@@ -20,4 +20,4 @@ inline std::vector<int> SelectedRows(const QItemSelectionModel& selection) {
     return {rows.begin(), rows.end()};
 }
 
-}  // namespace app
+}  // namespace platform

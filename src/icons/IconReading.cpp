@@ -1,0 +1,93 @@
+#include "icons/IconReading.h"
+
+#include <exception>
+#include <utility>
+
+#include "icons/IconFormats.h"
+#include "icons/IconSources.h"
+
+namespace icons {
+
+IconReading::IconReading(NextFiles nextFiles, std::function<void()> wake)
+    : nextFiles_(std::move(nextFiles)), wake_(std::move(wake)) {
+    worker_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+IconReading::~IconReading() {
+    stop();
+}
+
+IconReading::NextFiles IconReading::filesOf(std::vector<std::string> paths) {
+    return [paths = std::move(paths), given = false](std::stop_token) mutable {
+        if (given) {
+            return std::vector<std::string>();
+        }
+        given = true;
+        return std::move(paths);
+    };
+}
+
+void IconReading::stop() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+}
+
+IconReading::Portion IconReading::take() {
+    std::lock_guard lock(mutex_);
+    woken_ = false;
+    return std::exchange(waiting_, {});
+}
+
+IconReading::FileProgress IconReading::fileProgress() const {
+    std::lock_guard lock(mutex_);
+    return progress_;
+}
+
+void IconReading::notify() {
+    if (wake_ && !woken_.exchange(true)) {
+        wake_();
+    }
+}
+
+void IconReading::run(std::stop_token stop) {
+    try {
+        const ReadProgress progress = [this](int done, int total) {
+            {
+                std::lock_guard lock(mutex_);
+                progress_ = {done, total};
+            }
+            notify();
+        };
+        for (std::vector<std::string> batch = nextFiles_(stop);
+             !batch.empty() && !stop.stop_requested(); batch = nextFiles_(stop)) {
+            for (const std::string& path : batch) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                const bool beyondLimits = IconFileBeyondLimits(path);
+                std::vector<TFoundFile> records = ReadFileIcons(path, progress, stop);
+                {
+                    std::lock_guard lock(mutex_);
+                    if (beyondLimits) {
+                        waiting_.beyondLimits.push_back(path);
+                    }
+                    waiting_.records.insert(waiting_.records.end(),
+                                            std::make_move_iterator(records.begin()),
+                                            std::make_move_iterator(records.end()));
+                    ++waiting_.filesRead;
+                }
+                notify();
+            }
+        }
+    } catch (const std::exception&) {
+        // Memory ran out, or a file source failed: what was read stays.
+    }
+    finished_ = true;
+    // The end is told even to an owner that has not taken the last portion.
+    woken_ = false;
+    notify();
+}
+
+}  // namespace icons
