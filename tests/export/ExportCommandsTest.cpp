@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
@@ -205,6 +206,49 @@ TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesSt
     EXPECT_EQ(dialogs.messageRequests[0].text, "Cannot create file " + folder.string() +
                                                    "/missing/shell.ico\n" + std::strerror(ENOENT));
     EXPECT_TRUE(fs::exists(out("lastbad-x86_64-1(16-4).ico")));
+    EXPECT_EQ(storedTempSaveDir(), "<none>");
+    EXPECT_TRUE(form.SaveDir.empty());
+}
+
+// Module images saved as icon files through the "Datei" button and through
+// the pane's menu, into a folder below a regular file: nothing can be
+// written, the save says so, and the folder is not kept as if it had worked.
+TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    fs::create_directories(folder);
+    std::ofstream(out("plain-file")) << "x";
+    ASSERT_TRUE(fs::is_regular_file(out("plain-file")));
+    const std::string below = out("plain-file/icons");
+    auto saveInto = [&](TForm2* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetFolderText(below);
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+    };
+    QTimer watch;
+    watch.setInterval(5);
+    bool acted = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
+            watch.stop();
+            acted = true;
+            saveInto(dialog);
+            dialog->reject();
+        }
+    });
+    watch.start();
+    apptest::ClickToolButtonMenuItem(form.ToolButton1, form.SpeichernalsIcon2);
+    EXPECT_TRUE(acted);
+    chooseFromPaneMenu(0, form.Speichern1, saveInto);
+    ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+    for (const auto& message : dialogs.messageRequests) {
+        EXPECT_EQ(
+            message.text.rfind("Cannot create file " + below + "/images-x86_64-1(16-4).ico\n", 0),
+            0u)
+            << message.text;
+        EXPECT_EQ(message.icon, platform::MessageIcon::Error);
+    }
+    EXPECT_TRUE(fs::is_regular_file(out("plain-file")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
     EXPECT_TRUE(form.SaveDir.empty());
 }
