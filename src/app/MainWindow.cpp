@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "app/Info.h"
 #include "app/UpdateLock.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileListModel.h"
@@ -164,7 +165,7 @@ void TForm1::ConnectHandlers() {
 // FormCreate: the system version, the settings, the language, the screen
 // settings, then the file list's column widths, header hook and sort arrow.
 void TForm1::FormCreate() {
-    DetectWindowsVersion();
+    RunningSystem.DetectWindowsVersion();
     // No menu styling component to reduce on XP: Qt draws the menus and the
     // controls in the desktop's own style on every system.
     // Minimising and restoring the application window served the Windows task
@@ -206,18 +207,6 @@ void TForm1::FormCreate() {
     HeaderWnd = ListView1->header();
     FileListHook();
     SetSortArrow(0, 0);
-}
-
-int TForm1::DetectWindowsVersion() {
-    // A registry object of its own for HKEY_LOCAL_MACHINE, so the form's
-    // registry keeps its root.
-    platform::Registry machine;
-    app::SystemVersionText text;
-    int complete = app::DetectWindowsVersion(app::QueryRunningSystem(), machine, text);
-    OSVersionText = text.OSVersionText;
-    OSVersionNumber = text.OSVersionNumber;
-    XPFamily = text.XPFamily;
-    return complete;
 }
 
 // The window's texts in the language GermanTexts picks, all from the one
@@ -415,6 +404,13 @@ void TForm1::SaveTempDir(const std::string& folder) {
 
 void TForm1::FormClose() {
     settings::WriteScreenSettings(*Registry, CurrentScreenSettings());
+}
+
+// --- Information -------------------------------------------------------------
+
+void TForm1::Info1Click() {
+    RunningSystem.DetectWindowsVersion();
+    app::OpenInfoDialog(this, GermanTexts, RunningSystem.OSVersionText());
 }
 
 // --- Window ----------------------------------------------------------------

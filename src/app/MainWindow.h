@@ -181,9 +181,6 @@ public:
     std::string CurrentFile;
     int SmallIconFlag = 1;
     std::vector<std::string> DriveList;
-    std::string OSVersionText;
-    std::string OSVersionNumber;
-    int XPFamily = 0;
     QHeaderView* HeaderWnd = nullptr;  // the file list's column header
     // The desktop folder, obtained at construction, and the folder shown in
     // the file list (the desktop at start). Its item-ID list is the selected
@@ -203,7 +200,6 @@ public:
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();
-    int DetectWindowsVersion();
     void Language();
     // Qt's translations of its own dialogs for the chosen language.
     void LoadToolkitTranslations();
@@ -429,6 +425,9 @@ public:
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();
     void Optionen1Click();
+
+    // --- Information -----------------------------------------------------------
+    // The information dialog with the running system in words.
     void Info1Click();
 
 protected:
@@ -509,4 +508,6 @@ private:
     void OpenDownloadDialog();
     void ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total);
     bool UpdateTransferRunning = false;
+    // The system's version, detected at start-up and for the information dialog.
+    app::RunningSystemVersion RunningSystem;
 };
