@@ -30,6 +30,7 @@
 #include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
+#include "settings/OptionsCommand.h"
 
 namespace {
 
@@ -382,7 +383,12 @@ void TForm1::GetFileList() {
 
 void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
     settings::SaveFileListEntries(*Registry, items);
+    FileTypesChanged();
+}
+
+void TForm1::FileTypesChanged() {
     GetFileList();
+    GetScanList();
     // GetFileList takes the filter of the file-type settings, which is then the
     // one to store.
     FilterIndexToStore = -1;
@@ -390,8 +396,8 @@ void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
     TreeView1Click();
 }
 
-void TForm1::SaveScanList() {
-    settings::SaveScanList(*Registry, *this);
+void TForm1::Optionen1Click() {
+    settings::RunOptionsDialog(this, GermanTexts, *Registry, [this] { FileTypesChanged(); });
 }
 
 void TForm1::GetTempDir() {

@@ -208,9 +208,11 @@ public:
     void SetDefaults();
     void GetScanList();
     void GetFileList();
-    // Stores the options dialog's list, reloads it and lists the folder again.
+    // Stores the file types, reloads them and lists the folder again.
     void SaveFileList(const std::vector<settings::FileTypeItem>& items);
-    void SaveScanList();
+    // The stored file types and scan options changed: they are loaded again
+    // and the folder is listed again.
+    void FileTypesChanged();
     void GetTempDir();
     void SaveTempDir(const std::string& folder);
     void FormClose();
@@ -424,6 +426,8 @@ public:
 
     // --- Steps of later subsystems (hooks until they exist) ------------------
     void NeueVersionverfgbar1Click();
+
+    // --- Options (src/settings) ----------------------------------------------
     void Optionen1Click();
 
     // --- Information -----------------------------------------------------------
