@@ -31,6 +31,7 @@
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 #include "settings/OptionsCommand.h"
+#include "update/UpdateCheck.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreateLayout();
     ConnectHandlers();
     ModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR";
-    UpdateFileName = "PixmarrowUpdate.exe";
     // No OLE to initialise on this system. The listing's rows and current
     // folder start empty with the listing subsystem.
     GetDesktopFolder();
@@ -77,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     TreeView1Click();
     ScanList.clear();
     Registry = std::make_unique<platform::Registry>();
+    CreateUpdateCheck();
     SaveDir.clear();
     GetHDPidls();
     ShowDriveList();
@@ -410,6 +411,19 @@ void TForm1::SaveTempDir(const std::string& folder) {
 
 void TForm1::FormClose() {
     settings::WriteScreenSettings(*Registry, CurrentScreenSettings());
+}
+
+// --- Online update -----------------------------------------------------------
+
+void TForm1::CreateUpdateCheck() {
+    Updates = new update::UpdateCheck(
+        this, *Registry, [this] { return GermanTexts; }, [this] { return WindowClosed; });
+    connect(Updates, &update::UpdateCheck::transferRunningChanged, NeueVersionverfgbar1,
+            [this](bool running) { NeueVersionverfgbar1->setEnabled(!running); });
+}
+
+void TForm1::NeueVersionverfgbar1Click() {
+    Updates->Run();
 }
 
 // --- Information -------------------------------------------------------------

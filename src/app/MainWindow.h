@@ -6,9 +6,10 @@
 // and the language; closing saves the screen settings.
 //
 // The controls and members keep the names the rest of the program knows them
-// by. The methods of the subsystems (tree, listing, icon pane, export, update,
-// options, file operations) are members of this class defined in their own
-// folders.
+// by. The methods of the subsystems (tree, listing, icon pane, export, file
+// operations) are members of this class defined in their own folders; the
+// update check, the options and the information dialog are classes of their
+// own that the handlers call.
 
 #include <QIcon>
 #include <QMainWindow>
@@ -66,7 +67,7 @@ namespace iconpane {
 class IconPaneModel;
 }
 namespace update {
-class TForm12;
+class UpdateCheck;
 }
 
 class TForm1 final : public QMainWindow, public settings::SettingsFields {
@@ -171,13 +172,9 @@ public:
     int IconPaneRowCount = 0;  // what GetAllIcons last gave the pane
     int SaveMode = 0;
     int LastSortColumn = 0;
-    // Set by the version check while it fetches the version file, so that the
-    // transfer shows no progress; the update download clears it (src/update).
-    int CheckingVersion = 0;
-    // Asks the update download to stop: set by a click on the wait popup.
+    // The wait popup's own stop flag: set by a click on the popup.
     int CancelDownload = 0;
     std::string ModuleExtensions;
-    std::string UpdateFileName;
     std::string CurrentFile;
     int SmallIconFlag = 1;
     std::vector<std::string> DriveList;
@@ -378,19 +375,8 @@ public:
     iconexport::TransferFolder DragFolder{"drag"};
 
     // --- Online update (src/update) ------------------------------------------
-    // The check of the "Neue Version verfügbar ?" command: fetches the version
-    // file, compares it with the installed build, offers the download.
-    void InitCheckNewVersion();
-    // Transfers url into localFile (replaced only by a complete transfer);
-    // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
-    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
-                     uint64_t maxBytes = UINT64_MAX);
-    // The download of the current dialog's update file into its target path.
-    void DownLoadUpdate();
-    // The download dialog of the latest newer-version confirmation.
-    update::TForm12* Form12 = nullptr;
-    // How long the update server may stay silent before a transfer fails.
-    int UpdateTimeoutMs = 30000;
+    // "Neue Version verfügbar ?": the update check (Updates) runs it.
+    void NeueVersionverfgbar1Click();
 
     // --- File operations and context menus (src/fileops) ----------------------
     void ConnectFileOperationHandlers();
@@ -423,9 +409,6 @@ public:
     void OpenSearchArgument(const std::string& folder);
     // The pane's filter takes the strip's choices.
     void PaneFilterChanged();
-
-    // --- Steps of later subsystems (hooks until they exist) ------------------
-    void NeueVersionverfgbar1Click();
 
     // --- Options (src/settings) ----------------------------------------------
     void Optionen1Click();
@@ -507,11 +490,10 @@ private:
     void OpenSaveDialog(int saveMode);
     void RunDialogSave(const iconexport::TForm2& dialog);
     std::vector<iconpane::PaneRow> SelectedPaneRowData() const;
-    // Update helpers (src/update): the download dialog of a newer version,
-    // the progress after a block, and the one transfer that may run.
-    void OpenDownloadDialog();
-    void ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total);
-    bool UpdateTransferRunning = false;
+    // The version check and the update download; its command waits while a
+    // transfer runs.
+    void CreateUpdateCheck();
+    update::UpdateCheck* Updates = nullptr;
     // The system's version, detected at start-up and for the information dialog.
     app::RunningSystemVersion RunningSystem;
 };
