@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-#include "app/MainWindow.h"
 #include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/QtText.h"
@@ -202,24 +201,23 @@ bool TForm8::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-}  // namespace app
-
-// Each click opens a fresh dialog; the hidden dialogs of earlier clicks go.
-void TForm1::Info1Click() {
-    for (app::TForm8* earlier : findChildren<app::TForm8*>(Qt::FindDirectChildrenOnly)) {
+// Each call opens a fresh dialog; the hidden dialogs of earlier calls go.
+void OpenInfoDialog(QWidget* owner, int germanTexts, const std::string& systemText) {
+    for (TForm8* earlier : owner->findChildren<TForm8*>(Qt::FindDirectChildrenOnly)) {
         if (!earlier->isVisible()) {
             earlier->deleteLater();
         }
     }
-    auto* dialog = new app::TForm8(this);
-    DetectWindowsVersion();
-    dialog->Label7->setText(platform::ToQString(OSVersionText));
-    dialog->Label8->setText(app::MemoryLine(GermanTexts, app::TotalPhysicalMemory()));
-    app::ShrinkFontToFit(dialog->Label8);
-    if (GermanTexts == 0) {
+    auto* dialog = new TForm8(owner);
+    dialog->Label7->setText(platform::ToQString(systemText));
+    dialog->Label8->setText(MemoryLine(germanTexts, TotalPhysicalMemory()));
+    ShrinkFontToFit(dialog->Label8);
+    if (germanTexts == 0) {
         dialog->Label6->setText(QStringLiteral("for Windows9x/2000/NT/ME/XP  "));
     }
-    const QRect frame = frameGeometry();
+    const QRect frame = owner->frameGeometry();
     dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->show();
 }
+
+}  // namespace app

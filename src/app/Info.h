@@ -26,6 +26,10 @@ uint64_t TotalPhysicalMemory();
 // 4 GB is shown as it is.
 QString MemoryLine(int germanTexts, uint64_t totalBytes, const QLocale& locale = QLocale());
 
+// Opens the dialog over owner, centred on it: the system in words, the
+// memory line in the chosen language. The hidden dialogs of earlier calls go.
+void OpenInfoDialog(QWidget* owner, int germanTexts, const std::string& systemText);
+
 class TForm8 final : public QDialog {
     Q_OBJECT
 

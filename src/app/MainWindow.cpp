@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "app/Info.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileListModel.h"
 #include "iconpane/IconPane.h"
@@ -30,6 +31,8 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
+#include "settings/OptionsCommand.h"
+#include "update/UpdateCheck.h"
 
 namespace {
 
@@ -48,7 +51,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreateLayout();
     ConnectHandlers();
     ModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR";
-    UpdateFileName = "PixmarrowUpdate.exe";
     // No OLE to initialise on this system. The listing's rows and current
     // folder start empty with the listing subsystem.
     GetDesktopFolder();
@@ -58,6 +60,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     TreeView1Click();
     ScanList.clear();
     Registry = std::make_unique<platform::Registry>();
+    CreateUpdateCheck();
     SaveDir.clear();
     GetHDPidls();
     ShowDriveList();
@@ -145,7 +148,7 @@ void TForm1::ConnectHandlers() {
 // FormCreate: the system version, the settings, the language, the screen
 // settings, then the file list's column widths, header hook and sort arrow.
 void TForm1::FormCreate() {
-    DetectWindowsVersion();
+    RunningSystem.DetectWindowsVersion();
     // No menu styling component to reduce on XP: Qt draws the menus and the
     // controls in the desktop's own style on every system.
     // Minimising and restoring the application window served the Windows task
@@ -185,18 +188,6 @@ void TForm1::FormCreate() {
     HeaderWnd = ListView1->header();
     FileListHook();
     SetSortArrow(0, 0);
-}
-
-int TForm1::DetectWindowsVersion() {
-    // A registry object of its own for HKEY_LOCAL_MACHINE, so the form's
-    // registry keeps its root.
-    platform::Registry machine;
-    app::SystemVersionText text;
-    int complete = app::DetectWindowsVersion(app::QueryRunningSystem(), machine, text);
-    OSVersionText = text.OSVersionText;
-    OSVersionNumber = text.OSVersionNumber;
-    XPFamily = text.XPFamily;
-    return complete;
 }
 
 // The window's texts in the language GermanTexts picks, all from the one
@@ -374,7 +365,12 @@ void TForm1::GetFileList() {
 
 void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
     settings::SaveFileListEntries(*Registry, items);
+    FileTypesChanged();
+}
+
+void TForm1::FileTypesChanged() {
     GetFileList();
+    GetScanList();
     // GetFileList takes the filter of the file-type settings, which is then the
     // one to store.
     FilterIndexToStore = -1;
@@ -382,8 +378,8 @@ void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
     TreeView1Click();
 }
 
-void TForm1::SaveScanList() {
-    settings::SaveScanList(*Registry, *this);
+void TForm1::Optionen1Click() {
+    settings::RunOptionsDialog(this, GermanTexts, *Registry, [this] { FileTypesChanged(); });
 }
 
 void TForm1::GetTempDir() {
@@ -396,6 +392,26 @@ void TForm1::SaveTempDir(const std::string& folder) {
 
 void TForm1::FormClose() {
     settings::WriteScreenSettings(*Registry, CurrentScreenSettings());
+}
+
+// --- Online update -----------------------------------------------------------
+
+void TForm1::CreateUpdateCheck() {
+    Updates = new update::UpdateCheck(
+        this, *Registry, [this] { return GermanTexts; }, [this] { return WindowClosed; });
+    connect(Updates, &update::UpdateCheck::transferRunningChanged, NeueVersionverfgbar1,
+            [this](bool running) { NeueVersionverfgbar1->setEnabled(!running); });
+}
+
+void TForm1::NeueVersionverfgbar1Click() {
+    Updates->Run();
+}
+
+// --- Information -------------------------------------------------------------
+
+void TForm1::Info1Click() {
+    RunningSystem.DetectWindowsVersion();
+    app::OpenInfoDialog(this, GermanTexts, RunningSystem.OSVersionText());
 }
 
 // --- Window ----------------------------------------------------------------

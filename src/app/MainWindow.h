@@ -6,9 +6,10 @@
 // and the language; closing saves the screen settings.
 //
 // The controls and members keep the names the rest of the program knows them
-// by. The methods of the subsystems (tree, listing, icon pane, export, update,
-// options, file operations) are members of this class defined in their own
-// folders.
+// by. The methods of the subsystems (tree, listing, icon pane, export, file
+// operations) are members of this class defined in their own folders; the
+// update check, the options and the information dialog are classes of their
+// own that the handlers call.
 
 #include <QIcon>
 #include <QMainWindow>
@@ -63,7 +64,7 @@ namespace iconpane {
 class IconPane;
 }
 namespace update {
-class TForm12;
+class UpdateCheck;
 }
 
 class TForm1 final : public QMainWindow, public settings::SettingsFields {
@@ -163,18 +164,9 @@ public:
     std::unique_ptr<platform::Registry> Registry;
     int LastAddressIndex = 0;
     int LastSortColumn = 0;
-    // Set by the version check while it fetches the version file, so that the
-    // transfer shows no progress; the update download clears it (src/update).
-    int CheckingVersion = 0;
-    // Asks the update download to stop: set by a click on the wait popup.
-    int CancelDownload = 0;
     std::string ModuleExtensions;
-    std::string UpdateFileName;
     int SmallIconFlag = 1;
     std::vector<std::string> DriveList;
-    std::string OSVersionText;
-    std::string OSVersionNumber;
-    int XPFamily = 0;
     QHeaderView* HeaderWnd = nullptr;  // the file list's column header
     // The desktop folder, obtained at construction, and the folder shown in
     // the file list (the desktop at start). Its item-ID list is the selected
@@ -194,7 +186,6 @@ public:
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();
-    int DetectWindowsVersion();
     void Language();
     // Qt's translations of its own dialogs for the chosen language.
     void LoadToolkitTranslations();
@@ -203,9 +194,11 @@ public:
     void SetDefaults();
     void GetScanList();
     void GetFileList();
-    // Stores the options dialog's list, reloads it and lists the folder again.
+    // Stores the file types, reloads them and lists the folder again.
     void SaveFileList(const std::vector<settings::FileTypeItem>& items);
-    void SaveScanList();
+    // The stored file types and scan options changed: they are loaded again
+    // and the folder is listed again.
+    void FileTypesChanged();
     void GetTempDir();
     void SaveTempDir(const std::string& folder);
     void FormClose();
@@ -351,19 +344,8 @@ public:
     void Kopieren1Click();
 
     // --- Online update (src/update) ------------------------------------------
-    // The check of the "Neue Version verfügbar ?" command: fetches the version
-    // file, compares it with the installed build, offers the download.
-    void InitCheckNewVersion();
-    // Transfers url into localFile (replaced only by a complete transfer);
-    // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
-    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
-                     uint64_t maxBytes = UINT64_MAX);
-    // The download of the current dialog's update file into its target path.
-    void DownLoadUpdate();
-    // The download dialog of the latest newer-version confirmation.
-    update::TForm12* Form12 = nullptr;
-    // How long the update server may stay silent before a transfer fails.
-    int UpdateTimeoutMs = 30000;
+    // "Neue Version verfügbar ?": the update check (Updates) runs it.
+    void NeueVersionverfgbar1Click();
 
     // --- File operations and context menus (src/fileops) ----------------------
     void ConnectFileOperationHandlers();
@@ -391,9 +373,11 @@ public:
     // "pixmarrow --search FOLDER": lists the folder and searches it.
     void OpenSearchArgument(const std::string& folder);
 
-    // --- Steps of later subsystems (hooks until they exist) ------------------
-    void NeueVersionverfgbar1Click();
+    // --- Options (src/settings) ----------------------------------------------
     void Optionen1Click();
+
+    // --- Information -----------------------------------------------------------
+    // The information dialog with the running system in words.
     void Info1Click();
 
 protected:
@@ -451,9 +435,10 @@ private:
     void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
     QTreeWidgetItem* FindNode(QTreeWidget* tree, const std::string& text, bool forParsing,
                               bool ignoreCase);
-    // Update helpers (src/update): the download dialog of a newer version,
-    // the progress after a block, and the one transfer that may run.
-    void OpenDownloadDialog();
-    void ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total);
-    bool UpdateTransferRunning = false;
+    // The version check and the update download; its command waits while a
+    // transfer runs.
+    void CreateUpdateCheck();
+    update::UpdateCheck* Updates = nullptr;
+    // The system's version, detected at start-up and for the information dialog.
+    app::RunningSystemVersion RunningSystem;
 };

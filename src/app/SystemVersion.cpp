@@ -202,6 +202,11 @@ int DetectWindowsVersion(const std::optional<OsVersionRecord>& record, Registry&
     return 1;
 }
 
+int RunningSystemVersion::DetectWindowsVersion() {
+    Registry machine;
+    return app::DetectWindowsVersion(QueryRunningSystem(), machine, text_);
+}
+
 std::string OsReleaseName(std::string_view osRelease) {
     std::string name;
     size_t start = 0;

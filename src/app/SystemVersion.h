@@ -59,6 +59,22 @@ int DetectWindowsVersion(const std::optional<OsVersionRecord>& record, platform:
 // The record of the running system; nullopt when the kernel cannot be asked.
 std::optional<OsVersionRecord> QueryRunningSystem();
 
+// The running system in words: detected at start-up and again each time the
+// information dialog shows it.
+class RunningSystemVersion {
+public:
+    // Describes the running system (HKEY_LOCAL_MACHINE read through a registry
+    // object of its own); 1 when the description is complete.
+    int DetectWindowsVersion();
+
+    const std::string& OSVersionText() const { return text_.OSVersionText; }
+    const std::string& OSVersionNumber() const { return text_.OSVersionNumber; }
+    int XPFamily() const { return text_.XPFamily; }
+
+private:
+    SystemVersionText text_;
+};
+
 // PRETTY_NAME (else NAME) of an os-release text, unquoted.
 std::string OsReleaseName(std::string_view osRelease);
 

@@ -1,19 +1,24 @@
-// The main window's "Optionen" command: the options dialog over the stored
-// file types; OK stores them and the file list applies them at once.
+#include "settings/OptionsCommand.h"
 
-#include <QPointer>
-
-#include "app/MainWindow.h"
 #include "settings/Optionen.h"
+#include "settings/SettingsStore.h"
 
-void TForm1::Optionen1Click() {
-    auto* dialog = new settings::TForm6(this, GermanTexts,
-                                        [this](const std::vector<settings::FileTypeItem>& items) {
-                                            SaveFileList(items);
-                                            SaveScanList();
-                                        });
-    for (const settings::FileTypeItem& item : settings::ReadFileTypeItems(*Registry)) {
+namespace settings {
+
+void RunOptionsDialog(QWidget* owner, int germanTexts, platform::Registry& registry,
+                      const std::function<void()>& fileTypesChanged) {
+    auto* dialog = new TForm6(
+        owner, germanTexts, [&registry, &fileTypesChanged](const std::vector<FileTypeItem>& items) {
+            SaveFileListEntries(registry, items);
+            DeleteScanOptions(registry);
+            if (fileTypesChanged) {
+                fileTypesChanged();
+            }
+        });
+    for (const FileTypeItem& item : ReadFileTypeItems(registry)) {
         dialog->AddItem(item.Caption, item.Checked);
     }
     dialog->exec();
 }
+
+}  // namespace settings

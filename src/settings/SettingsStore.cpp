@@ -172,14 +172,18 @@ void SaveFileListEntries(Registry& registry, const std::vector<FileTypeItem>& it
     }
 }
 
-void SaveScanList(Registry& registry, SettingsFields& fields) {
-    fields.ScanList.clear();
+void DeleteScanOptions(Registry& registry) {
     if (registry.OpenKey(kRootKey, true)) {
         if (registry.KeyExists("ScanOptions")) {
             registry.DeleteKey("ScanOptions");
         }
         registry.CloseKey();
     }
+}
+
+void SaveScanList(Registry& registry, SettingsFields& fields) {
+    fields.ScanList.clear();
+    DeleteScanOptions(registry);
     GetScanList(registry, fields);
 }
 

@@ -89,6 +89,9 @@ std::vector<FileTypeItem> ReadFileTypeItems(platform::Registry& registry);
 // "|1" when ticked or "|0" when not. (Reloading is the caller's next step.)
 void SaveFileListEntries(platform::Registry& registry, const std::vector<FileTypeItem>& items);
 
+// Deletes the ScanOptions key (when it exists).
+void DeleteScanOptions(platform::Registry& registry);
+
 // Clears ScanList, deletes the ScanOptions key, loads again.
 void SaveScanList(platform::Registry& registry, SettingsFields& fields);
 

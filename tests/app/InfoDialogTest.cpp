@@ -10,6 +10,7 @@
 #include "app/AppTestSupport.h"
 #include "app/Info.h"
 #include "app/MainWindow.h"
+#include "app/SystemVersion.h"
 #include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
 
@@ -63,8 +64,10 @@ TEST_F(InfoDialogTest, GermanTexts) {
     EXPECT_EQ(dialog->Label1->text().toStdString(), "Pixmarrow");
     EXPECT_EQ(dialog->Label2->text().toStdString(), std::string("Version ") + pix::kVersion);
     EXPECT_EQ(dialog->Label6->text().toStdString(), "Windows9x/2000/NT/ME/XP");
-    EXPECT_EQ(dialog->Label7->text().toStdString(), form_->OSVersionText);
-    EXPECT_FALSE(form_->OSVersionText.empty());
+    app::RunningSystemVersion system;
+    system.DetectWindowsVersion();
+    EXPECT_FALSE(system.OSVersionText().empty());
+    EXPECT_EQ(dialog->Label7->text().toStdString(), system.OSVersionText());
     const std::string memory = dialog->Label8->text().toStdString();
     EXPECT_EQ(memory.rfind("Verfügbarer realer Speicher : ", 0), 0u) << memory;
     EXPECT_EQ(memory.substr(memory.size() - 4), " KB ");

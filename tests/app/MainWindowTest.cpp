@@ -113,7 +113,6 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(form->SaveDir, "");
     EXPECT_EQ(form->GermanTexts, 1);
     EXPECT_EQ(form->ModuleExtensions, "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR");
-    EXPECT_EQ(form->UpdateFileName, "PixmarrowUpdate.exe");
     EXPECT_EQ(form->Panel3->width(), 185);
     EXPECT_EQ(form->ListView2->height(), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());

@@ -163,8 +163,15 @@ TEST_F(OptionsDialogTest, EnglishTexts) {
 }
 
 TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
+    {
+        platform::Registry registry(registryFile());
+        ASSERT_TRUE(registry.OpenKey(settings::kScanOptionsKey, true));
+        registry.WriteString("0", "/home/me/icons|1");
+        registry.CloseKey();
+    }
     TForm1& form = start();
     ASSERT_EQ(form.FileFilterMode, 6);
+    ASSERT_EQ(form.ScanList.size(), 1u);
     EXPECT_EQ(listed(), (Names{"a.exe", "b.ico"}));
     withOptions([](TForm6& dialog) {
         std::string shown;
@@ -182,6 +189,10 @@ TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
     EXPECT_EQ(listed(), (Names{"a.exe", "b.ico", "d.abc", "e.ABC"}));
     EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
     EXPECT_EQ(form.ComboBox1->currentText().toStdString(), "Benutzerdefiniert");
+    // OK also drops the stored scan options.
+    EXPECT_TRUE(form.ScanList.empty());
+    platform::Registry registry(registryFile());
+    EXPECT_FALSE(registry.OpenKey(settings::kScanOptionsKey, false));
 }
 
 TEST_F(OptionsDialogTest, CancelLeavesSettingsAndListAsTheyWere) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "settings/SettingsStore.h"
 #include "update/InternetUpdate.h"
 #include "update/LoopbackHttpServer.h"
+#include "update/UpdateCheck.h"
 #include "update/UpdateRules.h"
 
 namespace {
@@ -52,6 +54,17 @@ std::string ReadAll(const fs::path& path) {
 
 std::string Utf8(const QString& text) {
     return text.toStdString();
+}
+
+// The window's download dialog that is shown (an earlier one is hidden);
+// null when none is.
+TForm12* ShownDownloadDialog(TForm1& form) {
+    for (TForm12* dialog : form.findChildren<TForm12*>()) {
+        if (dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
 }
 
 class UpdateWindowTest : public apptest::FreshHomeTest {
@@ -98,10 +111,8 @@ protected:
         apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
     }
 
-    // The dialog the last check opened, shown; null when none is.
-    static TForm12* openDialog(TForm1& form) {
-        return form.Form12 != nullptr && form.Form12->isVisible() ? form.Form12 : nullptr;
-    }
+    // The download dialog shown; null when none is.
+    static TForm12* openDialog(TForm1& form) { return ShownDownloadDialog(form); }
 
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> texts;
@@ -306,7 +317,7 @@ TForm12* OpenDownloadDialogThroughTheMenu(UpdateWindowTest& test, TForm1& form,
     dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
     apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
     (void)test;
-    return form.Form12 != nullptr && form.Form12->isVisible() ? form.Form12 : nullptr;
+    return ShownDownloadDialog(form);
 }
 
 TEST_F(UpdateWindowTest, FailedDownloadsLeaveNoFileAndKeepAnOldTarget) {
@@ -338,22 +349,29 @@ TEST_F(UpdateWindowTest, FailedDownloadsLeaveNoFileAndKeepAnOldTarget) {
     }
 }
 
+// The check on its own, with a short timeout and English texts: it announces
+// the start and the end of its transfer.
 TEST_F(UpdateWindowTest, ASilentServerEndsWithTheFailureMessageAfterTheTimeout) {
-    writeLanguageFile("0\n");
+    writeOptions("2.306");
     server.Serve(kVersionPath, {200, "", Response::Kind::Silent});
-    TForm1& form = start();
-    form.UpdateTimeoutMs = 300;
+    QWidget owner;
+    platform::Registry registry(registryFile());
+    update::UpdateCheck check(
+        &owner, registry, [] { return 0; }, [] { return false; }, 300);
+    QSignalSpy running(&check, &update::UpdateCheck::transferRunningChanged);
     dialogs.messageAnswers = {MessageAnswer::Yes};
     QElapsedTimer clock;
     clock.start();
-    chooseNewVersion(form);
+    check.Run();
     EXPECT_LT(clock.elapsed(), 20000);
     ASSERT_EQ(dialogs.messageRequests.size(), 2u);
     EXPECT_EQ(dialogs.messageRequests[0].text,
               "Check for new version. Make sure you are connected with the internet !");
     EXPECT_EQ(dialogs.messageRequests[1].text, kFailedEnglish);
     EXPECT_EQ(dialogs.messageRequests[1].caption, "Pixmarrow Error");
-    EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_EQ(running[0][0].toBool(), true);
+    EXPECT_EQ(running[1][0].toBool(), false);
 }
 
 // Presses the dialog's Save; once the first blocks have arrived, act runs (the
@@ -399,9 +417,16 @@ TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFai
         platform::SetDialogService(&watched);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] { way.cancel(dialog); }));
+        // The command waits while the transfer runs.
+        std::optional<bool> commandEnabled;
+        EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] {
+            commandEnabled = form.NeueVersionverfgbar1->isEnabled();
+            way.cancel(dialog);
+        }));
         platform::SetDialogService(&dialogs);
-        EXPECT_LT(clock.elapsed(), form.UpdateTimeoutMs / 2) << "the cancel, not the timeout";
+        EXPECT_LT(clock.elapsed(), update::kDefaultTimeoutMs / 2) << "the cancel, not the timeout";
+        EXPECT_EQ(commandEnabled, false);
+        EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
         EXPECT_EQ(hiddenAtMessage, true);
         ASSERT_EQ(dialogs.messageRequests.size(), 3u);
         EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);

@@ -1,9 +1,5 @@
-// TForm1's update commands: "Neue Version verfügbar ?" with its consent, the
-// version check, the transfer of one URL into one file, and the download of
-// the update file through the download dialog. The update file is only
-// stored; the program never starts it.
+#include "update/UpdateCheck.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +8,6 @@
 #include <filesystem>
 #include <span>
 
-#include "app/MainWindow.h"
 #include "base/AtomicFile.h"
 #include "platform/inet/Internet.h"
 #include "platform/paths/Paths.h"
@@ -21,6 +16,8 @@
 #include "update/InternetUpdate.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateTexts.h"
+
+namespace update {
 
 namespace {
 
@@ -41,9 +38,8 @@ void Tell(int germanTexts, const settings::TextPair& text, const settings::TextP
 }
 
 void ShowConversionError(std::string_view versionText) {
-    platform::Dialogs().MessageBox({update::NotANumberMessage(versionText),
-                                    std::string(update::kErrorCaption), MessageIcon::Error,
-                                    MessageButtons::Ok});
+    platform::Dialogs().MessageBox({NotANumberMessage(versionText), std::string(kErrorCaption),
+                                    MessageIcon::Error, MessageButtons::Ok});
 }
 
 // The local copy of the version file, in the user's cache folder (created
@@ -52,7 +48,7 @@ std::string LocalVersionFilePath() {
     QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/pixmarrow";
     QDir().mkpath(folder);
-    return platform::ToUtf8(folder + "/" + platform::ToQString(update::kVersionFileName));
+    return platform::ToUtf8(folder + "/" + platform::ToQString(kVersionFileName));
 }
 
 // The user's desktop folder, or the home folder when there is none.
@@ -70,58 +66,71 @@ bool IsSuccessStatus(int status) {
 
 }  // namespace
 
-void TForm1::NeueVersionverfgbar1Click() {
-    if (UpdateTransferRunning) {
+UpdateCheck::UpdateCheck(QWidget* owner, platform::Registry& registry,
+                         std::function<int()> germanTexts, std::function<bool()> windowClosed,
+                         int timeoutMs)
+    : QObject(owner),
+      owner_(owner),
+      registry_(registry),
+      germanTexts_(std::move(germanTexts)),
+      windowClosed_(std::move(windowClosed)),
+      timeoutMs_(timeoutMs),
+      UpdateFileName(kProposedName) {
+    setObjectName(QStringLiteral("UpdateCheck"));
+}
+
+UpdateCheck::~UpdateCheck() = default;
+
+void UpdateCheck::Run() {
+    if (transferRunning_) {
         return;
     }
     MessageAnswer answer = platform::Dialogs().MessageBox(
-        {std::string(settings::PickText(GermanTexts, update::kConsentText)),
-         std::string(update::kConsentCaption), MessageIcon::Warning, MessageButtons::YesNo});
+        {std::string(settings::PickText(germanTexts_(), kConsentText)),
+         std::string(kConsentCaption), MessageIcon::Warning, MessageButtons::YesNo});
     if (answer == MessageAnswer::Yes) {
         InitCheckNewVersion();
     }
 }
 
-void TForm1::InitCheckNewVersion() {
+void UpdateCheck::InitCheckNewVersion() {
     CheckingVersion = 1;
+    const int germanTexts = germanTexts_();
     const std::string localPath = LocalVersionFilePath();
-    const std::string baseUrl = update::UpdateBaseUrl(*Registry);
+    const std::string baseUrl = UpdateBaseUrl(registry_);
     uint64_t received = 0;
-    if (DownloadFile(baseUrl + std::string(update::kRemoteVersionFile), localPath, received,
-                     update::kMaxVersionFileBytes) == 0) {
-        if (!WindowClosed) {
-            Tell(GermanTexts, update::kTransferFailedText, update::kTransferFailedCaption,
-                 MessageIcon::Warning);
+    if (DownloadFile(baseUrl + std::string(kRemoteVersionFile), localPath, received,
+                     kMaxVersionFileBytes) == 0) {
+        if (!windowClosed_()) {
+            Tell(germanTexts, kTransferFailedText, kTransferFailedCaption, MessageIcon::Warning);
         }
         return;
     }
-    const std::string build = update::InstalledBuild(*Registry);
-    std::optional<double> installed = update::VersionNumber(build);
+    const std::string build = InstalledBuild(registry_);
+    std::optional<double> installed = VersionNumber(build);
     if (!installed) {
         ShowConversionError(build);
         return;
     }
     std::optional<std::string> firstLine;
     if (std::filesystem::is_regular_file(localPath)) {
-        firstLine = update::ReadFirstLine(localPath);
+        firstLine = ReadFirstLine(localPath);
     }
     if (!firstLine) {
-        Tell(GermanTexts, update::kTransferFailedText, update::kFailureCaption,
-             MessageIcon::Warning);
+        Tell(germanTexts, kTransferFailedText, kFailureCaption, MessageIcon::Warning);
         return;
     }
-    std::optional<double> available = update::VersionNumber(*firstLine);
+    std::optional<double> available = VersionNumber(*firstLine);
     if (!available) {
         ShowConversionError(*firstLine);
         return;
     }
     if (*installed >= *available) {
-        Tell(GermanTexts, update::kUpToDateText, update::kUpToDateCaption,
-             MessageIcon::Information);
+        Tell(germanTexts, kUpToDateText, kUpToDateCaption, MessageIcon::Information);
         return;
     }
-    if (Ask(GermanTexts, update::kNewerVersionText, update::kNewerVersionCaption,
-            MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
+    if (Ask(germanTexts, kNewerVersionText, kNewerVersionCaption, MessageIcon::Question,
+            MessageButtons::YesNo) == MessageAnswer::Yes) {
         OpenDownloadDialog();
     }
 }
@@ -132,22 +141,22 @@ void TForm1::InitCheckNewVersion() {
 // error status (a server's error page) is a failed transfer, and so is a block
 // that cannot be written. The transfer ends, complete, once maxBytes (rounded up
 // to whole blocks) have come.
-int TForm1::DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
-                         uint64_t maxBytes) {
+int UpdateCheck::DownloadFile(const std::string& url, const std::string& localFile,
+                              uint64_t& bytesRead, uint64_t maxBytes) {
     bytesRead = 0;
     int result = 0;
     CancelDownload = 0;
-    if (UpdateTransferRunning) {
+    if (transferRunning_) {
         return 0;
     }
     // One transfer at a time: the command waits until this one has ended.
-    UpdateTransferRunning = true;
-    NeueVersionverfgbar1->setEnabled(false);
+    transferRunning_ = true;
+    emit transferRunningChanged(true);
     struct TransferEnd {
-        TForm1* form;
+        UpdateCheck* check;
         ~TransferEnd() {
-            form->UpdateTransferRunning = false;
-            form->NeueVersionverfgbar1->setEnabled(true);
+            check->transferRunning_ = false;
+            emit check->transferRunningChanged(false);
         }
     } transferEnd{this};
 
@@ -155,14 +164,14 @@ int TForm1::DownloadFile(const std::string& url, const std::string& localFile, u
     if (!file.isOpen()) {
         return 0;
     }
-    platform::InternetSession session(std::string(update::kAgentName), UpdateTimeoutMs);
-    session.SetStopRequest([this] { return CancelDownload != 0 || WindowClosed; });
+    platform::InternetSession session(std::string(kAgentName), timeoutMs_);
+    session.SetStopRequest([this] { return CancelDownload != 0 || windowClosed_(); });
     std::unique_ptr<platform::InternetUrl> handle = session.OpenUrl(url);
     if (handle == nullptr || !IsSuccessStatus(handle->StatusCode())) {
         return 0;
     }
     const std::optional<uint64_t> total = handle->ContentLength();
-    std::array<char, update::kTransferBlock> block{};
+    std::array<char, kTransferBlock> block{};
     size_t count = 0;
     while (CancelDownload == 0 && handle->Read(block.data(), block.size(), count)) {
         bytesRead += count;
@@ -188,47 +197,56 @@ int TForm1::DownloadFile(const std::string& url, const std::string& localFile, u
     return result;
 }
 
-void TForm1::DownLoadUpdate() {
+void UpdateCheck::DownLoadUpdate() {
     CheckingVersion = 0;
-    update::TForm12* dialog = Form12;
+    TForm12* dialog = Form12;
     if (dialog == nullptr) {
         return;
     }
-    const std::string url =
-        update::UpdateBaseUrl(*Registry) + std::string(update::kRemoteUpdateFile);
+    const std::string url = UpdateBaseUrl(registry_) + std::string(kRemoteUpdateFile);
     uint64_t received = 0;
-    if (DownloadFile(url, dialog->TargetPath(), received) == 0 && !WindowClosed) {
-        Tell(GermanTexts, update::kTransferFailedText, update::kFailureCaption,
-             MessageIcon::Warning);
+    if (DownloadFile(url, dialog->TargetPath(), received) == 0 && !windowClosed_()) {
+        Tell(germanTexts_(), kTransferFailedText, kFailureCaption, MessageIcon::Warning);
     }
     dialog->hide();
 }
 
-void TForm1::OpenDownloadDialog() {
+void UpdateCheck::OpenDownloadDialog() {
     // A dialog of an earlier confirmation that still waits on its first page
     // gives way to the new one.
     if (Form12 != nullptr && !Form12->TransferRunning()) {
         Form12->hide();
     }
-    auto* dialog = new update::TForm12(this);
+    auto* dialog = new TForm12(owner_);
     Form12 = dialog;
-    if (GermanTexts == 0) {
+    if (germanTexts_() == 0) {
         dialog->ApplyEnglishTexts();
     }
-    dialog->downLoadUpdate = [this, dialog] {
-        Form12 = dialog;
-        DownLoadUpdate();
+    // The dialogs belong to the owner window and may outlive this object
+    // while the window is taken down.
+    QPointer<UpdateCheck> self(this);
+    dialog->downLoadUpdate = [self, dialog] {
+        if (self != nullptr) {
+            self->Form12 = dialog;
+            self->DownLoadUpdate();
+        }
     };
-    dialog->requestCancel = [this] { CancelDownload = 1; };
+    dialog->requestCancel = [self] {
+        if (self != nullptr) {
+            self->CancelDownload = 1;
+        }
+    };
     dialog->show();
     dialog->SetFileName(UpdateFileName);
     dialog->SetTargetPath(platform::JoinPath(ProposedFolder(), UpdateFileName));
     dialog->ShowPage(1);
-    dialog->setWindowTitle(platform::ToQString(update::kDialogCaption));
+    dialog->setWindowTitle(platform::ToQString(kDialogCaption));
 }
 
-void TForm1::ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total) {
+void UpdateCheck::ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total) {
     if (Form12 != nullptr) {
-        Form12->ShowProgress(GermanTexts, received, total);
+        Form12->ShowProgress(germanTexts_(), received, total);
     }
 }
+
+}  // namespace update

@@ -1,0 +1,78 @@
+#pragma once
+
+// UpdateCheck, the "Neue Version verfügbar ?" command: the consent, the check
+// of the version file against the installed build, and the download of the
+// update file through the download dialog. The update file is only stored;
+// the program never starts it. One transfer runs at a time.
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/registry/Registry.h"
+
+class QWidget;
+
+namespace update {
+
+class TForm12;
+
+// How long the update server may stay silent before a transfer fails.
+inline constexpr int kDefaultTimeoutMs = 30000;
+
+class UpdateCheck final : public QObject {
+    Q_OBJECT
+
+public:
+    // owner: the window the download dialogs belong to (and this object);
+    // registry: where the update location and the installed build are read;
+    // germanTexts: the language of the moment; windowClosed: true once the
+    // window has closed, which stops a transfer and silences its failure.
+    UpdateCheck(QWidget* owner, platform::Registry& registry, std::function<int()> germanTexts,
+                std::function<bool()> windowClosed, int timeoutMs = kDefaultTimeoutMs);
+    ~UpdateCheck() override;
+
+    // The command: the consent question, then the check; nothing while a
+    // transfer runs.
+    void Run();
+
+signals:
+    // A transfer began (true) or ended (false): the command waits meanwhile.
+    void transferRunningChanged(bool running);
+
+private:
+    // Fetches the version file, compares it with the installed build, offers
+    // the download.
+    void InitCheckNewVersion();
+    // Transfers url into localFile (replaced only by a complete transfer);
+    // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
+    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
+                     uint64_t maxBytes = UINT64_MAX);
+    // The download of the current dialog's update file into its target path.
+    void DownLoadUpdate();
+    // The download dialog of a newer version; the progress after a block.
+    void OpenDownloadDialog();
+    void ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total);
+
+    QWidget* owner_;
+    platform::Registry& registry_;
+    std::function<int()> germanTexts_;
+    std::function<bool()> windowClosed_;
+    int timeoutMs_;
+
+    // Set while the version file is fetched, so that the transfer shows no
+    // progress; the update download clears it.
+    int CheckingVersion = 0;
+    // Asks the running transfer to stop: set by the download dialog's cancel.
+    int CancelDownload = 0;
+    // The name the download dialog proposes for the update file.
+    std::string UpdateFileName;
+    // The download dialog of the latest newer-version confirmation.
+    QPointer<TForm12> Form12;
+    bool transferRunning_ = false;
+};
+
+}  // namespace update
