@@ -10,20 +10,14 @@
 #include <span>
 
 #include "base/AtomicFile.h"
-#include "base/ByteReader.h"
 #include "icons/IconFormats.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/winres/GroupDirectory.h"
 #include "platform/winres/Module.h"
 
 namespace thumbnail {
 
 namespace {
-
-// Group icon directories (GRPICONDIR): a 6-byte header (reserved 0, type 1,
-// count) and 14-byte entries that end with the image's RT_ICON identifier.
-constexpr size_t kGroupHeaderSize = 6;
-constexpr size_t kGroupEntrySize = 14;
-constexpr size_t kGroupEntryIdOffset = 12;
 
 // One image that can be made into an icon, and where its block lies.
 struct Source {
@@ -50,20 +44,12 @@ std::vector<Source> ImagesOfGroup(const winres::Module& module, const winres::Re
     if (!location) {
         return sources;
     }
-    pix::ByteReader directory(module.data(*location));
-    auto reserved = directory.u16(0);
-    auto type = directory.u16(2);
-    auto count = directory.u16(4);
-    if (reserved != 0 || type != 1 || !count) {
+    auto directory = winres::ReadGroupDirectory(module.data(*location));
+    if (!directory || directory->type != winres::kIconGroupType) {
         return sources;
     }
-    for (size_t i = 0; i < *count; ++i) {
-        const size_t at = kGroupHeaderSize + i * kGroupEntrySize;
-        auto id = directory.u16(at + kGroupEntryIdOffset);
-        if (!id) {
-            break;
-        }
-        if (auto image = module.find(winres::RT_ICON, *id)) {
+    for (const winres::GroupEntry& entry : directory->entries) {
+        if (auto image = module.find(winres::RT_ICON, entry.id)) {
             AddIfUsable(sources, module.data(*image));
         }
     }
