@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/paths/Paths.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
 #include "platform/shell/Namespace.h"
@@ -24,11 +25,6 @@ namespace {
 
 std::string Pick(bool german, const std::string& de, const std::string& en) {
     return german ? de : en;
-}
-
-std::string NameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 QString Decoded(const std::string& path) {
@@ -225,7 +221,8 @@ bool ContextMenu::Link() {
     std::string error;
     bool all = true;
     for (const ContextItem& item : items_) {
-        std::string name = Pick(german_, "Verknüpfung mit ", "Link to ") + NameOf(item.path);
+        std::string name =
+            Pick(german_, "Verknüpfung mit ", "Link to ") + std::string(FileNameOf(item.path));
         all = MakeLink(item.path, name, nullptr, &error) && all;
     }
     if (!all) {
@@ -267,7 +264,7 @@ void ContextMenu::Properties() {
                Pick(german_, " Bytes", " bytes");
     }
     std::string text =
-        Pick(german_, "Name: ", "Name: ") + NameOf(path) + "\n" +
+        Pick(german_, "Name: ", "Name: ") + std::string(FileNameOf(path)) + "\n" +
         Pick(german_, "Ort: ", "Location: ") + path + "\n" + Pick(german_, "Typ: ", "Type: ") +
         type + "\n" + Pick(german_, "Größe: ", "Size: ") + size + "\n" +
         Pick(german_, "Geändert: ", "Modified: ") + date(info.st_mtim) + "\n" +
@@ -319,10 +316,11 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
     question.icon = MessageIcon::Question;
     question.buttons = MessageButtons::YesNo;
     if (paths.size() == 1) {
-        question.text =
-            Pick(germanTexts,
-                 "Wollen Sie \"" + NameOf(paths[0]) + "\" wirklich in den Papierkorb verschieben?",
-                 "Are you sure you want to move \"" + NameOf(paths[0]) + "\" to the trash?");
+        question.text = Pick(germanTexts,
+                             "Wollen Sie \"" + std::string(FileNameOf(paths[0])) +
+                                 "\" wirklich in den Papierkorb verschieben?",
+                             "Are you sure you want to move \"" +
+                                 std::string(FileNameOf(paths[0])) + "\" to the trash?");
     } else {
         const std::string count = std::to_string(paths.size());
         question.text =
