@@ -13,6 +13,7 @@
 #include "app/StartArguments.h"
 #include "base/Version.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/QtText.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QString::fromUtf8(pix::kVersion));
+    QApplication::setApplicationVersion(platform::ToQString(pix::kVersion));
     QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
     QApplication::setDesktopFileName(QStringLiteral("pixmarrow"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmarrow.png")));

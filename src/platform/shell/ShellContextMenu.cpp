@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -27,13 +27,9 @@ std::string Pick(bool german, const std::string& de, const std::string& en) {
     return german ? de : en;
 }
 
-QString Decoded(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
 std::string MimeTypeOf(const std::string& path) {
     static QMimeDatabase database;
-    return database.mimeTypeForFile(Decoded(path)).name().toStdString();
+    return database.mimeTypeForFile(PathToQString(path)).name().toStdString();
 }
 
 std::string PermissionText(mode_t mode) {
@@ -70,7 +66,7 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     }
     QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().front();
     auto add = [&](int command, const std::string& text) {
-        auto* action = new QAction(QString::fromStdString(text), menu);
+        auto* action = new QAction(ToQString(text), menu);
         action->setData(idFirst + command - 1);
         menu->insertAction(before, action);
         return action;
@@ -84,8 +80,7 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     idFirst_ = idFirst;
     if (!SingleFolder()) {
         // Filled when it opens (HandleMenuMsg).
-        openWith_ =
-            new QMenu(QString::fromStdString(Pick(german_, "Öffnen mit", "Open With")), menu);
+        openWith_ = new QMenu(ToQString(Pick(german_, "Öffnen mit", "Open With")), menu);
         openWith_->menuAction()->setObjectName(QStringLiteral("OpenWith"));
         menu->insertMenu(before, openWith_);
     }
@@ -131,13 +126,13 @@ bool ContextMenu::HandleMenuMsg(MenuMessage message, QMenu* popup) {
     }
     LookUpApplications();
     for (size_t i = 0; i < apps_.size(); ++i) {
-        auto* action = popup->addAction(QString::fromStdString(apps_[i].name));
+        auto* action = popup->addAction(ToQString(apps_[i].name));
         action->setData(idFirst_ + kShellOpenWithFirst + static_cast<int>(i) - 1);
     }
     if (apps_.empty()) {
         popup
-            ->addAction(QString::fromStdString(
-                Pick(german_, "Keine Anwendung gefunden", "No application found")))
+            ->addAction(
+                ToQString(Pick(german_, "Keine Anwendung gefunden", "No application found")))
             ->setEnabled(false);
     }
     return true;
@@ -255,7 +250,7 @@ void ContextMenu::Properties() {
             .toStdString();
     };
     QMimeDatabase database;
-    const std::string type = database.mimeTypeForFile(Decoded(path)).comment().toStdString();
+    const std::string type = database.mimeTypeForFile(PathToQString(path)).comment().toStdString();
     std::string size;
     if (S_ISDIR(info.st_mode)) {
         size = std::to_string(CountObjects(path, 100000) - 1) + Pick(german_, " Objekte", " items");
