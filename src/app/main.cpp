@@ -73,17 +73,14 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
             std::printf("pixmarrow %s\n", pix::kVersion);
             return 0;
         }
-        if (arg == app::kSearchOption) {
-            if (i + 1 >= argc) {
+        if (auto search = app::ReadSearchOption(argc, argv, i)) {
+            if (!search->folder) {
                 std::fprintf(stderr,
                              "pixmarrow: option '--search' needs a folder\n"
                              "Try 'pixmarrow --help'.\n");
                 return 2;
             }
-            ++i;
-            continue;
-        }
-        if (app::AttachedSearchFolder(std::string(arg))) {
+            i += search->taken - 1;
             continue;
         }
         std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
