@@ -283,14 +283,6 @@ void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path) {
     WriteOrThrow(path, *jpeg);
 }
 
-void WritePngFile(const gfx::Icon& icon, const std::string& path) {
-    auto png = PngFileBytes(icon);
-    if (!png) {
-        throw CreateFileError(path);
-    }
-    WriteOrThrow(path, *png);
-}
-
 void WriteFileBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
     WriteOrThrow(path, bytes);
 }

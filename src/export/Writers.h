@@ -46,9 +46,6 @@ void WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path);
 // A baseline JFIF JPEG file, three components, quality 90.
 void WriteJpegFile(const gfx::Bitmap& picture, const std::string& path);
 
-// The icon as PngFileBytes makes it.
-void WritePngFile(const gfx::Icon& icon, const std::string& path);
-
 // Bytes written as they are (an image stored as PNG already).
 void WriteFileBytes(const std::vector<uint8_t>& bytes, const std::string& path);
 
