@@ -2,8 +2,10 @@
 
 // TForm11, the "Scanning . . ." popup shown while a folder is listed and while
 // icons are extracted: a borderless window on top of the main window with a
-// raised panel, a label and a picture. A click on it asks the running update
-// download to stop and closes it; the work itself always runs to its end.
+// raised panel, a label and a picture. A click on it sets the main window's
+// CancelDownload, which only the update download reads and which a download
+// clears when it starts, so the click stops nothing: it closes the popup, and
+// the work itself always runs to its end.
 
 #include <QWidget>
 
