@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "shell/TreeNode.h"
+#include "app/TreeNode.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/MainWindow.h"
+#include "app/TreeEvents.h"
 #include "export/IconSaving.h"
 #include "export/SaveDlg.h"
 #include "filelist/ViewEvents.h"
@@ -22,7 +23,6 @@
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
 #include "platform/ui/QtText.h"
-#include "shell/TreeEvents.h"
 
 namespace {
 

@@ -1,13 +1,29 @@
 #include "app/StartArguments.h"
 
 #include <string_view>
+#include <utility>
 
 namespace app {
 
-std::optional<std::string> AttachedSearchFolder(const std::string& argument) {
-    const std::string prefix = std::string(kSearchOption) + "=";
-    if (argument.starts_with(prefix)) {
-        return argument.substr(prefix.size());
+namespace {
+
+constexpr std::string_view kSearchOption = "--search";
+
+}  // namespace
+
+std::optional<SearchOption> ReadSearchOption(int argc, const char* const* argv, int i) {
+    if (i < 0 || i >= argc || argv[i] == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view argument = argv[i];
+    if (argument == kSearchOption) {
+        if (i + 1 < argc && argv[i + 1] != nullptr) {
+            return SearchOption{argv[i + 1], 2};
+        }
+        return SearchOption{std::nullopt, 1};
+    }
+    if (argument.starts_with(kSearchOption) && argument[kSearchOption.size()] == '=') {
+        return SearchOption{std::string(argument.substr(kSearchOption.size() + 1)), 1};
     }
     return std::nullopt;
 }
@@ -22,14 +38,11 @@ StartArguments ReadStartArguments(int argc, const char* const* argv) {
             }
             break;
         }
-        if (argument == kSearchOption) {
-            if (i + 1 < argc && argv[i + 1] != nullptr) {
-                arguments.searchFolder = argv[++i];
+        if (auto search = ReadSearchOption(argc, argv, i)) {
+            if (search->folder) {
+                arguments.searchFolder = std::move(search->folder);
             }
-            continue;
-        }
-        if (auto folder = AttachedSearchFolder(argument)) {
-            arguments.searchFolder = *folder;
+            i += search->taken - 1;
             continue;
         }
         if (!arguments.path) {

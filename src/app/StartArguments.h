@@ -16,9 +16,15 @@ struct StartArguments {
 
 StartArguments ReadStartArguments(int argc, const char* const* argv);
 
-// The option's name, and whether an argument is it with its value attached:
-// "--search=FOLDER" gives FOLDER.
-inline constexpr const char* kSearchOption = "--search";
-std::optional<std::string> AttachedSearchFolder(const std::string& argument);
+// The search option at argv[i], the one place that knows its spellings:
+// "--search FOLDER" takes two arguments, "--search=FOLDER" one; a "--search"
+// with nothing after it takes one and has no folder. nullopt when argv[i] is
+// not the option. The start checks the command line with it before Qt sees
+// it, ReadStartArguments reads what Qt left.
+struct SearchOption {
+    std::optional<std::string> folder;
+    int taken = 1;
+};
+std::optional<SearchOption> ReadSearchOption(int argc, const char* const* argv, int i);
 
 }  // namespace app

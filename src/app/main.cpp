@@ -13,6 +13,7 @@
 #include "app/StartArguments.h"
 #include "base/Version.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/QtText.h"
 
 namespace {
 
@@ -72,17 +73,14 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
             std::printf("pixmarrow %s\n", pix::kVersion);
             return 0;
         }
-        if (arg == app::kSearchOption) {
-            if (i + 1 >= argc) {
+        if (auto search = app::ReadSearchOption(argc, argv, i)) {
+            if (!search->folder) {
                 std::fprintf(stderr,
                              "pixmarrow: option '--search' needs a folder\n"
                              "Try 'pixmarrow --help'.\n");
                 return 2;
             }
-            ++i;
-            continue;
-        }
-        if (app::AttachedSearchFolder(std::string(arg))) {
+            i += search->taken - 1;
             continue;
         }
         std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
@@ -109,7 +107,7 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QString::fromUtf8(pix::kVersion));
+    QApplication::setApplicationVersion(platform::ToQString(pix::kVersion));
     QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
     QApplication::setDesktopFileName(QStringLiteral("pixmarrow"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmarrow.png")));

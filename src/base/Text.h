@@ -38,4 +38,8 @@ std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// text without the spaces, tabs, carriage returns and line feeds at its two
+// ends; empty when it holds nothing else.
+std::string_view TrimBlanks(std::string_view text);
+
 }  // namespace pix

@@ -1,7 +1,6 @@
 #include "export/Writers.h"
 
 #include <jpeglib.h>
-#include <png.h>
 
 #include <array>
 #include <cerrno>
@@ -176,73 +175,10 @@ bool CompressPicture(jpeg_compress_struct& cinfo, JpegErrorManager& errors,
     return true;
 }
 
-// The icon's pixels as straight 8-bit R, G, B, A rows, top row first.
-std::vector<uint8_t> RgbaPixels(const gfx::Icon& icon) {
-    std::vector<uint8_t> rgba;
-    rgba.reserve(static_cast<size_t>(icon.width()) * icon.height() * 4);
-    for (int y = 0; y < icon.height(); ++y) {
-        for (int x = 0; x < icon.width(); ++x) {
-            gfx::Argb p = icon.pixel(x, y);
-            if (!icon.hasAlpha()) {
-                // A mask bit of 1 is transparent; what the colour bitmap holds
-                // there (black, or a colour to invert) has no place in RGBA.
-                p = icon.transparentMaskBit(x, y) ? 0u : (p | 0xFF000000u);
-            }
-            rgba.push_back(static_cast<uint8_t>(p >> 16));
-            rgba.push_back(static_cast<uint8_t>(p >> 8));
-            rgba.push_back(static_cast<uint8_t>(p));
-            rgba.push_back(static_cast<uint8_t>(p >> 24));
-        }
-    }
-    return rgba;
-}
-
-void AppendPngData(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void FlushPngData(png_structp) {}
-
-// libpng reports errors by a longjmp back here; everything between setjmp and
-// the jump is owned by the caller, so no destructor is skipped.
-bool CompressPng(png_structp png, png_infop info, int width, int height,
-                 std::vector<png_bytep>& rows, std::vector<uint8_t>& out) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_write_fn(png, &out, AppendPngData, FlushPngData);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<uint8_t>> PngFileBytes(const gfx::Icon& icon) {
-    if (icon.width() <= 0 || icon.height() <= 0) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> rgba = RgbaPixels(icon);
-    const size_t rowBytes = static_cast<size_t>(icon.width()) * 4;
-    std::vector<png_bytep> rows(static_cast<size_t>(icon.height()));
-    for (size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = rgba.data() + y * rowBytes;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    std::vector<uint8_t> out;
-    bool written =
-        info != nullptr && CompressPng(png, info, icon.width(), icon.height(), rows, out);
-    png_destroy_write_struct(&png, &info);
-    if (!written) {
-        return std::nullopt;
-    }
-    return out;
+    return gfx::EncodePng(icon.width(), icon.height(), gfx::IconRgba(icon));
 }
 
 std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture) {

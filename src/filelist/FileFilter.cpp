@@ -15,6 +15,18 @@ bool OccursIn(std::string_view list, std::string_view extension) {
 
 }  // namespace
 
+bool IsModuleExtension(std::string_view extension) {
+    std::string_view rest = kModuleExtensions;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == extension) {
+            return true;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
 std::string FilterExtension(std::string_view parsingName) {
     std::string_view extension = platform::FileExtensionOf(parsingName);
     if (extension.empty()) {

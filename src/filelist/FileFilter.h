@@ -20,8 +20,14 @@ enum FilterIndex {
     kUserDefined = 6,
 };
 
-// The file kinds that may hold icon resources: the extensions filter 1 opens.
+// The file kinds that may hold icon resources: the extensions filter 1 opens,
+// the icon search looks into and the file list shows the own icons of. The one
+// list of them; the window's ModuleExtensions starts as this.
 inline constexpr std::string_view kModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR";
+
+// True when extension (without its dot, upper case) is one of
+// kModuleExtensions, compared whole.
+bool IsModuleExtension(std::string_view extension);
 
 // The extension the filters compare: from the last "." of the last path
 // component on, the up to three characters after the point, upper case

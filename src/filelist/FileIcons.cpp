@@ -1,7 +1,6 @@
 #include "filelist/FileIcons.h"
 
-#include <array>
-
+#include "filelist/FileFilter.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
@@ -9,21 +8,13 @@
 
 namespace filelist {
 
-namespace {
-
-constexpr std::array<std::string_view, 11> kOwnIconExtensions = {
-    ".EXE", ".DLL", ".DRV", ".SYS", ".CPL", ".OCX", ".BPL", ".DPL", ".SCR", ".ICO", ".ICL"};
-
-}  // namespace
-
 bool MayShowOwnIcon(std::string_view path) {
-    std::string extension = platform::UpperAscii(platform::FileExtensionOf(path));
-    for (std::string_view known : kOwnIconExtensions) {
-        if (extension == known) {
-            return true;
-        }
+    std::string_view dotted = platform::FileExtensionOf(path);
+    if (dotted.empty()) {
+        return false;
     }
-    return false;
+    const std::string extension = platform::UpperAscii(dotted.substr(1));
+    return extension == "ICO" || extension == "ICL" || IsModuleExtension(extension);
 }
 
 std::optional<int> OwnFileIcons::IndexOf(const std::string& path) {

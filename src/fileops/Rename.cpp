@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
 namespace fileops {
@@ -13,8 +14,7 @@ namespace fileops {
 namespace {
 
 QString Text(int germanTexts, std::string_view german, std::string_view english) {
-    std::string_view text = settings::PickText(germanTexts, german, english);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return platform::ToQString(settings::PickText(germanTexts, german, english));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TForm9::TForm9(QWidget* owner, int germanTexts, std::function<bool(const std::st
 }
 
 void TForm9::Button1Click() {
-    if (!onOk_ || onOk_(Edit2->text().toStdString())) {
+    if (!onOk_ || onOk_(platform::ToUtf8(Edit2->text()))) {
         accept();
     }
 }

@@ -1,5 +1,7 @@
 #include "fileops/RenameRule.h"
 
+#include "platform/paths/Paths.h"
+
 namespace fileops {
 
 std::optional<std::string> RenamedPath(const std::string& oldPath, const std::string& typed) {
@@ -7,12 +9,11 @@ std::optional<std::string> RenamedPath(const std::string& oldPath, const std::st
         typed.find('\0') != std::string::npos) {
         return std::nullopt;
     }
-    const auto slash = oldPath.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : oldPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? oldPath : oldPath.substr(slash + 1);
+    const std::string folder = platform::FolderPartOf(oldPath);
+    const std::string_view name = platform::FileNameOf(oldPath);
     const auto point = name.find_last_of('.');
-    const std::string extension = point == std::string::npos ? std::string() : name.substr(point);
+    const std::string extension(point == std::string_view::npos ? std::string_view()
+                                                                : name.substr(point));
     const std::string newName = typed + extension;
     if (newName == "." || newName == "..") {
         return std::nullopt;

@@ -37,7 +37,8 @@ public:
 
     // Starts walking root at once. wake runs on the worker when found files or
     // the end of the walk are waiting to be taken and the owner has not been
-    // woken for them yet (the owner's next takeFound or counts call re-arms it).
+    // woken for them yet (the owner's next takeFound call re-arms it; counts
+    // does not).
     FolderSearch(std::string root, FileTest holdsIcons, std::function<void()> wake);
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;

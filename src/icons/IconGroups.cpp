@@ -12,10 +12,8 @@ namespace icons {
 
 namespace {
 
-constexpr size_t kGroupEntrySize = 14;
-
 uint16_t DirectoryType(GroupKind kind) {
-    return kind == GroupKind::Icon ? kIconFileType : kCursorFileType;
+    return kind == GroupKind::Icon ? winres::kIconGroupType : winres::kCursorGroupType;
 }
 
 uint16_t ImageType(GroupKind kind) {
@@ -37,24 +35,6 @@ uint8_t ColourCountOf(uint32_t planes, uint32_t bitCount) {
 uint8_t ImageColourCount(std::span<const uint8_t> block) {
     const ImageFacts facts = DescribeImageBlock(block);
     return ColourCountOf(1, facts.bitCount > 0 ? static_cast<uint32_t>(facts.bitCount) : 8);
-}
-
-GroupMember ReadMember(const pix::ByteReader& entry, GroupKind kind) {
-    GroupMember m;
-    if (kind == GroupKind::Icon) {
-        m.width = *entry.u8(0);
-        m.height = *entry.u8(1);
-        m.colourCount = *entry.u8(2);
-        m.reserved = *entry.u8(3);
-    } else {
-        m.width = *entry.u16(0);
-        m.height = *entry.u16(2);
-    }
-    m.planes = *entry.u16(4);
-    m.bitCount = *entry.u16(6);
-    m.bytesInRes = *entry.u32(8);
-    m.id = *entry.u16(12);
-    return m;
 }
 
 // The image a group entry names, as it will be written: the block and, for a
@@ -89,19 +69,12 @@ std::optional<MemberImage> ImageOfMember(const winres::Module& module, GroupKind
 
 std::optional<std::vector<GroupMember>> ParseGroupDirectory(std::span<const uint8_t> data,
                                                             GroupKind kind) {
-    pix::ByteReader reader(data);
-    auto header = ReadDirectoryHeader(reader);
-    if (!header || header->type != DirectoryType(kind) ||
-        !reader.contains(kIconDirectoryHeaderSize, size_t{header->count} * kGroupEntrySize)) {
+    auto directory = winres::ReadGroupDirectory(data);
+    if (!directory || directory->type != DirectoryType(kind) ||
+        directory->entries.size() != directory->count) {
         return std::nullopt;
     }
-    std::vector<GroupMember> members;
-    members.reserve(header->count);
-    for (size_t i = 0; i < header->count; ++i) {
-        members.push_back(ReadMember(
-            *reader.slice(kIconDirectoryHeaderSize + i * kGroupEntrySize, kGroupEntrySize), kind));
-    }
-    return members;
+    return std::move(directory->entries);
 }
 
 std::vector<IconGroup> ReadModuleGroups(const winres::Module& module, GroupKind kind) {

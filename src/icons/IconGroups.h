@@ -12,27 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/winres/GroupDirectory.h"
 #include "platform/winres/Module.h"
 
 namespace icons {
 
 enum class GroupKind { Icon, Cursor };
 
-// One entry of a group directory. An icon group entry (14 bytes) holds width,
-// height, colour count and reserved as bytes; a cursor group entry (also 14
-// bytes) holds width and the doubled height as 16-bit values and no colour
-// count. Both go on with planes, bit count, the image's byte count and the
-// identifier of its RT_ICON or RT_CURSOR resource.
-struct GroupMember {
-    uint16_t width = 0;
-    uint16_t height = 0;  // a cursor group's is twice the cursor's height
-    uint8_t colourCount = 0;
-    uint8_t reserved = 0;
-    uint16_t planes = 0;
-    uint16_t bitCount = 0;
-    uint32_t bytesInRes = 0;
-    uint16_t id = 0;
-};
+// One entry of a group directory, as winres reads it.
+using GroupMember = winres::GroupEntry;
 
 struct IconGroup {
     GroupKind kind = GroupKind::Icon;

@@ -3,27 +3,19 @@
 
 #include "thumbnailer/Thumbnail.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <span>
 
 #include "base/AtomicFile.h"
-#include "base/ByteReader.h"
 #include "icons/IconFormats.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/winres/GroupDirectory.h"
 #include "platform/winres/Module.h"
 
 namespace thumbnail {
 
 namespace {
-
-// Group icon directories (GRPICONDIR): a 6-byte header (reserved 0, type 1,
-// count) and 14-byte entries that end with the image's RT_ICON identifier.
-constexpr size_t kGroupHeaderSize = 6;
-constexpr size_t kGroupEntrySize = 14;
-constexpr size_t kGroupEntryIdOffset = 12;
 
 // One image that can be made into an icon, and where its block lies.
 struct Source {
@@ -50,42 +42,16 @@ std::vector<Source> ImagesOfGroup(const winres::Module& module, const winres::Re
     if (!location) {
         return sources;
     }
-    pix::ByteReader directory(module.data(*location));
-    auto reserved = directory.u16(0);
-    auto type = directory.u16(2);
-    auto count = directory.u16(4);
-    if (reserved != 0 || type != 1 || !count) {
+    auto directory = winres::ReadGroupDirectory(module.data(*location));
+    if (!directory || directory->type != winres::kIconGroupType) {
         return sources;
     }
-    for (size_t i = 0; i < *count; ++i) {
-        const size_t at = kGroupHeaderSize + i * kGroupEntrySize;
-        auto id = directory.u16(at + kGroupEntryIdOffset);
-        if (!id) {
-            break;
-        }
-        if (auto image = module.find(winres::RT_ICON, *id)) {
+    for (const winres::GroupEntry& entry : directory->entries) {
+        if (auto image = module.find(winres::RT_ICON, entry.id)) {
             AddIfUsable(sources, module.data(*image));
         }
     }
     return sources;
-}
-
-// Straight RGBA of an icon: its alpha where it has one, else its mask.
-RgbaPicture ToRgba(const gfx::Icon& icon) {
-    RgbaPicture picture{icon.width(), icon.height(), {}};
-    picture.pixels.reserve(static_cast<size_t>(icon.width()) * icon.height() * 4);
-    for (int y = 0; y < icon.height(); ++y) {
-        for (int x = 0; x < icon.width(); ++x) {
-            gfx::Argb p = icon.pixel(x, y);
-            uint8_t alpha = icon.hasAlpha() ? static_cast<uint8_t>(p >> 24)
-                                            : (icon.transparentMaskBit(x, y) ? 0 : 255);
-            picture.pixels.push_back(static_cast<uint8_t>(p >> 16));
-            picture.pixels.push_back(static_cast<uint8_t>(p >> 8));
-            picture.pixels.push_back(static_cast<uint8_t>(p));
-            picture.pixels.push_back(alpha);
-        }
-    }
-    return picture;
 }
 
 // The chosen image decoded and fitted into size x size. A chosen image whose
@@ -115,7 +81,7 @@ std::optional<RgbaPicture> Render(std::vector<Source> sources, int size) {
                 return std::nullopt;
             }
         }
-        return ToRgba(*icon);
+        return RgbaPicture{icon->width(), icon->height(), gfx::IconRgba(*icon)};
     }
     return std::nullopt;
 }
@@ -182,26 +148,15 @@ std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size) {
 }
 
 bool WritePng(const RgbaPicture& picture, const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, picture.pixels.data(), 0, nullptr)) {
+    auto file = gfx::EncodePng(picture.width, picture.height, picture.pixels);
+    if (!file) {
         return false;
     }
-    std::vector<uint8_t> file(bytes);
-    if (!png_image_write_to_memory(&image, file.data(), &bytes, 0, picture.pixels.data(), 0,
-                                   nullptr)) {
-        return false;
-    }
-    file.resize(bytes);
     // A thumbnail is a cache entry that is made again when lost, so it is
     // moved into place whole but not synced: a sync would cost more than
     // everything else the program does.
     pix::AtomicFile out(path, pix::Durability::Deferred);
-    return out.isOpen() && out.write(file) && out.commit();
+    return out.isOpen() && out.write(*file) && out.commit();
 }
 
 }  // namespace thumbnail

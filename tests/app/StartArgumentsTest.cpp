@@ -24,6 +24,7 @@ TEST(StartArguments, SearchFolderAndPath) {
         {{"--", "--search"}, "--search", std::nullopt},
         {{"--search", "--", "x"}, "x", "--"},  // the option takes the next word
         {{"--search"}, std::nullopt, std::nullopt},
+        {{"--searching"}, "--searching", std::nullopt},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"pixmarrow"};

@@ -10,6 +10,7 @@
 
 #include "FileListTestSupport.h"
 #include "filelist/FileFilter.h"
+#include "filelist/FileIcons.h"
 #include "filelist/FolderRows.h"
 #include "filelist/RowTexts.h"
 #include "icons/IconSources.h"
@@ -74,6 +75,19 @@ TEST(FileMatchesFilter, AsksForIconsOnlyOfModules) {
     EXPECT_TRUE(filelist::FileMatchesFilter(rule, "ICO", "/d/pic.ico"));
     EXPECT_FALSE(filelist::FileMatchesFilter(rule, "TXT", "/d/readme.txt"));
     EXPECT_EQ(asked, (std::vector<std::string>{"/d/yes.exe", "/d/no.dll"}));
+}
+
+TEST(MayShowOwnIcon, ModulesAndIconFilesByTheirWholeExtension) {
+    struct Case {
+        const char* path;
+        bool own;
+    };
+    for (const Case& c : {Case{"/d/a.exe", true}, Case{"/d/B.Dll", true}, Case{"/d/c.scr", true},
+                          Case{"/d/p.ico", true}, Case{"/d/l.ICL", true}, Case{"/d/x.ex", false},
+                          Case{"/d/x.exes", false}, Case{"/d/x.exe.txt", false},
+                          Case{"/d.exe/readme", false}, Case{"/d/exe", false}}) {
+        EXPECT_EQ(filelist::MayShowOwnIcon(c.path), c.own) << c.path;
+    }
 }
 
 // One folder for every filter: icon files by the three-letter rule, user

@@ -22,12 +22,12 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/TreeNode.h"
 #include "app/UserInput.h"
 #include "fileops/Rename.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
 #include "platform/ui/ScriptedDialogService.h"
-#include "shell/TreeNode.h"
 
 namespace {
 

@@ -21,6 +21,12 @@ TEST(PathsTest, TheParentFolderOfAPath) {
     }
 }
 
+TEST(PathsTest, ABareNameIsHeldByTheCurrentFolder) {
+    EXPECT_EQ(FolderHolding("name"), ".");
+    EXPECT_EQ(FolderHolding("/home/me/a.ico"), "/home/me");
+    EXPECT_EQ(FolderHolding("/a.ico"), "/");
+}
+
 TEST(PathsTest, TheFolderPartKeepsItsSeparator) {
     struct Case {
         const char* path;

@@ -19,10 +19,10 @@
 #include "ShellFixtures.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/TreeNode.h"
 #include "app/UserInput.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/ScriptedDialogService.h"
-#include "shell/TreeNode.h"
 
 namespace {
 

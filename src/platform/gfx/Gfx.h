@@ -184,6 +184,17 @@ void DrawIcon(Bitmap& target, const Icon& icon);
 IconPtr ScaleIcon(const Icon& icon, int width, int height);
 Bitmap ScaleBitmap(const Bitmap& bitmap, int width, int height);
 
+// The icon's pixels as straight (not premultiplied) 8-bit red, green, blue and
+// alpha, top row first: its alpha where it has alpha, else opaque where the
+// mask bit is 0 and all 0 where it is 1 (what the colour bitmap holds there,
+// black or a colour to invert, has no place in RGBA).
+std::vector<uint8_t> IconRgba(const Icon& icon);
+
+// The PNG file of width x height pixels given as IconRgba gives them, 8 bits
+// per sample with alpha. nullopt when a side is below 1, the pixels are not
+// width x height x 4 bytes or libpng fails. The one PNG writer of the program.
+std::optional<std::vector<uint8_t>> EncodePng(int width, int height, std::span<const uint8_t> rgba);
+
 // What readers of an image list use: its size, its count and its images.
 class ImageListBase {
 public:

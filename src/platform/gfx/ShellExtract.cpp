@@ -10,6 +10,7 @@
 #include "base/MappedFile.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/paths/Paths.h"
+#include "platform/winres/GroupDirectory.h"
 #include "platform/winres/Module.h"
 
 namespace gfx {
@@ -18,30 +19,33 @@ namespace {
 
 constexpr int kExtractedSize = 32;
 
-// Icon directories: a 6-byte header (reserved 0, type 1, count) and one entry
-// per image. Group entries (GRPICONDIR) are 14 bytes and end with the image's
-// RT_ICON identifier; .ico entries are 16 bytes and end with the image's size
-// and file offset. Both begin with width, height, colour count, reserved,
-// planes and bit count.
-constexpr size_t kDirectoryHeaderSize = 6;
-constexpr size_t kGroupEntrySize = 14;
-constexpr size_t kGroupEntryIdOffset = 12;
+// Icon files: a 6-byte header (reserved 0, type 1, count) and 16-byte entries
+// that begin with width, height, colour count, reserved, planes and bit count
+// as group entries do, and end with the image's size and file offset.
+constexpr size_t kIcoHeaderSize = 6;
 constexpr size_t kIcoEntrySize = 16;
 constexpr size_t kIcoEntryBytesOffset = 8;
 constexpr size_t kIcoEntryOffsetOffset = 12;
-constexpr uint16_t kIconType = 1;
+constexpr uint16_t kIcoType = 1;
 
-// The number of directory entries, or nullopt when the header is not an icon
-// directory's.
-std::optional<uint16_t> DirectoryCount(const pix::ByteReader& directory) {
-    auto reserved = directory.u16(0);
-    auto type = directory.u16(2);
-    auto count = directory.u16(4);
-    if (reserved != 0 || type != kIconType || !count) {
+// The number of an icon file's directory entries, or nullopt when the header
+// is not an icon file's.
+std::optional<uint16_t> IcoEntryCount(const pix::ByteReader& file) {
+    auto reserved = file.u16(0);
+    auto type = file.u16(2);
+    auto count = file.u16(4);
+    if (reserved != 0 || type != kIcoType || !count) {
         return std::nullopt;
     }
     return count;
 }
+
+// What the choice of an image looks at in a directory entry.
+struct EntrySize {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+};
 
 // A width or height byte of a directory entry: 0 stands for 256.
 int EntrySide(uint8_t value) {
@@ -61,30 +65,24 @@ int BitsFromColourCount(uint8_t colours) {
     return bits;
 }
 
+EntrySize SizeOfEntry(uint8_t width, uint8_t height, uint8_t colours, uint16_t bitCount) {
+    return {EntrySide(width), EntrySide(height),
+            bitCount != 0 ? bitCount : BitsFromColourCount(colours)};
+}
+
 // The entry whose size lies closest to 32 x 32; among equally close ones the
-// highest colour depth, then the first. Entries beyond the data are ignored.
-std::optional<size_t> BestEntryOffset(const pix::ByteReader& directory, size_t entrySize) {
-    auto count = DirectoryCount(directory);
-    if (!count) {
-        return std::nullopt;
-    }
+// highest colour depth, then the first.
+std::optional<size_t> BestEntry(const std::vector<EntrySize>& entries) {
     std::optional<size_t> best;
     int bestDistance = 0;
     int bestBits = 0;
-    for (size_t i = 0; i < *count; ++i) {
-        const size_t at = kDirectoryHeaderSize + i * entrySize;
-        if (!directory.contains(at, entrySize)) {
-            break;
-        }
-        int width = EntrySide(*directory.u8(at));
-        int height = EntrySide(*directory.u8(at + 1));
-        int bitCount = *directory.u16(at + 6);
-        int bits = bitCount != 0 ? bitCount : BitsFromColourCount(*directory.u8(at + 2));
-        int distance = std::abs(width - kExtractedSize) + std::abs(height - kExtractedSize);
-        if (!best || distance < bestDistance || (distance == bestDistance && bits > bestBits)) {
-            best = at;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const EntrySize& e = entries[i];
+        int distance = std::abs(e.width - kExtractedSize) + std::abs(e.height - kExtractedSize);
+        if (!best || distance < bestDistance || (distance == bestDistance && e.bits > bestBits)) {
+            best = i;
             bestDistance = distance;
-            bestBits = bits;
+            bestBits = e.bits;
         }
     }
     return best;
@@ -98,13 +96,19 @@ std::optional<winres::ResourceLocation> ImageOfGroup(const winres::Module& modul
     if (!groupLocation) {
         return std::nullopt;
     }
-    pix::ByteReader directory(module.data(*groupLocation));
-    auto entry = BestEntryOffset(directory, kGroupEntrySize);
-    if (!entry) {
+    // Entries beyond the data are ignored.
+    auto directory = winres::ReadGroupDirectory(module.data(*groupLocation));
+    if (!directory || directory->type != winres::kIconGroupType) {
         return std::nullopt;
     }
-    auto imageId = directory.u16(*entry + kGroupEntryIdOffset);
-    return imageId ? module.find(winres::RT_ICON, *imageId) : std::nullopt;
+    std::vector<EntrySize> sizes;
+    for (const winres::GroupEntry& entry : directory->entries) {
+        sizes.push_back(SizeOfEntry(static_cast<uint8_t>(entry.width),
+                                    static_cast<uint8_t>(entry.height), entry.colourCount,
+                                    entry.bitCount));
+    }
+    auto best = BestEntry(sizes);
+    return best ? module.find(winres::RT_ICON, directory->entries[*best].id) : std::nullopt;
 }
 
 IconPtr IconOfGroup(const winres::Module& module, const winres::ResourceName& group) {
@@ -118,12 +122,26 @@ IconPtr IconOfGroup(const winres::Module& module, const winres::ResourceName& gr
 // Where the chosen image of an icon file lies.
 std::optional<ExtractedBlock> ImageOfIcoFile(const pix::MappedFile& file) {
     pix::ByteReader reader(file.bytes());
-    auto entry = BestEntryOffset(reader, kIcoEntrySize);
-    if (!entry) {
+    auto count = IcoEntryCount(reader);
+    if (!count) {
         return std::nullopt;
     }
-    auto size = reader.u32(*entry + kIcoEntryBytesOffset);
-    auto offset = reader.u32(*entry + kIcoEntryOffsetOffset);
+    // Entries beyond the data are ignored.
+    std::vector<EntrySize> sizes;
+    for (size_t i = 0; i < *count; ++i) {
+        auto e = reader.slice(kIcoHeaderSize + i * kIcoEntrySize, kIcoEntrySize);
+        if (!e) {
+            break;
+        }
+        sizes.push_back(SizeOfEntry(*e->u8(0), *e->u8(1), *e->u8(2), *e->u16(6)));
+    }
+    auto best = BestEntry(sizes);
+    if (!best) {
+        return std::nullopt;
+    }
+    const size_t entry = kIcoHeaderSize + *best * kIcoEntrySize;
+    auto size = reader.u32(entry + kIcoEntryBytesOffset);
+    auto offset = reader.u32(entry + kIcoEntryOffsetOffset);
     if (!size || !offset || !reader.contains(*offset, *size)) {
         return std::nullopt;
     }
@@ -142,7 +160,7 @@ IconPtr IconOfIcoFile(const pix::MappedFile& file) {
 std::optional<pix::MappedFile> OpenIcoFile(const std::string& path) {
     auto file = pix::MappedFile::open(path);
     if (!file || file->size() > kMaxIconFileSize ||
-        !DirectoryCount(pix::ByteReader(file->bytes()))) {
+        !IcoEntryCount(pix::ByteReader(file->bytes()))) {
         return std::nullopt;
     }
     return file;

@@ -55,6 +55,11 @@ std::string ParentFolderOf(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
+std::string FolderHolding(std::string_view path) {
+    return path.find(kPathSeparator) == std::string_view::npos ? std::string(".")
+                                                               : ParentFolderOf(path);
+}
+
 std::string FolderPartOf(std::string_view path) {
     const auto slash = path.rfind(kPathSeparator);
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));

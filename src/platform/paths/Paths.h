@@ -37,6 +37,10 @@ std::string AbsolutePath(std::string_view path);
 // The folder that holds path: "/a" for "/a/b", "/" for "/a" and for "/".
 std::string ParentFolderOf(std::string_view path);
 
+// The folder to open to reach path's own entry: as ParentFolderOf, but "." for
+// a bare name, which lies in the current folder.
+std::string FolderHolding(std::string_view path);
+
 // The folder part of path with its trailing separator ("/a/" for "/a/b"), the
 // text a name is appended to; empty when path has no folder part.
 std::string FolderPartOf(std::string_view path);

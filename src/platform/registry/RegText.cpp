@@ -3,21 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "base/Text.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t";
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return FoldName(a) == FoldName(b);
@@ -112,7 +104,7 @@ public:
         LineCursor lines(text);
         std::string_view raw;
         while (lines.next(raw)) {
-            if (!parseLine(Trim(raw))) {
+            if (!parseLine(pix::TrimBlanks(raw))) {
                 return {std::nullopt, lines.number(), std::move(error_)};
             }
         }

@@ -16,6 +16,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/MappedFile.h"
+#include "platform/paths/Paths.h"
 #include "platform/registry/RegText.h"
 
 namespace platform {
@@ -58,14 +59,6 @@ RegParseResult ParseSettingsText(const FileRead& read) {
     return ParseRegText(read.bytes);
 }
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool MakeFolders(const std::string& folder) {
     if (folder.empty() || folder == "/" || folder == ".") {
         return true;
@@ -74,7 +67,7 @@ bool MakeFolders(const std::string& folder) {
     if (::stat(folder.c_str(), &info) == 0) {
         return S_ISDIR(info.st_mode);
     }
-    if (!MakeFolders(FolderOf(folder))) {
+    if (!MakeFolders(FolderHolding(folder))) {
         return false;
     }
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
@@ -125,7 +118,7 @@ std::optional<std::string> FollowLinks(const std::string& path) {
             return std::nullopt;
         }
         target.resize(static_cast<size_t>(n));
-        current = target.starts_with('/') ? target : FolderOf(current) + "/" + target;
+        current = target.starts_with('/') ? target : FolderHolding(current) + "/" + target;
     }
     errno = ELOOP;
     return std::nullopt;
@@ -193,9 +186,8 @@ std::string BrokenFileName(const std::string& path) {
 // called under the lock, when no other writer can have one open; AtomicFile
 // names them "." + the file's name + "." + six characters.
 void RemoveStaleTemporaryFiles(const std::string& path) {
-    std::string folder = FolderOf(path);
-    auto slash = path.rfind('/');
-    std::string prefix = "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    std::string folder = FolderHolding(path);
+    std::string prefix = "." + std::string(FileNameOf(path)) + ".";
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         return;
@@ -288,7 +280,7 @@ RegTree RegistryFile::load() const {
 }
 
 bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
-    std::string folder = FolderOf(path_);
+    std::string folder = FolderHolding(path_);
     if (!MakeFolders(folder)) {
         ReportError("cannot create the settings folder", folder, errno);
         return false;
@@ -302,8 +294,8 @@ bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
         ReportError("cannot follow the link", path_, errno);
         return false;
     }
-    if (!MakeFolders(FolderOf(*target))) {
-        ReportError("cannot create the settings folder", FolderOf(*target), errno);
+    if (!MakeFolders(FolderHolding(*target))) {
+        ReportError("cannot create the settings folder", FolderHolding(*target), errno);
         return false;
     }
     RemoveStaleTemporaryFiles(*target);

@@ -1,6 +1,5 @@
 #include "platform/shell/DesktopApps.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
+
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -141,7 +142,7 @@ std::vector<DesktopApp> ApplicationsForType(const std::string& mimeType) {
 
 std::vector<std::string> ExecArguments(const std::string& exec,
                                        const std::vector<std::string>& files) {
-    const QStringList words = QProcess::splitCommand(QString::fromUtf8(exec.c_str()));
+    const QStringList words = QProcess::splitCommand(ToQString(exec));
     std::vector<std::string> arguments;
     bool filesPlaced = false;
     for (const QString& word : words) {
@@ -156,7 +157,7 @@ std::vector<std::string> ExecArguments(const std::string& exec,
         } else if (word.size() == 2 && word[0] == QLatin1Char('%')) {
             continue;  // %i, %c, %k and the deprecated codes
         } else {
-            arguments.push_back(word.toStdString());
+            arguments.push_back(ToUtf8(word));
         }
     }
     if (!filesPlaced) {
@@ -172,9 +173,9 @@ bool LaunchApplication(const DesktopApp& app, const std::vector<std::string>& fi
     }
     QStringList rest;
     for (size_t i = 1; i < arguments.size(); ++i) {
-        rest.push_back(QFile::decodeName(QByteArray::fromStdString(arguments[i])));
+        rest.push_back(PathToQString(arguments[i]));
     }
-    return QProcess::startDetached(QString::fromStdString(arguments[0]), rest);
+    return QProcess::startDetached(PathToQString(arguments[0]), rest);
 }
 
 }  // namespace platform

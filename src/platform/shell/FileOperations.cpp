@@ -16,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/paths/Paths.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -35,16 +37,6 @@ void SetErrno(std::string* error, const std::string& what, int code) {
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Path of the trash info: each byte outside the unreserved set and "/" is
@@ -108,12 +100,6 @@ std::string WithoutTrailingSlashes(std::string path) {
         path.pop_back();
     }
     return path;
-}
-
-// The folder holding path, without its final slash ("/" for the root's).
-std::string ParentOf(const std::string& path) {
-    std::string folder = FolderOf(path);
-    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : std::string("/");
 }
 
 MountPointFunction& MountPointHook() {
@@ -382,14 +368,14 @@ bool UsableTrashFolder(const std::string& folder) {
 
 // The folder path is in, with its links resolved, and path's own name.
 std::string ResolvedParent(const std::string& path) {
-    const std::string parent = ParentOf(path);
+    const std::string parent = ParentFolderOf(path);
     char* resolved = ::realpath(parent.c_str(), nullptr);
     if (resolved == nullptr) {
         return path;
     }
     std::string folder = resolved;
     std::free(resolved);
-    return (folder == "/" ? std::string() : folder) + "/" + NameOf(path);
+    return (folder == "/" ? std::string() : folder) + "/" + std::string(FileNameOf(path));
 }
 
 }  // namespace
@@ -401,14 +387,14 @@ std::string MountPointOf(const std::string& path) {
     std::string current = WithoutTrailingSlashes(path.empty() ? std::string("/") : path);
     struct stat info {};
     while (::stat(current.c_str(), &info) != 0 && current != "/") {
-        current = ParentOf(current);
+        current = ParentFolderOf(current);
     }
     if (char* resolved = ::realpath(current.c_str(), nullptr)) {
         current = resolved;
         std::free(resolved);
     }
     while (current != "/") {
-        const std::string parent = ParentOf(current);
+        const std::string parent = ParentFolderOf(current);
         struct stat above {};
         if (::stat(parent.c_str(), &above) != 0 || above.st_dev != info.st_dev) {
             break;
@@ -433,7 +419,7 @@ std::string HomeTrashFolder() {
 
 TrashChoice ChooseTrash(const std::string& path) {
     const std::string home = HomeTrashFolder();
-    const std::string top = MountPointOf(ParentOf(path));
+    const std::string top = MountPointOf(ParentFolderOf(path));
     if (top == MountPointOf(home)) {
         return {home, std::string(), false};
     }
@@ -475,7 +461,7 @@ bool MoveToTrash(const std::string& given, std::string* error, OperationProgress
     ::mkdir((trash + "/info").c_str(), 0700);
 
     // The info file is made first and exclusively: it reserves the name.
-    const std::string name = NameOf(path);
+    const std::string name(FileNameOf(path));
     std::string chosen;
     std::string infoPath;
     int fd = -1;
@@ -543,8 +529,8 @@ std::string FreeName(const std::string& path, bool isFolder) {
     if (!Exists(path)) {
         return path;
     }
-    const std::string folder = FolderOf(path);
-    const std::string name = NameOf(path);
+    const std::string folder = FolderPartOf(path);
+    const std::string name(FileNameOf(path));
     auto point = isFolder ? std::string::npos : name.find_last_of('.');
     if (point == 0) {
         point = std::string::npos;  // ".profile" is all name
@@ -614,7 +600,7 @@ bool MakeNewFolder(const std::string& folder, const std::string& name, std::stri
 bool MakeLink(const std::string& target, const std::string& linkName, std::string* made,
               std::string* error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string link = FreeName(FolderOf(target) + linkName, false);
+        std::string link = FreeName(FolderPartOf(target) + linkName, false);
         if (::symlink(target.c_str(), link.c_str()) == 0) {
             if (made != nullptr) {
                 *made = link;
@@ -645,11 +631,11 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
         }
         // Moving an object into the folder it is in leaves it as it is, as
         // file managers do, instead of renaming it to a free name.
-        if (move && SameFolder(ParentOf(source), folder)) {
+        if (move && SameFolder(ParentFolderOf(source), folder)) {
             continue;
         }
         const bool isFolder = S_ISDIR(info.st_mode);
-        std::string target = FreeName(folder + "/" + NameOf(source), isFolder);
+        std::string target = FreeName(folder + "/" + std::string(FileNameOf(source)), isFolder);
         // A folder is not copied into itself or below itself.
         if (isFolder && IsAtOrBelow(folder, source)) {
             SetError(error, source + ": cannot be copied into itself");
@@ -661,7 +647,7 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
             all = false;
             continue;
         }
-        if (move && OnOneFileSystem(ParentOf(source), folder)) {
+        if (move && OnOneFileSystem(ParentFolderOf(source), folder)) {
             int code = RenameNoReplace(source, target);
             if (code == 0) {
                 continue;
@@ -683,7 +669,7 @@ bool CopyInto(const std::vector<std::string>& sources, const std::string& folder
     for (const std::string& source : copies) {
         std::error_code failed;
         const bool isFolder = fs::is_directory(fs::symlink_status(source, failed));
-        const std::string name = NameOf(source);
+        const std::string name(FileNameOf(source));
         if (!CopyToFreeTarget(transfer, source, FreeName(folder + "/" + name, isFolder),
                               WorkingName(folder, name), error)) {
             all = false;

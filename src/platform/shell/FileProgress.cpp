@@ -6,21 +6,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/paths/Paths.h"
+#include "platform/ui/QtText.h"
+
 namespace platform {
 
 namespace {
 
 int showDelay = 500;
 int updateInterval = 40;
-
-QString FromPath(const std::string& path) {
-    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-}
-
-QString NameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return FromPath(slash == std::string::npos ? path : path.substr(slash + 1));
-}
 
 }  // namespace
 
@@ -42,7 +36,7 @@ ProgressWindow::ProgressWindow(QWidget* parent, const std::string& title, bool g
     // Closed without its button (rejected): the operation stops all the same.
     QObject::connect(dialog_.get(), &QDialog::rejected, [this] { rejected_ = true; });
     dialog_->setObjectName(QStringLiteral("FileProgress"));
-    dialog_->setWindowTitle(FromPath(title));
+    dialog_->setWindowTitle(ToQString(title));
     dialog_->setCancelButtonText(german_ ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setAutoClose(false);
@@ -95,7 +89,7 @@ void ProgressWindow::Show(const ProgressState& state) {
                   (german_ ? QStringLiteral("%1 von %2") : QStringLiteral("%1 of %2"))
                       .arg(size(state.bytesDone), size(state.bytesTotal));
     }
-    dialog_->setLabelText(NameOf(state.current) + QLatin1Char('\n') + counts);
+    dialog_->setLabelText(ToQString(FileNameOf(state.current)) + QLatin1Char('\n') + counts);
     int value = 0;
     if (state.bytesTotal > 0) {
         value = static_cast<int>(std::min<uint64_t>(state.bytesDone, state.bytesTotal) * 1000 /

@@ -3,7 +3,6 @@
 #include <fnmatch.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -107,7 +106,7 @@ NamePatterns::NamePatterns() {
             QFileInfo::exists(folder + QStringLiteral("/packages/freedesktop.org.xml"));
         QString globs = folder + QStringLiteral("/globs2");
         if (QFileInfo::exists(globs)) {
-            usable_ = usable_ && ReadGlobsFile(QFile::encodeName(globs).toStdString());
+            usable_ = usable_ && ReadGlobsFile(QStringToPath(globs));
         } else if (QFileInfo::exists(folder + QStringLiteral("/mime.cache")) ||
                    !QDir(folder + QStringLiteral("/packages"))
                         .entryList(QDir::Files | QDir::NoDotAndDotDot)
@@ -195,11 +194,10 @@ FileType LookUpFileType(std::string_view fileName) {
         return {std::string(type->typeName),
                 {{QString::fromLatin1(type->iconName)}, QStyle::SP_FileIcon}};
     }
-    QByteArray name(fileName.data(), static_cast<qsizetype>(fileName.size()));
     // By name only: reading every file's content would make listing a large
     // folder slow, and the type names of this desktop go by extension too.
     QMimeType mime =
-        MimeDatabase().mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension);
+        MimeDatabase().mimeTypeForFile(PathToQString(fileName), QMimeDatabase::MatchExtension);
     return {ToUtf8(mime.comment()),
             {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
 }
@@ -223,9 +221,8 @@ bool NameSaysNothing(std::string_view fileName) {
     if (fileName.empty() || fileName.find('.', 1) != std::string_view::npos) {
         return false;
     }
-    QByteArray name(fileName.data(), static_cast<qsizetype>(fileName.size()));
     return MimeDatabase()
-               .mimeTypeForFile(QFile::decodeName(name), QMimeDatabase::MatchExtension)
+               .mimeTypeForFile(PathToQString(fileName), QMimeDatabase::MatchExtension)
                .name() == QLatin1String(kUnknownMimeType);
 }
 

@@ -1,10 +1,11 @@
 #include "platform/shell/ShellClipboard.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -12,18 +13,10 @@ namespace {
 
 constexpr const char* kGnomeCopiedFiles = "x-special/gnome-copied-files";
 
-QString Decoded(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-std::string Encoded(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 void AddLocalFiles(const QList<QUrl>& urls, std::vector<std::string>& paths) {
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            paths.push_back(Encoded(url.toLocalFile()));
+            paths.push_back(QStringToPath(url.toLocalFile()));
         }
     }
 }
@@ -35,9 +28,9 @@ QMimeData* MakeFileMimeData(const std::vector<std::string>& paths, bool cut) {
     QStringList plain;
     QByteArray gnome = cut ? "cut" : "copy";
     for (const std::string& path : paths) {
-        QUrl url = QUrl::fromLocalFile(Decoded(path));
+        QUrl url = QUrl::fromLocalFile(PathToQString(path));
         urls.push_back(url);
-        plain.push_back(Decoded(path));
+        plain.push_back(PathToQString(path));
         gnome += '\n';
         gnome += url.toEncoded();
     }
@@ -85,8 +78,7 @@ std::optional<ClipboardFiles> FilesOnClipboard() {
 }
 
 void PutTextOnClipboard(const std::string& text) {
-    QGuiApplication::clipboard()->setText(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setText(ToQString(text));
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
@@ -11,12 +10,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/paths/Paths.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -26,18 +27,9 @@ std::string Pick(bool german, const std::string& de, const std::string& en) {
     return german ? de : en;
 }
 
-std::string NameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-QString Decoded(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
 std::string MimeTypeOf(const std::string& path) {
     static QMimeDatabase database;
-    return database.mimeTypeForFile(Decoded(path)).name().toStdString();
+    return database.mimeTypeForFile(PathToQString(path)).name().toStdString();
 }
 
 std::string PermissionText(mode_t mode) {
@@ -74,7 +66,7 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     }
     QAction* before = menu->actions().isEmpty() ? nullptr : menu->actions().front();
     auto add = [&](int command, const std::string& text) {
-        auto* action = new QAction(QString::fromStdString(text), menu);
+        auto* action = new QAction(ToQString(text), menu);
         action->setData(idFirst + command - 1);
         menu->insertAction(before, action);
         return action;
@@ -88,8 +80,7 @@ bool ContextMenu::QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigne
     idFirst_ = idFirst;
     if (!SingleFolder()) {
         // Filled when it opens (HandleMenuMsg).
-        openWith_ =
-            new QMenu(QString::fromStdString(Pick(german_, "Öffnen mit", "Open With")), menu);
+        openWith_ = new QMenu(ToQString(Pick(german_, "Öffnen mit", "Open With")), menu);
         openWith_->menuAction()->setObjectName(QStringLiteral("OpenWith"));
         menu->insertMenu(before, openWith_);
     }
@@ -135,13 +126,13 @@ bool ContextMenu::HandleMenuMsg(MenuMessage message, QMenu* popup) {
     }
     LookUpApplications();
     for (size_t i = 0; i < apps_.size(); ++i) {
-        auto* action = popup->addAction(QString::fromStdString(apps_[i].name));
+        auto* action = popup->addAction(ToQString(apps_[i].name));
         action->setData(idFirst_ + kShellOpenWithFirst + static_cast<int>(i) - 1);
     }
     if (apps_.empty()) {
         popup
-            ->addAction(QString::fromStdString(
-                Pick(german_, "Keine Anwendung gefunden", "No application found")))
+            ->addAction(
+                ToQString(Pick(german_, "Keine Anwendung gefunden", "No application found")))
             ->setEnabled(false);
     }
     return true;
@@ -225,7 +216,8 @@ bool ContextMenu::Link() {
     std::string error;
     bool all = true;
     for (const ContextItem& item : items_) {
-        std::string name = Pick(german_, "Verknüpfung mit ", "Link to ") + NameOf(item.path);
+        std::string name =
+            Pick(german_, "Verknüpfung mit ", "Link to ") + std::string(FileNameOf(item.path));
         all = MakeLink(item.path, name, nullptr, &error) && all;
     }
     if (!all) {
@@ -258,7 +250,7 @@ void ContextMenu::Properties() {
             .toStdString();
     };
     QMimeDatabase database;
-    const std::string type = database.mimeTypeForFile(Decoded(path)).comment().toStdString();
+    const std::string type = database.mimeTypeForFile(PathToQString(path)).comment().toStdString();
     std::string size;
     if (S_ISDIR(info.st_mode)) {
         size = std::to_string(CountObjects(path, 100000) - 1) + Pick(german_, " Objekte", " items");
@@ -267,7 +259,7 @@ void ContextMenu::Properties() {
                Pick(german_, " Bytes", " bytes");
     }
     std::string text =
-        Pick(german_, "Name: ", "Name: ") + NameOf(path) + "\n" +
+        Pick(german_, "Name: ", "Name: ") + std::string(FileNameOf(path)) + "\n" +
         Pick(german_, "Ort: ", "Location: ") + path + "\n" + Pick(german_, "Typ: ", "Type: ") +
         type + "\n" + Pick(german_, "Größe: ", "Size: ") + size + "\n" +
         Pick(german_, "Geändert: ", "Modified: ") + date(info.st_mtim) + "\n" +
@@ -319,10 +311,11 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
     question.icon = MessageIcon::Question;
     question.buttons = MessageButtons::YesNo;
     if (paths.size() == 1) {
-        question.text =
-            Pick(germanTexts,
-                 "Wollen Sie \"" + NameOf(paths[0]) + "\" wirklich in den Papierkorb verschieben?",
-                 "Are you sure you want to move \"" + NameOf(paths[0]) + "\" to the trash?");
+        question.text = Pick(germanTexts,
+                             "Wollen Sie \"" + std::string(FileNameOf(paths[0])) +
+                                 "\" wirklich in den Papierkorb verschieben?",
+                             "Are you sure you want to move \"" +
+                                 std::string(FileNameOf(paths[0])) + "\" to the trash?");
     } else {
         const std::string count = std::to_string(paths.size());
         question.text =

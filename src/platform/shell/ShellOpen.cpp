@@ -1,8 +1,9 @@
 #include "platform/shell/ShellOpen.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QUrl>
+
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
@@ -15,9 +16,8 @@ bool IsAddress(const std::string& target) {
 }
 
 bool OpenOnDesktop(const std::string& target) {
-    QByteArray bytes(target.data(), static_cast<qsizetype>(target.size()));
-    QUrl url = IsAddress(target) ? QUrl(QString::fromUtf8(bytes))
-                                 : QUrl::fromLocalFile(QFile::decodeName(bytes));
+    QUrl url =
+        IsAddress(target) ? QUrl(ToQString(target)) : QUrl::fromLocalFile(PathToQString(target));
     return QDesktopServices::openUrl(url);
 }
 

@@ -1,23 +1,17 @@
 #include "platform/shell/UserFolders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 #include "platform/shell/FileSystem.h"
+#include "platform/ui/QtText.h"
 
 namespace platform {
 
-namespace {
-
-std::string PathText(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string HomeFolder() {
-    return PathText(QDir::homePath());
+    return QStringToPath(QDir::homePath());
 }
 
 std::optional<std::string> DesktopDirectory() {
@@ -25,8 +19,8 @@ std::optional<std::string> DesktopDirectory() {
     if (desktop.isEmpty()) {
         return std::nullopt;
     }
-    std::string path = PathText(QDir::cleanPath(desktop));
-    if (path == PathText(QDir::cleanPath(QDir::homePath())) || !IsFolderPath(path)) {
+    std::string path = QStringToPath(QDir::cleanPath(desktop));
+    if (path == QStringToPath(QDir::cleanPath(QDir::homePath())) || !IsFolderPath(path)) {
         return std::nullopt;
     }
     return path;

@@ -1,4 +1,4 @@
-#include "shell/TreeNode.h"
+#include "app/TreeNode.h"
 
 #include <QLocale>
 #include <utility>

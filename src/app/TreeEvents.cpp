@@ -1,4 +1,4 @@
-#include "shell/TreeEvents.h"
+#include "app/TreeEvents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

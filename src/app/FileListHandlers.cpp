@@ -20,6 +20,7 @@
 #include <numeric>
 
 #include "app/MainWindow.h"
+#include "app/TreeEvents.h"
 #include "filelist/ColumnWidths.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowOrder.h"
@@ -38,7 +39,6 @@
 #include "platform/ui/SelectedRows.h"
 #include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
-#include "shell/TreeEvents.h"
 
 namespace {
 

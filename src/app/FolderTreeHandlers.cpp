@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "app/MainWindow.h"
+#include "app/TreeEvents.h"
+#include "app/TreeNode.h"
 #include "iconpane/IconPane.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/IconImages.h"
@@ -17,8 +19,6 @@
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/UpdateLock.h"
 #include "shell/ShellItems.h"
-#include "shell/TreeEvents.h"
-#include "shell/TreeNode.h"
 
 namespace {
 

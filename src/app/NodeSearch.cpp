@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "app/MainWindow.h"
+#include "app/TreeNode.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
 #include "shell/ShellItems.h"
-#include "shell/TreeNode.h"
 
 namespace {
 

@@ -12,17 +12,18 @@
 #include <QTreeWidget>
 
 #include "app/MainWindow.h"
+#include "app/TreeEvents.h"
+#include "app/TreeNode.h"
 #include "fileops/Rename.h"
 #include "fileops/RenameRule.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
 #include "shell/ShellItems.h"
-#include "shell/TreeEvents.h"
-#include "shell/TreeNode.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string Pick(int germanTexts, std::string_view german, std::string_view engl
 }
 
 QAction* AppendItem(QMenu* menu, int id, const std::string& text) {
-    QAction* action = menu->addAction(QString::fromStdString(text));
+    QAction* action = menu->addAction(platform::ToQString(text));
     action->setData(id);
     return action;
 }
@@ -329,8 +330,7 @@ void TForm1::Umbenennen2Click() {
     QPointer<fileops::TForm9> dialog = new fileops::TForm9(
         this, GermanTexts, [this](const std::string& typed) { return RenameFile(typed); });
     const std::string& caption = FolderItems[static_cast<size_t>(rows.front())]->DisplayName;
-    dialog->Edit1->setText(
-        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    dialog->Edit1->setText(platform::ToQString(caption));
     dialog->exec();
     delete dialog.data();
 }
