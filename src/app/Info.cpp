@@ -101,7 +101,7 @@ TForm8::TForm8(QWidget* owner)
     title.setBold(true);
     Label1->setFont(title);
     Label2 =
-        MakeLabel(this, "Label2", QStringLiteral("Version ") + QString::fromUtf8(pix::kVersion),
+        MakeLabel(this, "Label2", QStringLiteral("Version ") + platform::ToQString(pix::kVersion),
                   {112, 66, 200, 16});
     Label6 =
         MakeLabel(this, "Label6", QStringLiteral("Windows9x/2000/NT/ME/XP"), {112, 82, 220, 16});

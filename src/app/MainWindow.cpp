@@ -22,6 +22,7 @@
 
 #include "app/Info.h"
 #include "app/WindowPlacement.h"
+#include "filelist/FileFilter.h"
 #include "filelist/FileListModel.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
@@ -50,7 +51,7 @@ constexpr int kCloseButtonOffset = 24;
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreateLayout();
     ConnectHandlers();
-    ModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR";
+    ModuleExtensions = std::string(filelist::kModuleExtensions);
     // No OLE to initialise on this system. The listing's rows and current
     // folder start empty with the listing subsystem.
     GetDesktopFolder();

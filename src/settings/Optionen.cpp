@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
 namespace settings {
@@ -18,12 +19,11 @@ namespace settings {
 namespace {
 
 QString Text(int germanTexts, std::string_view german, std::string_view english) {
-    std::string_view text = PickText(germanTexts, german, english);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return platform::ToQString(PickText(germanTexts, german, english));
 }
 
 QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return platform::ToQString(text);
 }
 
 // The picture beside every entry: a small document.

@@ -67,10 +67,6 @@ void CopyAnimation::Stop() {
     update();
 }
 
-bool CopyAnimation::IsRunning() const {
-    return timer_->isActive();
-}
-
 QSize CopyAnimation::sizeHint() const {
     return {kIconSize * 6, kIconSize + 8};
 }

@@ -30,7 +30,6 @@ public:
     explicit CopyAnimation(QWidget* parent);
     void Start();
     void Stop();
-    bool IsRunning() const;
     QSize sizeHint() const override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/Text.h"
 #include "settings/Conversions.h"
 #include "settings/SettingsStore.h"
 
@@ -9,15 +10,7 @@ namespace update {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
+using pix::TrimBlanks;
 
 // The value of the Options key, or nullopt when it is not there.
 std::optional<std::string> ReadOption(platform::Registry& registry, std::string_view name) {
