@@ -82,10 +82,10 @@ protected:
         }
     }
 
-    // The pane's menu asked for on the row and item clicked in it; inside the
-    // command it runs, action (when given) gets the save dialog that opened.
-    void chooseFromPaneMenu(int row, QAction* item,
-                            const std::function<void(TForm2*)>& action = {}) {
+    // Runs command, which opens the save dialog and waits in it; action (when
+    // given) gets the dialog, which is cancelled afterwards if still open.
+    static void whileSaveDialogOpen(const std::function<void()>& command,
+                                    const std::function<void(TForm2*)>& action) {
         QTimer watch;
         watch.setInterval(5);
         bool acted = false;
@@ -100,11 +100,22 @@ protected:
             }
         });
         watch.start();
-        apptest::RightClick(form_->ListView2, apptest::RowCentre(form_->ListView2, row));
-        ASSERT_TRUE(form_->PopupMenu2->isVisible());
-        apptest::ClickOpenMenuAction(item);
+        command();
         QCoreApplication::processEvents();
         EXPECT_EQ(acted, static_cast<bool>(action)) << "save dialog";
+    }
+
+    // The pane's menu asked for on the row and item clicked in it; inside the
+    // command it runs, action (when given) gets the save dialog that opened.
+    void chooseFromPaneMenu(int row, QAction* item,
+                            const std::function<void(TForm2*)>& action = {}) {
+        whileSaveDialogOpen(
+            [&] {
+                apptest::RightClick(form_->ListView2, apptest::RowCentre(form_->ListView2, row));
+                ASSERT_TRUE(form_->PopupMenu2->isVisible());
+                apptest::ClickOpenMenuAction(item);
+            },
+            action);
     }
 
     std::string storedScreenSetting(const std::string& name) const {
@@ -225,20 +236,9 @@ TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
         QTest::mouseClick(dialog->Button1, Qt::LeftButton);
         EXPECT_TRUE(dialog->isVisible());
     };
-    QTimer watch;
-    watch.setInterval(5);
-    bool acted = false;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
-            watch.stop();
-            acted = true;
-            saveInto(dialog);
-            dialog->reject();
-        }
-    });
-    watch.start();
-    apptest::ClickToolButtonMenuItem(form.ToolButton1, form.SpeichernalsIcon2);
-    EXPECT_TRUE(acted);
+    whileSaveDialogOpen(
+        [&] { apptest::ClickToolButtonMenuItem(form.ToolButton1, form.SpeichernalsIcon2); },
+        saveInto);
     chooseFromPaneMenu(0, form.Speichern1, saveInto);
     ASSERT_EQ(dialogs.messageRequests.size(), 2u);
     for (const auto& message : dialogs.messageRequests) {
