@@ -8,14 +8,8 @@
 #include "icons/IconFormats.h"
 #include "icons/IconGroups.h"
 #include "icons/IconSources.h"
-#include "platform/ui/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        platform::SetMessageBoxPresenter([](const platform::MessageBoxRequest&) {});
-        return true;
-    }();
-    (void)quiet;
     std::string path = fuzz::WriteInput(data, size, ".dll");
     if (auto module = winres::Module::open(path)) {
         for (uint16_t type : {winres::RT_ICON, winres::RT_GROUP_ICON, winres::RT_CURSOR,
@@ -35,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)collection.IconList16.icon(row);
     }
     (void)icons::IconCollection::TestIcons(path);
-    if (!collection.IconEntries.empty()) {
+    if (!collection.FoundIcons.empty()) {
         (void)icons::ReadModuleIcon(path, 1);
+        (void)icons::IconSetOfBlock(collection.FoundIcons.front().Block(), path);
     }
     (void)icons::GroupsOfFile(path);
     (void)icons::ReadCursorImage(path, 1);
