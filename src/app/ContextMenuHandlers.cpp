@@ -356,10 +356,10 @@ bool TForm1::RenameFile(const std::string& typed) {
         platform::Dialogs().MessageBox(refused);
         return false;
     }
-    std::string error;
-    if (!platform::RenameOnCollision(row.ParsingName, *target, nullptr, &error)) {
+    if (platform::FileResult renamed = platform::RenameOnCollision(row.ParsingName, *target);
+        !renamed) {
         platform::MessageBoxRequest failed;
-        failed.text = error;
+        failed.text = renamed.error;
         failed.caption = Pick(GermanTexts, "Fehler", "Error");
         failed.icon = platform::MessageIcon::Error;
         platform::Dialogs().MessageBox(failed);

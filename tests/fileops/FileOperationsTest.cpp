@@ -71,12 +71,16 @@ TEST(RenameTest, ACollisionPicksAFreeNameAndNothingIsReplaced) {
     const std::string d = dir.path().toStdString();
     std::ofstream(d + "/old.ico") << "old";
     std::ofstream(d + "/logo.ico") << "kept";
-    std::string final;
-    ASSERT_TRUE(platform::RenameOnCollision(d + "/old.ico", d + "/logo.ico", &final));
+    const platform::FileResult renamed =
+        platform::RenameOnCollision(d + "/old.ico", d + "/logo.ico");
+    ASSERT_TRUE(renamed);
+    const std::string final = renamed.path;
     EXPECT_EQ(final, d + "/logo (2).ico");
     EXPECT_EQ(ReadAll(d + "/logo.ico"), "kept");
     EXPECT_EQ(ReadAll(final), "old");
-    EXPECT_FALSE(platform::RenameOnCollision(d + "/missing", d + "/x", &final));
+    const platform::FileResult missing = platform::RenameOnCollision(d + "/missing", d + "/x");
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.error.empty());
 }
 
 // A folder is never pasted into itself or below itself, also when the target
@@ -88,16 +92,16 @@ TEST(CopyIntoTest, AFolderIsNotCopiedIntoItselfThroughALink) {
     std::ofstream(d + "/a/sub/x.ico") << "x";
     fs::create_directory_symlink(d + "/a", d + "/link");
     for (const std::string& folder : {d + "/a", d + "/a/sub", d + "/link/sub"}) {
-        std::string error;
-        EXPECT_FALSE(platform::CopyInto({d + "/a"}, folder, false, &error, nullptr)) << folder;
-        EXPECT_NE(error.find("cannot be copied into itself"), std::string::npos) << folder;
+        const platform::FileResult copied = platform::CopyInto({d + "/a"}, folder, false);
+        EXPECT_FALSE(copied) << folder;
+        EXPECT_NE(copied.error.find("cannot be copied into itself"), std::string::npos) << folder;
     }
     EXPECT_FALSE(fs::exists(d + "/a/sub/a"));
     EXPECT_FALSE(fs::exists(d + "/a/a (2)"));
 
     // Beside itself it is copied whole.
     fs::create_directory(d + "/b");
-    EXPECT_TRUE(platform::CopyInto({d + "/a"}, d + "/b", false, nullptr, nullptr));
+    EXPECT_TRUE(platform::CopyInto({d + "/a"}, d + "/b", false));
     EXPECT_EQ(ReadAll(d + "/b/a/sub/x.ico"), "x");
 }
 
@@ -128,9 +132,9 @@ TEST(TrashTest, FilesGoToTheTrashWithTheirInfoAndSameNamesStayApart) {
     EXPECT_EQ(ReadAll(trash + "/files/folder/inner/f"), "f");
 
     // Nothing to move: no info is left behind.
-    std::string error;
-    EXPECT_FALSE(platform::MoveToTrash(d + "/missing", &error));
-    EXPECT_FALSE(error.empty());
+    const platform::FileResult missing = platform::MoveToTrash(d + "/missing");
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.error.empty());
     EXPECT_FALSE(fs::exists(trash + "/info/missing.trashinfo"));
 }
 
@@ -175,10 +179,9 @@ TEST(TrashTest, ObjectsOfOtherFileSystemsGoToTheTrashOfTheirFileSystem) {
             std::ofstream(top + "/.Trash-" + uid) << "a file";
         }
 
-        std::string error;
-        const bool moved = platform::MoveToTrash(top + "/some dir/f.txt", &error);
+        const platform::FileResult moved = platform::MoveToTrash(top + "/some dir/f.txt");
         platform::SetMountPointFunction({});
-        ASSERT_TRUE(moved) << error;
+        ASSERT_TRUE(moved) << moved.error;
         const bool home = c.trash == "HOME";
         const std::string trash = home ? platform::HomeTrashFolder() : top + "/" + c.trash;
         EXPECT_FALSE(fs::exists(top + "/some dir/f.txt"));

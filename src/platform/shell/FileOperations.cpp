@@ -437,7 +437,8 @@ TrashChoice ChooseTrash(const std::string& path) {
     return {home, std::string(), true};
 }
 
-bool MoveToTrash(const std::string& given, std::string* error, OperationProgress* progress) {
+static bool MoveToTrashReporting(const std::string& given, std::string* error,
+                                 OperationProgress* progress) {
     const std::string original = WithoutTrailingSlashes(given);
     if (original.empty() || original[0] != '/' || original == "/" || !Exists(original)) {
         SetError(error, given + ": no such file or folder");
@@ -545,8 +546,8 @@ std::string FreeName(const std::string& path, bool isFolder) {
     }
 }
 
-bool RenameOnCollision(const std::string& from, const std::string& to, std::string* finalPath,
-                       std::string* error) {
+static bool RenameOnCollisionReporting(const std::string& from, const std::string& to,
+                                       std::string* finalPath, std::string* error) {
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0) {
         SetErrno(error, from, errno);
@@ -578,8 +579,8 @@ bool RenameOnCollision(const std::string& from, const std::string& to, std::stri
     return false;
 }
 
-bool MakeNewFolder(const std::string& folder, const std::string& name, std::string* made,
-                   std::string* error) {
+static bool MakeNewFolderReporting(const std::string& folder, const std::string& name,
+                                   std::string* made, std::string* error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string target = FreeName(folder + "/" + name, true);
         if (::mkdir(target.c_str(), 0777) == 0) {
@@ -597,8 +598,8 @@ bool MakeNewFolder(const std::string& folder, const std::string& name, std::stri
     return false;
 }
 
-bool MakeLink(const std::string& target, const std::string& linkName, std::string* made,
-              std::string* error) {
+static bool MakeLinkReporting(const std::string& target, const std::string& linkName,
+                              std::string* made, std::string* error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string link = FreeName(FolderPartOf(target) + linkName, false);
         if (::symlink(target.c_str(), link.c_str()) == 0) {
@@ -616,8 +617,8 @@ bool MakeLink(const std::string& target, const std::string& linkName, std::strin
     return false;
 }
 
-bool CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
-              std::string* error, OperationProgress* progress) {
+static bool CopyIntoReporting(const std::vector<std::string>& sources, const std::string& folder,
+                              bool move, std::string* error, OperationProgress* progress) {
     bool all = true;
     // Moves within one file system are renames; the rest are copied after
     // all of it has been counted.
@@ -706,6 +707,50 @@ size_t CountObjects(const std::string& path, size_t limit) {
         ++count;
     }
     return count;
+}
+
+FileResult FileResult::failed(std::string reason) {
+    return {{}, reason.empty() ? std::string("failed") : std::move(reason)};
+}
+
+namespace {
+
+// The outcome of an operation that reported through its out-parameters.
+FileResult ResultOf(bool done, std::string path, std::string error) {
+    return done ? FileResult::done(std::move(path)) : FileResult::failed(std::move(error));
+}
+
+}  // namespace
+
+FileResult MoveToTrash(const std::string& path, OperationProgress* progress) {
+    std::string error;
+    const bool done = MoveToTrashReporting(path, &error, progress);
+    return ResultOf(done, {}, std::move(error));
+}
+
+FileResult RenameOnCollision(const std::string& from, const std::string& to) {
+    std::string finalPath, error;
+    const bool done = RenameOnCollisionReporting(from, to, &finalPath, &error);
+    return ResultOf(done, std::move(finalPath), std::move(error));
+}
+
+FileResult MakeNewFolder(const std::string& folder, const std::string& name) {
+    std::string made, error;
+    const bool done = MakeNewFolderReporting(folder, name, &made, &error);
+    return ResultOf(done, std::move(made), std::move(error));
+}
+
+FileResult MakeLink(const std::string& target, const std::string& linkName) {
+    std::string made, error;
+    const bool done = MakeLinkReporting(target, linkName, &made, &error);
+    return ResultOf(done, std::move(made), std::move(error));
+}
+
+FileResult CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
+                    OperationProgress* progress) {
+    std::string error;
+    const bool done = CopyIntoReporting(sources, folder, move, &error, progress);
+    return ResultOf(done, {}, std::move(error));
 }
 
 }  // namespace platform

@@ -64,39 +64,51 @@ struct TrashChoice {
 };
 TrashChoice ChooseTrash(const std::string& path);
 
+// What a file operation did: done, with the path it made where it makes one,
+// or failed, with the reason in words for the user (a cancel through progress
+// is a failure too; its caller knows it from the progress).
+struct FileResult {
+    std::string path;
+    std::string error;
+
+    static FileResult done(std::string path = {}) { return {std::move(path), {}}; }
+    static FileResult failed(std::string reason);
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
 // Moves path to its trash (ChooseTrash): writes info/NAME.trashinfo (Path,
 // absolute in the home trash and relative to TOP in a trash of TOP;
 // DeletionDate) and then moves the object to files/NAME, NAME being free in
 // both. Nothing is deleted when the move is not possible (no permission, or
-// cancelled through progress while copying): false, with the reason in error.
-bool MoveToTrash(const std::string& path, std::string* error = nullptr,
-                 OperationProgress* progress = nullptr);
+// cancelled through progress while copying): a failure with the reason.
+FileResult MoveToTrash(const std::string& path, OperationProgress* progress = nullptr);
 
 // "name (2).ext", "name (3).ext", ... the first that does not exist in the
 // folder of path; path itself when it does not exist. A folder's name keeps
 // its whole name before the number ("a.b" gives "a.b (2)").
 std::string FreeName(const std::string& path, bool isFolder);
 
-// Renames from to to; when to exists, to a free name (FreeName). The final
-// path goes to finalPath. False, with the reason, when the rename failed.
-bool RenameOnCollision(const std::string& from, const std::string& to, std::string* finalPath,
-                       std::string* error = nullptr);
+// Renames from to to; when to exists, to a free name (FreeName): done with
+// the final path, or a failure with the reason.
+FileResult RenameOnCollision(const std::string& from, const std::string& to);
 
-// Makes a new folder named name in folder (a free name when it exists).
-bool MakeNewFolder(const std::string& folder, const std::string& name, std::string* made,
-                   std::string* error = nullptr);
+// Makes a new folder named name in folder (a free name when it exists): done
+// with its path.
+FileResult MakeNewFolder(const std::string& folder, const std::string& name);
 
-// Makes a symbolic link to target beside it, named linkName (made free).
-bool MakeLink(const std::string& target, const std::string& linkName, std::string* made,
-              std::string* error = nullptr);
+// Makes a symbolic link to target beside it, named linkName (made free): done
+// with its path.
+FileResult MakeLink(const std::string& target, const std::string& linkName);
 
 // Copies (or, with move, moves) each source into folder under its own name,
 // made free when taken. Folders are copied with their contents; a move to
-// another file system (MountPointOf) copies, then removes the source. False
-// when any item failed or progress stopped the operation; the items before
-// are done, the one being copied is left as it was, the rest are not begun.
-bool CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
-              std::string* error = nullptr, OperationProgress* progress = nullptr);
+// another file system (MountPointOf) copies, then removes the source. A
+// failure when any item failed or progress stopped the operation; the items
+// before are done, the one being copied is left as it was, the rest are not
+// begun.
+FileResult CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
+                    OperationProgress* progress = nullptr);
 
 // The number of objects below path (path included), counted up to limit.
 size_t CountObjects(const std::string& path, size_t limit);

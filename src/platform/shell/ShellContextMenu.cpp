@@ -196,18 +196,18 @@ bool ContextMenu::Paste() {
     if (!SingleFolder() || !files) {
         return false;
     }
-    std::string error;
     ProgressWindow progress(
         window_,
         files->cut ? Pick(german_, "Verschieben", "Moving") : Pick(german_, "Kopieren", "Copying"),
         german_);
-    bool done = CopyInto(files->paths, items_[0].path, files->cut, &error, &progress);
+    const FileResult copied = CopyInto(files->paths, items_[0].path, files->cut, &progress);
+    const bool done = copied.ok();
     if (files->cut && done) {
         // Moved files are not there to paste a second time.
         PutTextOnClipboard(std::string());
     }
     if (!done && !progress.Cancelled()) {
-        Report(error);
+        Report(copied.error);
     }
     return done;
 }
@@ -218,7 +218,10 @@ bool ContextMenu::Link() {
     for (const ContextItem& item : items_) {
         std::string name =
             Pick(german_, "Verknüpfung mit ", "Link to ") + std::string(FileNameOf(item.path));
-        all = MakeLink(item.path, name, nullptr, &error) && all;
+        if (FileResult made = MakeLink(item.path, name); !made) {
+            error = made.error;
+            all = false;
+        }
     }
     if (!all) {
         Report(error);
@@ -227,11 +230,14 @@ bool ContextMenu::Link() {
 }
 
 bool ContextMenu::NewFolder() {
-    std::string error;
-    if (!SingleFolder() ||
-        !MakeNewFolder(items_[0].path, Pick(german_, "Neuer Ordner", "New Folder"), nullptr,
-                       &error)) {
-        Report(error);
+    if (!SingleFolder()) {
+        Report(std::string());
+        return false;
+    }
+    const FileResult made =
+        MakeNewFolder(items_[0].path, Pick(german_, "Neuer Ordner", "New Folder"));
+    if (!made) {
+        Report(made.error);
         return false;
     }
     return true;
@@ -337,9 +343,8 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
         if (!progress.Step({paths[i], i, paths.size(), 0, 0})) {
             break;
         }
-        std::string error;
-        if (!MoveToTrash(paths[i], &error, &progress) && !progress.Cancelled()) {
-            errors += error + "\n";
+        if (FileResult moved = MoveToTrash(paths[i], &progress); !moved && !progress.Cancelled()) {
+            errors += moved.error + "\n";
         }
     }
     if (progress.Cancelled() && aborted != nullptr) {
