@@ -480,9 +480,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Closed first: the end of a reading stopped here reports nothing.
+    WindowClosed = true;
     Pane->stopReading();
     FormClose();
-    WindowClosed = true;
     event->accept();
 }
 
