@@ -214,8 +214,6 @@ void BM_ScrollLargeList(benchmark::State& state) {
     state.counters["rows"] = kLargeFolderFiles;
 }
 
-// Selecting a module of 1,800 icons in the window: the pane is filled by the
-// engine with the window's hooks (events run between icons, the pane's rows),
 // Lets the window's events run until the pane has read the selection's icons
 // (they are read on a worker and arrive between events).
 void WaitUntilRead(TForm1& form) {
@@ -224,7 +222,9 @@ void WaitUntilRead(TForm1& form) {
     }
 }
 
-// the popup and the pane's model; compared with the engine alone.
+// Selecting a module of 1,800 icons in the window: the pane is filled by the
+// reading worker in portions between the window's events, with the popup and
+// the pane's model; compared with the engine alone.
 void BM_FillPaneFromModule(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string module = dir.path().toStdString() + "/bitmaps.dll";
