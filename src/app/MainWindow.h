@@ -6,17 +6,17 @@
 // and the language; closing saves the screen settings.
 //
 // The controls and members keep the names the rest of the program knows them
-// by. The methods of the subsystems (tree, listing, icon pane, export, file
-// operations) are members of this class defined in their own folders; the
-// update check, the options and the information dialog are classes of their
-// own that the handlers call.
+// by. The icon pane (with the reading of icons and the folder search), the
+// saving of icons, the update check, the options and the information dialog
+// are classes of their own that the handlers call; the tree's, the file
+// list's and the context menus' methods are still this class's, defined in
+// the files of this folder named after them.
 
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,7 +177,7 @@ public:
     std::vector<QIcon> ImageList4;
     // The rows of the listed folder in display order (row i is list item i).
     filelist::FolderItemList FolderItems;
-    // The shell context menu being shown, if any (src/fileops).
+    // The shell context menu being shown, if any (ContextMenuHandlers.cpp).
     std::shared_ptr<platform::ContextMenu> ShellContextMenu;
     // Message routing: a popup of menu (or of its submenus) about to show is
     // handled by the window and then, while ShellContextMenu is set, by it.
@@ -218,7 +218,7 @@ public:
     void Ordner1Click();
     void Schlieen3Click();
 
-    // --- Folder tree and address bar (src/shell) -----------------------------
+    // --- Folder tree and address bar (FolderTreeHandlers.cpp, AddressBarHandlers.cpp)
     // Construction steps: the desktop folder (also the current folder at
     // start), the system image lists, the tree's first level at the desktop,
     // the first node selected, the drives folder bound for GetHDPidls.
@@ -261,7 +261,7 @@ public:
     QTreeWidgetItem* SelectedNode() const;
     void SelectNode(QTreeWidgetItem* node);
 
-    // --- File list (src/filelist) --------------------------------------------
+    // --- File list (FileListHandlers.cpp) -----------------------------------------
     // The sort column and direction (column 0 ascending at every start).
     int SortColumn = 0;
     bool SortDescending = false;
@@ -343,11 +343,11 @@ public:
     // "Kopieren" and Ctrl+C in the pane: the selected icons to the clipboard.
     void Kopieren1Click();
 
-    // --- Online update (src/update) ------------------------------------------
+    // --- Online update -----------------------------------------------------------
     // "Neue Version verfügbar ?": the update check (Updates) runs it.
     void NeueVersionverfgbar1Click();
 
-    // --- File operations and context menus (src/fileops) ----------------------
+    // --- File operations and context menus (ContextMenuHandlers.cpp) ----------------------
     void ConnectFileOperationHandlers();
     // The view menu without a selection, else the shell menu of the selection.
     void ListView1ContextPopup(const QPoint& screenPoint);
@@ -373,7 +373,7 @@ public:
     // "pixmarrow --search FOLDER": lists the folder and searches it.
     void OpenSearchArgument(const std::string& folder);
 
-    // --- Options (src/settings) ----------------------------------------------
+    // --- Options ------------------------------------------------------------------
     void Optionen1Click();
 
     // --- Information -----------------------------------------------------------
@@ -417,9 +417,9 @@ private:
     // The file list's selection when the search began: its icons are not read
     // again while the search's results are shown and it has not changed.
     std::optional<std::vector<int>> SearchSelection;
-    // Tree helpers (src/shell).
+    // Tree helpers.
     void ScrollTreeToNode(QTreeWidgetItem* node);
-    // File list helpers (src/filelist).
+    // File list helpers.
     filelist::FilterRule CurrentFilterRule() const;
     void SelectFileRow(int row);
     void ReportFilesBeyondLimits(const std::vector<std::string>& paths);
