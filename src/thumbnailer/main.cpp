@@ -3,9 +3,12 @@
 // desktop, as a PNG picture.
 
 #include <getopt.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/Version.h"
@@ -74,6 +77,12 @@ int main(int argc, char** argv) {
     }
     const std::string input = argv[optind];
     const std::string output = argv[optind + 1];
+    if (struct stat info{}; ::stat(input.c_str(), &info) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        std::fprintf(stderr, "pixmarrow-thumbnailer: %s: %s\n", input.c_str(),
+                     missing ? "no such file" : std::strerror(errno));
+        return kExitNoThumbnail;
+    }
     auto picture = thumbnail::MakeThumbnail(input, size);
     if (!picture) {
         std::fprintf(stderr, "pixmarrow-thumbnailer: %s: no icon\n", input.c_str());
