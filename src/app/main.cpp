@@ -11,6 +11,7 @@
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/StartArguments.h"
+#include "base/CommandLine.h"
 #include "base/Version.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/QtText.h"
@@ -73,6 +74,12 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
             std::printf("pixmarrow %s\n", pix::kVersion);
             return 0;
         }
+        if (arg.starts_with("--help=") || arg.starts_with("--version=")) {
+            std::fprintf(stderr,
+                         "pixmarrow: option '%.*s' takes no value\nTry 'pixmarrow --help'.\n",
+                         static_cast<int>(arg.find('=')), argv[i]);
+            return 2;
+        }
         if (auto search = app::ReadSearchOption(argc, argv, i)) {
             if (!search->folder) {
                 std::fprintf(stderr,
@@ -104,6 +111,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (auto exitCode = HandleCommandLine(argc, argv)) {
+        // --help or --version that did not reach its file fails.
+        if (!pix::CloseStandardOutput("pixmarrow") && *exitCode == 0) {
+            return 1;
+        }
         return *exitCode;
     }
     QApplication application(argc, argv);

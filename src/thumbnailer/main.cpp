@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/CommandLine.h"
 #include "base/Version.h"
 #include "thumbnailer/Thumbnail.h"
 
@@ -37,9 +38,7 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     static const option kLongOptions[] = {
         {"size", required_argument, nullptr, 's'},
         {"help", no_argument, nullptr, 'h'},
@@ -48,9 +47,9 @@ int main(int argc, char** argv) {
     };
     opterr = 0;
     int size = 128;
-    int c;
-    while ((c = getopt_long(argc, argv, ":s:hV", kLongOptions, nullptr)) != -1) {
-        switch (c) {
+    for (pix::ReadOption read;
+         (read = pix::NextOption(argc, argv, ":s:hV", kLongOptions)).code != -1;) {
+        switch (read.code) {
             case 's': {
                 char* end = nullptr;
                 long value = std::strtol(optarg, &end, 10);
@@ -61,15 +60,17 @@ int main(int argc, char** argv) {
                 break;
             }
             case 'h':
-                std::fputs(kUsage, stdout);
+                pix::NoteOutput(std::fputs(kUsage, stdout));
                 return kExitOk;
             case 'V':
-                std::printf("pixmarrow-thumbnailer %s\n", pix::kVersion);
+                pix::NoteOutput(std::printf("pixmarrow-thumbnailer %s\n", pix::kVersion));
                 return kExitOk;
             case ':':
-                return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+                return UsageError("option '" + read.text + "' needs a value");
+            case '=':
+                return UsageError("option '" + read.text + "' takes no value");
             default:
-                return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
+                return UsageError("unknown option '" + read.text + "'");
         }
     }
     if (argc - optind != 2) {
@@ -93,4 +94,14 @@ int main(int argc, char** argv) {
         return kExitNoThumbnail;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int exitCode = Run(argc, argv);
+    if (!pix::CloseStandardOutput("pixmarrow-thumbnailer") && exitCode == kExitOk) {
+        return kExitNoThumbnail;
+    }
+    return exitCode;
 }

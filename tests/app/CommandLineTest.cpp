@@ -25,11 +25,16 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsNeedNoDisplay) {
     pixtest::CommandOutput noFolder = RunProgram("--search");
     EXPECT_EQ(noFolder.status, 2);
     EXPECT_NE(noFolder.out.find("'--search' needs a folder"), std::string::npos) << noFolder.out;
-    for (const char* wrong : {"--bogus", "-x /tmp", "/tmp --frobnicate"}) {
+    // Long options are taken under their whole names only, as pixmarrow-extract
+    // takes its own.
+    for (const char* wrong : {"--bogus", "-x /tmp", "/tmp --frobnicate", "--sear /tmp", "--hel"}) {
         pixtest::CommandOutput refused = RunProgram(wrong);
         EXPECT_EQ(refused.status, 2) << wrong;
         EXPECT_NE(refused.out.find("unknown option"), std::string::npos) << refused.out;
     }
+    pixtest::CommandOutput valued = RunProgram("--help=yes");
+    EXPECT_EQ(valued.status, 2);
+    EXPECT_NE(valued.out.find("option '--help' takes no value"), std::string::npos) << valued.out;
 }
 
 }  // namespace
