@@ -37,4 +37,17 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsNeedNoDisplay) {
     EXPECT_NE(valued.out.find("option '--help' takes no value"), std::string::npos) << valued.out;
 }
 
+// Without a display the program does not start, says why and where to turn,
+// and exits with 1 instead of aborting inside Qt.
+TEST(CommandLine, NoDisplayIsReportedBeforeQtStarts) {
+    pixtest::ScratchDir dir;
+    pixtest::CommandOutput run = pixtest::RunShellCommand(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "
+        "-u QT_QPA_PLATFORM " +
+        std::string(PIXMARROW) + " '" + dir.path() + "' 2>&1");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("no display"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("pixmarrow-extract"), std::string::npos) << run.out;
+}
+
 }  // namespace
