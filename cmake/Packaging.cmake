@@ -3,7 +3,7 @@
 # from the binaries' shared libraries.
 set(CPACK_PACKAGE_NAME pixmarrow)
 set(CPACK_PACKAGE_VENDOR "The Pixmarrow developers")
-set(CPACK_PACKAGE_CONTACT "The Pixmarrow developers <pixmarrow@localhost>")
+set(CPACK_PACKAGE_CONTACT "${PIXMARROW_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find, view and save the icons of Windows files")
 set(CPACK_PACKAGE_DESCRIPTION
     "Pixmarrow shows the icons and cursors inside Windows programs and

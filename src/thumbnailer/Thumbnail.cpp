@@ -115,7 +115,9 @@ int WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
         done += static_cast<size_t>(n);
     }
     if (error != 0) {
-        (void)::ftruncate(fd, 0);
+        // When even this fails nothing more can be done; the write's error is
+        // the one reported.
+        [[maybe_unused]] const int truncated = ::ftruncate(fd, 0);
     }
     if (::close(fd) != 0 && error == 0) {
         error = errno;
