@@ -3,12 +3,13 @@
 # from the binaries' shared libraries.
 set(CPACK_PACKAGE_NAME pixmarrow)
 set(CPACK_PACKAGE_VENDOR "The Pixmarrow developers")
-set(CPACK_PACKAGE_CONTACT "The Pixmarrow developers <pixmarrow@localhost>")
+set(CPACK_PACKAGE_CONTACT "${PIXMARROW_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find, view and save the icons of Windows files")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Pixmarrow shows the icons inside Windows programs and libraries (PE32,
-PE32+, 16-bit NE modules), icon files and icon libraries, and saves them as
-icon files, Windows bitmaps or JPEG pictures. No Windows code is ever run.
+    "Pixmarrow shows the icons and cursors inside Windows programs and
+libraries (PE32, PE32+, 16-bit NE modules), icon files, cursor files and icon
+libraries, and saves them as icon or cursor files, PNG pictures with
+transparency, Windows bitmaps or JPEG pictures. No Windows code is ever run.
 The package holds the window (pixmarrow), the command-line extractor
 (pixmarrow-extract) and a thumbnailer that lets file managers show Windows
 programs with their own icons.")

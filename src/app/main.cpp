@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/StartArguments.h"
+#include "base/CommandLine.h"
 #include "base/Version.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/QtText.h"
@@ -73,6 +75,12 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
             std::printf("pixmarrow %s\n", pix::kVersion);
             return 0;
         }
+        if (arg.starts_with("--help=") || arg.starts_with("--version=")) {
+            std::fprintf(stderr,
+                         "pixmarrow: option '%.*s' takes no value\nTry 'pixmarrow --help'.\n",
+                         static_cast<int>(arg.find('=')), argv[i]);
+            return 2;
+        }
         if (auto search = app::ReadSearchOption(argc, argv, i)) {
             if (!search->folder) {
                 std::fprintf(stderr,
@@ -100,11 +108,48 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     return std::nullopt;
 }
 
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Whether a window system can be reached: a display is named, or a Qt
+// platform is chosen (offscreen, for instance, needs none). Without one Qt
+// would abort, so the program says why it cannot start.
+bool WindowSystemNamed(int argc, char** argv) {
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("WAYLAND_SOCKET") ||
+        IsSet("QT_QPA_PLATFORM")) {
+        return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "-platform" || arg == "--platform" || arg.starts_with("-platform=") ||
+            arg.starts_with("--platform=")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (auto exitCode = HandleCommandLine(argc, argv)) {
+        // --help or --version that did not reach its file fails.
+        if (!pix::CloseStandardOutput("pixmarrow") && *exitCode == 0) {
+            return 1;
+        }
         return *exitCode;
+    }
+    if (!WindowSystemNamed(argc, argv)) {
+        std::fputs(
+            "pixmarrow: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window\n"
+            "can be shown. pixmarrow-extract lists and saves icons without a display.\n",
+            stderr);
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(platform::ToQString(pix::kVersion));

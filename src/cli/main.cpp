@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "base/CommandLine.h"
 #include "base/Version.h"
 #include "export/GroupSaves.h"
 #include "export/RowSaving.h"
@@ -90,7 +91,8 @@ const char* const kUsage =
     "saved with a suffix (_2, _3, ...) and this is reported.\n"
     "\n"
     "Exit status: 0 when every file gave at least one icon, 1 when a file gave\n"
-    "none or could not be saved, 2 for a usage error.\n";
+    "none or could not be saved or the output could not be written, 2 for a\n"
+    "usage error.\n";
 
 // The text with control characters escaped and backslashes doubled, so that
 // a name holding a line break cannot forge a line of output.
@@ -157,19 +159,10 @@ std::optional<Format> ParseFormat(const std::string& text) {
     return std::nullopt;
 }
 
-// The option getopt stopped at: the long option as written, or the one letter
-// of a bundle of short options.
-std::string OptionText(const char* argument) {
-    std::string text = argument;
-    if (text.starts_with("--") || optopt == 0) {
-        return text.substr(0, text.find('='));
-    }
-    return std::string("-") + static_cast<char>(optopt);
-}
-
 // Parses the arguments with the habits of the usual command-line tools (short
-// options may be bundled, long ones take --name=value, -- ends the options);
-// nullopt with the exit code set for --help, --version and usage errors.
+// options may be bundled, long ones take --name=value, -- ends the options,
+// long options are written out whole); nullopt with the exit code set for
+// --help, --version and usage errors.
 std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
     enum LongOnly { kForce = 256, kGroups };
     static const option kLongOptions[] = {
@@ -190,9 +183,11 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
     Options options;
     opterr = 0;
     optind = 1;
-    int c;
-    while ((c = getopt_long(argc, argv, ":lxo:f:b:rqvhV", kLongOptions, nullptr)) != -1) {
-        switch (c) {
+    for (;;) {
+        const pix::ReadOption read = pix::NextOption(argc, argv, ":lxo:f:b:rqvhV", kLongOptions);
+        switch (read.code) {
+            case -1:
+                break;
             case 'l':
                 options.list = true;
                 break;
@@ -236,20 +231,25 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                 options.verbosity = Verbosity::Verbose;
                 break;
             case 'h':
-                std::fputs(kUsage, stdout);
+                pix::NoteOutput(std::fputs(kUsage, stdout));
                 exitCode = kExitOk;
                 return std::nullopt;
             case 'V':
-                std::printf("pixmarrow-extract %s\n", pix::kVersion);
+                pix::NoteOutput(std::printf("pixmarrow-extract %s\n", pix::kVersion));
                 exitCode = kExitOk;
                 return std::nullopt;
             case ':':
-                exitCode =
-                    UsageError("option '" + OptionText(argv[optind - 1]) + "' needs a value");
+                exitCode = UsageError("option '" + read.text + "' needs a value");
+                return std::nullopt;
+            case '=':
+                exitCode = UsageError("option '" + read.text + "' takes no value");
                 return std::nullopt;
             default:
-                exitCode = UsageError("unknown option '" + OptionText(argv[optind - 1]) + "'");
+                exitCode = UsageError("unknown option '" + read.text + "'");
                 return std::nullopt;
+        }
+        if (read.code == -1) {
+            break;
         }
     }
     for (int i = optind; i < argc; ++i) {
@@ -375,8 +375,9 @@ private:
                        "group " + Escaped(group.name) + " names missing images, left out: " + ids);
             }
             if (options_.list) {
-                std::printf("%s\t%d\n", Escaped(group.name + group.extension).c_str(),
-                            group.file.imageCount);
+                pix::NoteOutput(std::printf("%s\t%d\n",
+                                            Escaped(group.name + group.extension).c_str(),
+                                            group.file.imageCount));
                 continue;
             }
             if (group.file.bytes.empty()) {
@@ -407,8 +408,8 @@ private:
         found.Index = paneIndexBase_ + row;
         std::string caption = icons::FoundFileCaption(found);
         if (options_.list) {
-            std::printf("%s\t%s\n", Escaped(icons::IconEntryOf(found)).c_str(),
-                        Escaped(caption).c_str());
+            pix::NoteOutput(std::printf("%s\t%s\n", Escaped(icons::IconEntryOf(found)).c_str(),
+                                        Escaped(caption).c_str()));
             return true;
         }
         return save(found, row, caption);
@@ -496,7 +497,7 @@ private:
     // -v: one line per file written, on stdout.
     void reportWritten(const std::string& target) const {
         if (options_.verbosity == Verbosity::Verbose) {
-            std::printf("%s\n", Escaped(target).c_str());
+            pix::NoteOutput(std::printf("%s\n", Escaped(target).c_str()));
         }
     }
 
@@ -589,7 +590,7 @@ public:
     }
     void draw(size_t done) {
         if (shown_) {
-            std::fflush(stdout);
+            pix::NoteOutput(std::fflush(stdout));
             std::fprintf(stderr, "\r\033[K%zu / %zu files", done, total_);
             std::fflush(stderr);
             drawn_ = true;
@@ -602,9 +603,7 @@ private:
     bool drawn_ = false;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     int exitCode = kExitOk;
     auto options = ParseArguments(argc, argv, exitCode);
     if (!options) {
@@ -632,4 +631,16 @@ int main(int argc, char** argv) {
         }
     }
     return allOk ? kExitOk : kExitSomeFileFailed;
+}
+
+}  // namespace
+
+// Every write to standard output is checked, up to its closing: a list or a
+// report that did not reach its file fails the run.
+int main(int argc, char** argv) {
+    const int exitCode = Run(argc, argv);
+    if (!pix::CloseStandardOutput("pixmarrow-extract") && exitCode == kExitOk) {
+        return kExitSomeFileFailed;
+    }
+    return exitCode;
 }

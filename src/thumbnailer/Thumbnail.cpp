@@ -3,7 +3,11 @@
 
 #include "thumbnailer/Thumbnail.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <span>
 
@@ -86,6 +90,41 @@ std::optional<RgbaPicture> Render(std::vector<Source> sources, int size) {
     return std::nullopt;
 }
 
+// Writes the bytes into the existing file at path through its own inode:
+// truncated, then written. A file manager that made the file and holds it open
+// (tumbler does) reads the picture back through its descriptor, which a file
+// moved over the name would not give it. A write that fails half-way truncates
+// the file again, so no half picture is left. 0 when written, else the
+// errno of the step that failed (ENOENT: there is no such file).
+int WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (error != 0) {
+        // When even this fails nothing more can be done; the write's error is
+        // the one reported.
+        [[maybe_unused]] const int truncated = ::ftruncate(fd, 0);
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
 }  // namespace
 
 std::optional<size_t> BestCandidate(const std::vector<Candidate>& candidates, int size) {
@@ -152,7 +191,12 @@ bool WritePng(const RgbaPicture& picture, const std::string& path) {
     if (!file) {
         return false;
     }
-    // A thumbnail is a cache entry that is made again when lost, so it is
+    // The picture is whole in memory before the target is touched, so a run
+    // that fails leaves an existing file as it was.
+    if (const int error = WriteInPlace(path, *file); error != ENOENT) {
+        return error == 0;
+    }
+    // A new thumbnail is a cache entry that is made again when lost, so it is
     // moved into place whole but not synced: a sync would cost more than
     // everything else the program does.
     pix::AtomicFile out(path, pix::Durability::Deferred);

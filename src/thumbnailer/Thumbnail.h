@@ -38,8 +38,11 @@ std::optional<size_t> BestCandidate(const std::vector<Candidate>& candidates, in
 // is beyond this program's limits, or size lies outside 1 to 1024.
 std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size);
 
-// Writes the picture as a PNG file with alpha; the target is replaced only
-// when the whole file was written. False on failure.
+// Writes the picture as a PNG file with alpha. An existing target is
+// truncated and written in place (a reader holding it open sees the picture);
+// a missing one is created whole or not at all. The PNG is made in memory
+// first, so a failure before writing leaves the target untouched. False on
+// failure.
 bool WritePng(const RgbaPicture& picture, const std::string& path);
 
 }  // namespace thumbnail

@@ -3,11 +3,15 @@
 // desktop, as a PNG picture.
 
 #include <getopt.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "base/CommandLine.h"
 #include "base/Version.h"
 #include "thumbnailer/Thumbnail.h"
 
@@ -34,9 +38,7 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     static const option kLongOptions[] = {
         {"size", required_argument, nullptr, 's'},
         {"help", no_argument, nullptr, 'h'},
@@ -45,9 +47,9 @@ int main(int argc, char** argv) {
     };
     opterr = 0;
     int size = 128;
-    int c;
-    while ((c = getopt_long(argc, argv, ":s:hV", kLongOptions, nullptr)) != -1) {
-        switch (c) {
+    for (pix::ReadOption read;
+         (read = pix::NextOption(argc, argv, ":s:hV", kLongOptions)).code != -1;) {
+        switch (read.code) {
             case 's': {
                 char* end = nullptr;
                 long value = std::strtol(optarg, &end, 10);
@@ -58,15 +60,17 @@ int main(int argc, char** argv) {
                 break;
             }
             case 'h':
-                std::fputs(kUsage, stdout);
+                pix::NoteOutput(std::fputs(kUsage, stdout));
                 return kExitOk;
             case 'V':
-                std::printf("pixmarrow-thumbnailer %s\n", pix::kVersion);
+                pix::NoteOutput(std::printf("pixmarrow-thumbnailer %s\n", pix::kVersion));
                 return kExitOk;
             case ':':
-                return UsageError("option '" + std::string(argv[optind - 1]) + "' needs a value");
+                return UsageError("option '" + read.text + "' needs a value");
+            case '=':
+                return UsageError("option '" + read.text + "' takes no value");
             default:
-                return UsageError("unknown option '" + std::string(argv[optind - 1]) + "'");
+                return UsageError("unknown option '" + read.text + "'");
         }
     }
     if (argc - optind != 2) {
@@ -74,6 +78,12 @@ int main(int argc, char** argv) {
     }
     const std::string input = argv[optind];
     const std::string output = argv[optind + 1];
+    if (struct stat info{}; ::stat(input.c_str(), &info) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        std::fprintf(stderr, "pixmarrow-thumbnailer: %s: %s\n", input.c_str(),
+                     missing ? "no such file" : std::strerror(errno));
+        return kExitNoThumbnail;
+    }
     auto picture = thumbnail::MakeThumbnail(input, size);
     if (!picture) {
         std::fprintf(stderr, "pixmarrow-thumbnailer: %s: no icon\n", input.c_str());
@@ -84,4 +94,14 @@ int main(int argc, char** argv) {
         return kExitNoThumbnail;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int exitCode = Run(argc, argv);
+    if (!pix::CloseStandardOutput("pixmarrow-thumbnailer") && exitCode == kExitOk) {
+        return kExitNoThumbnail;
+    }
+    return exitCode;
 }

@@ -335,6 +335,48 @@ TEST(Extractor, ShortOptionsBundleAndDoubleDashEndsOptions) {
     EXPECT_EQ(version.out.rfind("pixmarrow-extract ", 0), 0u);
 }
 
+// Long options are taken under their whole names only, as pixmarrow takes its own.
+TEST(Extractor, OptionMistakesAreNamed) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--list=yes", "x"}, "option '--list' takes no value"},
+             {{"--groups=", "x"}, "option '--groups' takes no value"},
+             {{"--lis", "x"}, "unknown option '--lis'"},
+             {{"--out", "d", "x"}, "unknown option '--out'"},
+             {{"--output"}, "option '--output' needs a value"},
+             {{"-lz", "x"}, "unknown option '-z'"},
+         }) {
+        RunResult refused = RunExtractor(c.arguments);
+        EXPECT_EQ(refused.status, 2) << c.arguments[0];
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
+    // A value apart from its option may look like a long option.
+    pixtest::ScratchDir dir;
+    RunResult odd = RunExtractor({"-o", dir.file("--lis"), FixtureModule("images")});
+    EXPECT_EQ(odd.status, 0) << odd.err;
+}
+
+// Output that cannot be written fails the run with the reason, to the last
+// buffered byte.
+TEST(Extractor, OutputThatCannotBeWrittenFailsLoudly) {
+    pixtest::ScratchDir dir;
+    const std::string images = Quoted(FixtureModule("images"));
+    for (const std::string& arguments :
+         {"-l " + images, "-l --groups " + Quoted(FixtureModule("groups")),
+          "-v -o " + Quoted(dir.file("out")) + " " + images, std::string("--version"),
+          std::string("--help")}) {
+        pixtest::CommandOutput run =
+            pixtest::RunShellCommand(std::string(EXTRACTOR) + " " + arguments + " 2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.out.find("pixmarrow-extract: write error: No space left on device"),
+                  std::string::npos)
+            << arguments << ": " << run.out;
+    }
+}
+
 TEST(Extractor, QuietLeavesOutNoticesButNotErrors) {
     pixtest::ScratchDir dir;
     std::string out = dir.file("out");

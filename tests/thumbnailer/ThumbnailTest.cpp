@@ -1,9 +1,11 @@
 // Thumbnails: which image is chosen, how it is drawn, and the program's
 // answers to a file manager.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -162,6 +164,44 @@ TEST(Thumbnailer, WritesAPngWithAlphaOrNothing) {
         EXPECT_EQ(RunThumbnailer(wrong), 2) << wrong;
     }
     EXPECT_EQ(RunThumbnailer("--version"), 0);
+}
+
+// A file manager that made OUTPUT and holds it open (tumbler does) reads the
+// picture back through its own descriptor; a failed run leaves its empty file
+// empty.
+TEST(Thumbnailer, WritesIntoAnOutputHeldOpenByTheCaller) {
+    pixtest::ScratchDir dir;
+    std::string module = WriteModule(dir, {Plain(48, kGreen)}, {{1}});
+    std::string empty = dir.file("empty.dll");
+    ASSERT_TRUE(pixtest::WriteFileBytes(empty, Bytes(10, 0)));
+    std::string out = dir.file("held.png");
+    const int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+
+    EXPECT_EQ(RunThumbnailer("-s 32 '" + empty + "' '" + out + "'"), 1);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_END), 0);
+
+    ASSERT_EQ(RunThumbnailer("-s 32 '" + module + "' '" + out + "'"), 0);
+    const off_t length = ::lseek(fd, 0, SEEK_END);
+    ASSERT_GT(length, 0);
+    Bytes bytes(static_cast<size_t>(length));
+    ASSERT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), length);
+    ::close(fd);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+    EXPECT_EQ(image.width, 32u);
+    png_image_free(&image);
+}
+
+TEST(Thumbnailer, MissingInputIsNamedAsSuch) {
+    pixtest::ScratchDir dir;
+    pixtest::CommandOutput run =
+        pixtest::RunShellCommand(std::string(THUMBNAILER) + " '" + dir.file("missing.exe") + "' '" +
+                                 dir.file("out.png") + "' 2>&1");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("no such file"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
 }
 
 }  // namespace
