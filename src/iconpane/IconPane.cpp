@@ -195,13 +195,7 @@ void IconPane::takeReadIcons() {
     // Whether the reading had ended is asked before the portion is taken:
     // then the portion is all of the rest.
     const bool finished = reading_->finished();
-    icons::IconReading::Portion portion = reading_->take();
-    beyondLimits_.insert(beyondLimits_.end(), portion.beyondLimits.begin(),
-                         portion.beyondLimits.end());
-    if (!portion.records.empty()) {
-        icons_.append(std::move(portion.records));
-        rows_->growTo(icons_.IconCount);
-    }
+    takePortion();
     if (finished) {
         endReading();
     } else if (search_) {
@@ -209,6 +203,16 @@ void IconPane::takeReadIcons() {
     } else {
         const icons::IconReading::FileProgress progress = reading_->fileProgress();
         filelist::ShowWaitProgress(progress.done, progress.total);
+    }
+}
+
+void IconPane::takePortion() {
+    icons::IconReading::Portion portion = reading_->take();
+    beyondLimits_.insert(beyondLimits_.end(), portion.beyondLimits.begin(),
+                         portion.beyondLimits.end());
+    if (!portion.records.empty()) {
+        icons_.append(std::move(portion.records));
+        rows_->growTo(icons_.IconCount);
     }
 }
 
@@ -262,11 +266,7 @@ void IconPane::endSearch(bool stopped) {
     // The reading asks the walk for files: it ends first, keeping what it read.
     if (reading_) {
         reading_->stop();
-        icons::IconReading::Portion rest = reading_->take();
-        if (!rest.records.empty()) {
-            icons_.append(std::move(rest.records));
-            rows_->growTo(icons_.IconCount);
-        }
+        takePortion();
         reading_.reset();
     }
     search_->stop();

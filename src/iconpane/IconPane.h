@@ -103,8 +103,10 @@ private:
     void filterChanged();
     void clearIcons();
     void startReading(icons::IconReading::NextFiles nextFiles);
-    // Takes what the reading has read into the pane.
+    // Takes what the reading has read into the pane, and ends it when done.
     void takeReadIcons();
+    // The records and notes read since the last portion, into the pane.
+    void takePortion();
     void endReading();
     void endSearch(bool stopped);
     void showSearchProgress();
