@@ -23,7 +23,7 @@
 #include <set>
 
 #include "BenchFiles.h"
-#include "app/ListViewControl.h"
+#include "filelist/ListViewControl.h"
 #include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FolderRows.h"
@@ -172,7 +172,7 @@ void BM_LargeFolderRowsMemory(benchmark::State& state) {
 // A view of 100,000 rows scrolled page by page in each view style: the rows
 // the model is asked for per page shown.
 void BM_ScrollLargeList(benchmark::State& state) {
-    const auto style = static_cast<app::ViewStyle>(state.range(0));
+    const auto style = static_cast<filelist::ViewStyle>(state.range(0));
     std::set<int> asked;
     filelist::FileListModel::Source source;
     source.dataHint = [&asked](int first, int last) {
@@ -189,7 +189,7 @@ void BM_ScrollLargeList(benchmark::State& state) {
         return item;
     };
     filelist::FileListModel model(source);
-    app::ListViewControl view;
+    filelist::ListViewControl view;
     for (int column = 0; column < filelist::kColumnCount; ++column) {
         view.addColumn(QStringLiteral("c%1").arg(column), 80, Qt::AlignLeft);
     }
@@ -200,7 +200,7 @@ void BM_ScrollLargeList(benchmark::State& state) {
     model.setItemCount(kLargeFolderFiles);
     QCoreApplication::processEvents();
     QAbstractItemView* current = view.currentView();
-    QScrollBar* bar = style == app::ViewStyle::List ? current->horizontalScrollBar()
+    QScrollBar* bar = style == filelist::ViewStyle::List ? current->horizontalScrollBar()
                                                     : current->verticalScrollBar();
     int pages = 0;
     for (auto _ : state) {
@@ -437,10 +437,10 @@ BENCHMARK(BM_TypeShownRowsByContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListModules_Filter1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeFolderRowsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollLargeList)
-    ->Arg(static_cast<int>(app::ViewStyle::Icon))
-    ->Arg(static_cast<int>(app::ViewStyle::SmallIcon))
-    ->Arg(static_cast<int>(app::ViewStyle::List))
-    ->Arg(static_cast<int>(app::ViewStyle::Report))
+    ->Arg(static_cast<int>(filelist::ViewStyle::Icon))
+    ->Arg(static_cast<int>(filelist::ViewStyle::SmallIcon))
+    ->Arg(static_cast<int>(filelist::ViewStyle::List))
+    ->Arg(static_cast<int>(filelist::ViewStyle::Report))
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

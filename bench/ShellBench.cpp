@@ -16,8 +16,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/MainWindow.h"
-#include "app/TreeNode.h"
+include "app/MainWindow.h"
+#include "foldertree/FolderTree.h"
+#include "foldertree/TreeNode.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ void MakeBigFolder(const fs::path& big, bool nested) {
 }
 
 bool IsPlaceholderOnly(const QTreeWidgetItem* node) {
-    const shell::TreeNode* child =
-        node->childCount() == 1 ? shell::AsTreeNode(node->child(0)) : nullptr;
+    const foldertree::TreeNode* child =
+        node->childCount() == 1 ? foldertree::AsTreeNode(node->child(0)) : nullptr;
     return child && child->isPlaceholder();
 }
 
@@ -48,7 +49,7 @@ void ExpandFolderOf10000Subfolders(benchmark::State& state, const char* folder, 
     TForm1 form;
     QTreeWidgetItem* home = form.TreeView1->topLevelItem(1);
     home->setExpanded(true);
-    QTreeWidgetItem* big = form.FindNodeByPath(form.TreeView1, HomeFolder() + "/" + folder);
+    QTreeWidgetItem* big = form.Tree->FindNodeByPath(HomeFolder() + "/" + folder);
     if (!big) {
         state.SkipWithError("the big folder has no node");
         return;
@@ -57,7 +58,7 @@ void ExpandFolderOf10000Subfolders(benchmark::State& state, const char* folder, 
         state.PauseTiming();
         big->setExpanded(false);
         qDeleteAll(big->takeChildren());
-        big->addChild(shell::TreeNode::MakePlaceholder());
+        big->addChild(foldertree::TreeNode::MakePlaceholder());
         state.ResumeTiming();
         big->setExpanded(true);
     }

@@ -19,7 +19,8 @@ void TForm1::BrowseDirectory(std::string& result) {
     std::string displayName;
     platform::BROWSEINFOA info;
     info.pszDisplayName = &displayName;
-    info.lpszTitle = std::string(settings::PickText(GermanTexts, settings::kFolderPickerTitle));
+    info.lpszTitle =
+        std::string(settings::PickText(State->germanTexts(), settings::kFolderPickerTitle));
     info.ulFlags = platform::BIF_RETURNONLYFSDIRS | platform::BIF_RETURNFSANCESTORS;
     info.lpfn = [&current](platform::BrowseDialog& dialog, unsigned message) {
         if (message == platform::BFFM_INITIALIZED) {

@@ -23,12 +23,13 @@
 #include "app/Info.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileFilter.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListModel.h"
+#include "foldertree/FolderTree.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
-#include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
@@ -48,56 +49,41 @@ constexpr int kCloseButtonOffset = 24;
 
 // Construction: the window, the shell objects and image lists, the tree and
 // the first listing, the registry object and the address bar; then FormCreate.
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), State(new state::WindowState(this)) {
     CreateLayout();
+    Tree = new foldertree::FolderTree(TreeView1, ComboBoxEx1, this);
+    Files = new filelist::FileList(ListView1, *this, this);
+    Files->setSortArrows(Image2, Image1);
+    ListView1->setColumnWidth(3, Files->dateColumnWidth());
     ConnectHandlers();
-    ModuleExtensions = std::string(filelist::kModuleExtensions);
-    // No OLE to initialise on this system. The listing's rows and current
-    // folder start empty with the listing subsystem.
-    GetDesktopFolder();
-    AttachSystemImageLists();
-    FillTreeAtDesktop();
-    SelectFirstTreeNode();
+    // No OLE to initialise on this system. The listing's rows start empty;
+    // the desktop is the current folder until the first listing.
+    Tree->GetDesktopFolder();
+    Files->setCurrentFolder(Tree->desktopFolder());
+    Tree->AttachSystemImageLists();
+    Tree->FillTreeAtDesktop();
+    Tree->SelectFirstTreeNode();
     TreeView1Click();
     ScanList.clear();
     Registry = std::make_unique<platform::Registry>();
     CreateUpdateCheck();
     SaveDir.clear();
-    GetHDPidls();
-    ShowDriveList();
+    Tree->GetHDPidls();
+    Tree->ShowDriveList();
     FormCreate();
 }
 
-// The address bar gets one entry per DriveList text with the ImageList4 icon
-// of the same index, indented when the text names a drive; the first is
-// selected.
-void TForm1::ShowDriveList() {
-    ComboBoxEx1->clear();
-    for (size_t i = 0; i < DriveList.size(); ++i) {
-        ComboBoxEx1->addItem(platform::ToQString(DriveList[i]));
-        if (i < ImageList4.size()) {
-            ComboBoxEx1->setItemIcon(static_cast<int>(i), ImageList4[i]);
-        }
-        int indent = platform::IsDriveName(DriveList[i]) ? 1 : 0;
-        ComboBoxEx1->setItemData(static_cast<int>(i), indent, AddressIndentRole);
-    }
-    ComboBoxEx1->setCurrentIndex(0);
-    LastAddressIndex = ComboBoxEx1->count() - 1;
-}
-
-// The rows' item-ID lists go back to the shell allocator.
 TForm1::~TForm1() {
     if (ToolkitTranslator) {
         QCoreApplication::removeTranslator(ToolkitTranslator.get());
     }
-    // The pane's reading ends before the window it reports to goes.
+    // The pane's reading ends before the window it reports to goes; the
+    // file list's model goes while the window is still whole, not with the
+    // children after its own parts.
     delete Pane;
     Pane = nullptr;
-    ClearFolderItems();
-    // The models ask this window for their rows; they go first, while the
-    // window is still whole, and not with the children after its own parts.
-    delete FileListRows;
-    FileListRows = nullptr;
+    delete Files;
+    Files = nullptr;
 }
 
 void TForm1::ConnectHandlers() {
@@ -171,7 +157,7 @@ void TForm1::FormCreate() {
 
     settings::LanguageFile languageFile = settings::ReadLanguageFile(InstallDir);
     Memo1->setPlainText(platform::ToQString(languageFile.firstLine));
-    GermanTexts = settings::GermanTextsFor(languageFile);
+    State->setGermanTexts(settings::GermanTextsFor(languageFile));
     Language();
     LoadToolkitTranslations();
     // The first listing ran before the language was known: its selection
@@ -184,11 +170,10 @@ void TForm1::FormCreate() {
     }
     // At a first start FileFilterMode comes from the file-type settings alone.
     ShowAppliedFilter();
-    GetColumnWidth();
+    Files->GetColumnWidth(*Registry);
     GetTempDir();
-    HeaderWnd = ListView1->header();
-    FileListHook();
-    SetSortArrow(0, 0);
+    Files->FileListHook(ListView1->header(), *Registry);
+    Files->SetSortArrow(0, 0);
 }
 
 // The window's texts in the language GermanTexts picks, all from the one
@@ -196,8 +181,8 @@ void TForm1::FormCreate() {
 // known. The filter keeps its selected item.
 void TForm1::Language() {
     for (const settings::ControlText& entry : settings::kMainWindowTexts) {
-        const QString text =
-            platform::ToQString(settings::PickText(GermanTexts, entry.german, entry.english));
+        const QString text = platform::ToQString(
+            settings::PickText(State->germanTexts(), entry.german, entry.english));
         if (entry.column >= 0) {
             ListView1->setColumnCaption(entry.column, text);
             continue;
@@ -214,11 +199,11 @@ void TForm1::Language() {
         }
     }
     if (Pane != nullptr) {
-        Pane->setGermanTexts(GermanTexts);
+        Pane->setGermanTexts(State->germanTexts());
     }
     for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
-        const QString text =
-            platform::ToQString(settings::PickText(GermanTexts, settings::kFilterItems[i]));
+        const QString text = platform::ToQString(
+            settings::PickText(State->germanTexts(), settings::kFilterItems[i]));
         const int item = static_cast<int>(i);
         if (item < ComboBox1->count()) {
             ComboBox1->setItemText(item, text);
@@ -231,7 +216,7 @@ void TForm1::Language() {
 // Qt's own dialogs (file and colour dialogs, their questions and buttons)
 // speak the chosen language too; English is their own.
 void TForm1::LoadToolkitTranslations() {
-    if (GermanTexts == 0 || QCoreApplication::instance() == nullptr) {
+    if (State->germanTexts() == 0 || QCoreApplication::instance() == nullptr) {
         return;
     }
     auto translator = std::make_unique<QTranslator>();
@@ -278,12 +263,13 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
         SetIconPaneHeight(*stored.IconPaneHeight);
     }
     if (stored.StartPath) {
-        OpenSearchNode(*stored.StartPath);
+        Tree->OpenSearchNode(*stored.StartPath);
     }
     if (stored.ViewStyle) {
-        auto style = static_cast<app::ViewStyle>(*stored.ViewStyle);
+        auto style = static_cast<filelist::ViewStyle>(*stored.ViewStyle);
         ListView1->setViewStyle(style);
-        SmallIconFlag = app::SmallIconFlagForStoredStyle(style, SmallIconFlag);
+        Files->setSmallIconFlag(
+            filelist::SmallIconFlagForStoredStyle(style, Files->smallIconFlag()));
     }
 }
 
@@ -345,7 +331,7 @@ settings::ScreenSettings TForm1::CurrentScreenSettings() {
     screen.TreeWidth = Panel3->isHidden() ? ShownTreeWidth : Panel3->width();
     screen.IconPaneHeight = ListView2->height();
     screen.FilterIndex = FilterIndexToStore >= 0 ? FilterIndexToStore : ComboBox1->currentIndex();
-    screen.StartPath = SelectedFolderParsingName();
+    screen.StartPath = Tree->selectedFolderPath();
     screen.ViewStyle = static_cast<int>(ListView1->viewStyle());
     return screen;
 }
@@ -380,7 +366,8 @@ void TForm1::FileTypesChanged() {
 }
 
 void TForm1::Optionen1Click() {
-    settings::RunOptionsDialog(this, GermanTexts, *Registry, [this] { FileTypesChanged(); });
+    settings::RunOptionsDialog(this, State->germanTexts(), *Registry,
+                               [this] { FileTypesChanged(); });
 }
 
 void TForm1::GetTempDir() {
@@ -399,7 +386,7 @@ void TForm1::FormClose() {
 
 void TForm1::CreateUpdateCheck() {
     Updates = new update::UpdateCheck(
-        this, *Registry, [this] { return GermanTexts; }, [this] { return WindowClosed; });
+        this, *Registry, [this] { return State->germanTexts(); }, [this] { return WindowClosed; });
     connect(Updates, &update::UpdateCheck::transferRunningChanged, NeueVersionverfgbar1,
             [this](bool running) { NeueVersionverfgbar1->setEnabled(!running); });
 }
@@ -412,7 +399,7 @@ void TForm1::NeueVersionverfgbar1Click() {
 
 void TForm1::Info1Click() {
     RunningSystem.DetectWindowsVersion();
-    app::OpenInfoDialog(this, GermanTexts, RunningSystem.OSVersionText());
+    app::OpenInfoDialog(this, State->germanTexts(), RunningSystem.OSVersionText());
 }
 
 // --- Window ----------------------------------------------------------------
@@ -427,30 +414,30 @@ void TForm1::Splitter2Moved() {
     SpeedButton1->move(Panel8->width() - kCloseButtonOffset, SpeedButton1->y());
 }
 
-void TForm1::SetViewStyle(app::ViewStyle style, int smallIconFlag) {
+void TForm1::SetViewStyle(filelist::ViewStyle style, int smallIconFlag) {
     {
         platform::UpdateLock lock(ListView1);
         ListView1->setViewStyle(style);
-        SmallIconFlag = smallIconFlag;
+        Files->setSmallIconFlag(smallIconFlag);
     }
     update();
 }
 
 void TForm1::GroeSymbole1Click() {
-    SetViewStyle(app::ViewStyle::Icon, 0);
+    SetViewStyle(filelist::ViewStyle::Icon, 0);
 }
 
 void TForm1::KleineSymbole1Click() {
-    SetViewStyle(app::ViewStyle::SmallIcon, 1);
+    SetViewStyle(filelist::ViewStyle::SmallIcon, 1);
 }
 
 void TForm1::Liste1Click() {
-    SetViewStyle(app::ViewStyle::List, 1);
+    SetViewStyle(filelist::ViewStyle::List, 1);
 }
 
 void TForm1::Details1Click() {
-    SetViewStyle(app::ViewStyle::Report, 1);
-    SetSortArrow(0, 0);
+    SetViewStyle(filelist::ViewStyle::Report, 1);
+    Files->SetSortArrow(0, 0);
 }
 
 void TForm1::SpeedButton1Click() {
@@ -485,23 +472,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     Pane->stopReading();
     FormClose();
     event->accept();
-}
-
-void TForm1::RouteMenuMessages(QMenu* menu) {
-    QList<QMenu*> popups = menu->findChildren<QMenu*>();
-    popups.prepend(menu);
-    for (QMenu* popup : popups) {
-        connect(popup, &QMenu::aboutToShow, this,
-                [this, popup] { HandleMenuMessage(platform::MenuMessage::InitMenuPopup, popup); });
-    }
-}
-
-// Qt's own handling of the popup has run when aboutToShow comes; what is left
-// is the shell menu's part.
-void TForm1::HandleMenuMessage(platform::MenuMessage message, QMenu* popup) {
-    if (ShellContextMenu) {
-        ShellContextMenu->HandleMenuMsg(message, popup);
-    }
 }
 
 // The address panel and the tree pane's title strip change size after the

@@ -22,14 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "app/ListViewControl.h"
 #include "app/SystemVersion.h"
-#include "filelist/FileIcons.h"
-#include "filelist/FolderRows.h"
+#include "filelist/ListViewControl.h"
 #include "iconpane/PaneRows.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/ItemIdList.h"
 #include "settings/SettingsStore.h"
+#include "state/WindowState.h"
 
 class QAction;
 class QComboBox;
@@ -49,13 +48,14 @@ class QTranslator;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace platform {
-class ContextMenu;
-class ShellFolder;
-enum class MenuMessage;
-}  // namespace platform
 namespace filelist {
-class FileListModel;
+class FileList;
+}
+namespace fileops {
+class FileOperations;
+}
+namespace foldertree {
+class FolderTree;
 }
 namespace iconexport {
 class IconSaving;
@@ -97,8 +97,6 @@ public:
     QWidget* Panel5 = nullptr;
     QLabel* Label1 = nullptr;  // "Adresse"
     QComboBox* ComboBoxEx1 = nullptr;
-    // Where an address bar entry keeps its indent level (0 or 1).
-    static constexpr int AddressIndentRole = Qt::UserRole + 1;
     // Tree pane | file list and icon pane.
     QSplitter* Splitter2 = nullptr;
     QWidget* Panel3 = nullptr;
@@ -108,8 +106,8 @@ public:
     QTreeWidget* TreeView1 = nullptr;
     QWidget* Panel1 = nullptr;
     QSplitter* Splitter1 = nullptr;
-    app::ListViewControl* ListView1 = nullptr;  // the file list
-    QWidget* IconPanePanel = nullptr;           // the strip above the icon pane, and the pane
+    filelist::ListViewControl* ListView1 = nullptr;  // the file list
+    QWidget* IconPanePanel = nullptr;                // the strip above the icon pane, and the pane
     QWidget* PaneStrip = nullptr;
     QLabel* PaneSizeLabel = nullptr;
     QComboBox* PaneSizeFilter = nullptr;  // the pane's filter: sizes
@@ -160,29 +158,7 @@ public:
     // --- Shared members -----------------------------------------------------
     // (UserExtensions, FileFilterMode, SaveAsKind, DialogIndex, SaveColor,
     // SaveDir, InstallDir and ScanList come from settings::SettingsFields.)
-    int GermanTexts = 1;
     std::unique_ptr<platform::Registry> Registry;
-    int LastAddressIndex = 0;
-    int LastSortColumn = 0;
-    std::string ModuleExtensions;
-    int SmallIconFlag = 1;
-    std::vector<std::string> DriveList;
-    QHeaderView* HeaderWnd = nullptr;  // the file list's column header
-    // The desktop folder, obtained at construction, and the folder shown in
-    // the file list (the desktop at start). Its item-ID list is the selected
-    // tree node's.
-    std::shared_ptr<platform::ShellFolder> DesktopFolder;
-    std::shared_ptr<platform::ShellFolder> CurrentFolder;
-    // The address bar's icons, one per entry (ComboBoxEx1's image list).
-    std::vector<QIcon> ImageList4;
-    // The rows of the listed folder in display order (row i is list item i).
-    filelist::FolderItemList FolderItems;
-    // The shell context menu being shown, if any (ContextMenuHandlers.cpp).
-    std::shared_ptr<platform::ContextMenu> ShellContextMenu;
-    // Message routing: a popup of menu (or of its submenus) about to show is
-    // handled by the window and then, while ShellContextMenu is set, by it.
-    void RouteMenuMessages(QMenu* menu);
-    void HandleMenuMessage(platform::MenuMessage message, QMenu* popup);
 
     // --- Start-up -----------------------------------------------------------
     void FormCreate();
@@ -218,86 +194,28 @@ public:
     void Ordner1Click();
     void Schlieen3Click();
 
-    // --- Folder tree and address bar (FolderTreeHandlers.cpp, AddressBarHandlers.cpp)
-    // Construction steps: the desktop folder (also the current folder at
-    // start), the system image lists, the tree's first level at the desktop,
-    // the first node selected, the drives folder bound for GetHDPidls.
-    void GetDesktopFolder();
-    void AttachSystemImageLists();
-    void FillTreeAtDesktop();
-    void SelectFirstTreeNode();
-    void GetHDPidls();
-    // The tree's and the address bar's signals and events.
+    // --- Folder tree and address bar (FolderTreeHandlers.cpp) ---------------------
     void ConnectTreeHandlers();
-    // One child node per folder object of folder under parent (top level when
-    // null); a placeholder under each that has subfolders.
-    void FillBranchEx(const platform::ShellFolder& folder, platform::LPCITEMIDLIST list,
-                      QTreeWidgetItem* parent);
     void TreeView1Expanding(QTreeWidgetItem* node);
-    // Siblings' order: as enumerated on the top level and under the first
-    // top-level node, elsewhere by upper-cased text.
-    static int TreeView1Compare(const QTreeWidgetItem* node1, const QTreeWidgetItem* node2);
     // Lists the selected node's folder and shows its path in the address bar.
     void TreeView1Click();
-    // Frees the node's item-ID list (nothing for a placeholder).
-    static void TreeView1Deletion(QTreeWidgetItem* node);
     void TreeView1KeyDown(int key);
     void TreeView1MouseMove(const QPoint& position);
-    // The drives folder's entries and "Ordner": DriveList and ImageList4.
-    void GetHDPidls(const platform::ShellFolder& drivesFolder, platform::LPCITEMIDLIST drivesList);
     void ComboBoxEx1Click();
-    void OpenSearchNode(const std::string& path);
-    QTreeWidgetItem* FindNodeByName(QTreeWidget* tree, const std::string& text);
-    QTreeWidgetItem* FindNodeByPath(QTreeWidget* tree, const std::string& text);
-    QTreeWidgetItem* FindNodeByNameNoCase(QTreeWidget* tree, const std::string& text);
-    QTreeWidgetItem* FindNodeByPathNoCase(QTreeWidget* tree, const std::string& text);
     // The folder picker; result keeps its text when the user cancels.
     void BrowseDirectory(std::string& result);
-    // The path of the folder selected in the tree, which the file list shows:
-    // the address bar's entry and the stored start path; empty when none.
-    std::string SelectedFolderParsingName() const;
-    // The selected node (null when none); selecting a node (null clears the
-    // selection) does not list its folder: TreeView1Click does.
-    QTreeWidgetItem* SelectedNode() const;
-    void SelectNode(QTreeWidgetItem* node);
 
-    // --- File list (FileListHandlers.cpp) -----------------------------------------
-    // The sort column and direction (column 0 ascending at every start).
-    int SortColumn = 0;
-    bool SortDescending = false;
-    // ListView1's rows, and the own pictures of modules and icon files.
-    filelist::FileListModel* FileListRows = nullptr;
-    filelist::OwnFileIcons OwnFileIcons;
-    // The rows' model and the views' signals and events.
+    // --- File list (FileListHandlers.cpp) ---------------------------------------------
     void ConnectFileListHandlers();
-    // Binds the folder of the absolute list and lists it; raises
-    // filelist::ShellFailure when it cannot be bound or read (nothing changes).
-    void ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST pidl);
-    void PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
-                        platform::LPITEMIDLIST list);
-    void ClearFolderItems();
     void ComboBox1Click();
     void Aktualisieren1Click();
     void ListView1KeyDown(int key);
-    void ListView1DataHint(int first, int last);
-    void FillItemDetails(int first, int last);
-    filelist::ListItem ListView1Data(int index, bool details);
-    std::optional<int> ListView1DataFind(const std::string& text, int start, bool wrap);
-    void GetColumnWidth();
-    void WriteColumnWidth();
-    // Saves the widths each time the user releases a header divider.
-    void FileListHook();
-    int CompareRows(const shell::PShellItem& row1, const shell::PShellItem& row2) const;
     void ListView1ColumnClick(int column);
-    void ClearSortArrows(int column);
-    void SetSortArrow(int column, int direction);
     // Fills the icon pane with the icons of the selected files, in row order.
     void ListView1Click();
     void ListView1KeyUp();
     void ListView1DblClick();
     void ListView1Change();
-    // The selected rows of the file list, ascending.
-    std::vector<int> SelectedFileRows() const;
     // "pixmarrow PATH": lists a folder, or a file's folder with the file
     // selected and its icons in the pane; a message for a missing path.
     void OpenPathArgument(const std::string& path);
@@ -306,10 +224,16 @@ public:
     // The filter stored at close instead of the combo's while a file named on
     // the command line is shown with every file listed; -1 when none.
     int FilterIndexToStore = -1;
-    // The width of the "Geändert am" column before the user sets one.
-    int DateColumnWidth() const;
 
     // --- Subsystems -----------------------------------------------------------
+    // What the parts share: the language, the listed folder, the selected files.
+    state::WindowState* State = nullptr;
+    // The folder tree and the address bar.
+    foldertree::FolderTree* Tree = nullptr;
+    // The file list's rows, order, columns and selection.
+    filelist::FileList* Files = nullptr;
+    // The context menus, deletes and renames of the tree and the file list.
+    fileops::FileOperations* Operations = nullptr;
     // The icon pane: the icons read for the selection or a folder search, the
     // pane's rows and strip, its selection.
     iconpane::IconPane* Pane = nullptr;
@@ -351,17 +275,10 @@ public:
     void ConnectFileOperationHandlers();
     // The view menu without a selection, else the shell menu of the selection.
     void ListView1ContextPopup(const QPoint& screenPoint);
-    int DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder, const QPoint& point);
     // position in the tree's viewport.
     void TreeView1ContextPopup(const QPoint& position);
-    void DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const QPoint& point);
     void LoeschenBaum(QWidget* view);
-    bool TreeDeleteOffered(QTreeWidgetItem* node) const;
-    void DeleteSelectedFiles();
-    void RereadTreeNode(QTreeWidgetItem* node);
     void Umbenennen2Click();
-    // False when the typed name is refused (the dialog stays open).
-    bool RenameFile(const std::string& typed);
     // "Search for Icons " on the file list's folder row and on the tree's node.
     void OrdnermitUnterordnernnachIconsscannen1Click();
     void BaumScan(QWidget* view);
@@ -395,7 +312,7 @@ private:
     void CreateMenus();
     void CreateSortArrows();
     void ConnectHandlers();
-    void SetViewStyle(app::ViewStyle style, int smallIconFlag);
+    void SetViewStyle(filelist::ViewStyle style, int smallIconFlag);
     void ApplyScreenSettings(const settings::StoredScreenSettings& stored);
     void PlaceWindow(const QPoint& framePosition);
     // Where the frame goes when the window is first shown.
@@ -403,7 +320,6 @@ private:
     void SetTreeWidth(int width);
     void SetIconPaneHeight(int height);
     settings::ScreenSettings CurrentScreenSettings();
-    void ShowDriveList();
     // The status texts written before the language was known, again.
     void RedoStatusTexts();
     std::unique_ptr<QTranslator> ToolkitTranslator;
@@ -417,24 +333,7 @@ private:
     // The file list's selection when the search began: its icons are not read
     // again while the search's results are shown and it has not changed.
     std::optional<std::vector<int>> SearchSelection;
-    // Tree helpers.
-    void ScrollTreeToNode(QTreeWidgetItem* node);
-    // File list helpers.
-    filelist::FilterRule CurrentFilterRule() const;
-    void SelectFileRow(int row);
     void ReportFilesBeyondLimits(const std::vector<std::string>& paths);
-    // Scrolls the file list's views to their first row, fully left.
-    void ScrollFileListHome();
-    std::optional<int> RowOfParsingName(const std::string& path) const;
-    // One size for the items of the icon and list styles: the large icons'
-    // spacing, or wide enough for the widest name (invalid in details).
-    QSize FileListItemSize();
-    int WidestNameWidth = -1;  // of the current rows; -1 until measured
-    // The listing's wait popup's click: the listing itself runs to its end.
-    int ListingPopupClicked = 0;
-    void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
-    QTreeWidgetItem* FindNode(QTreeWidget* tree, const std::string& text, bool forParsing,
-                              bool ignoreCase);
     // The version check and the update download; its command waits while a
     // transfer runs.
     void CreateUpdateCheck();

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
+#include "foldertree/FolderTree.h"
 #include "shell/AddressIndent.h"
 
 namespace {
@@ -247,7 +248,7 @@ void TForm1::CreateAddressBar() {
     ComboBoxEx1->setMaxVisibleItems(8);
     ComboBoxEx1->setIconSize(QSize(16, 16));
     ComboBoxEx1->setGeometry(kAddressBarLeft, 2, kDesignWidth - 80, kAddressPanelHeight - 4);
-    new shell::AddressIndentDelegate(ComboBoxEx1, AddressIndentRole);
+    new shell::AddressIndentDelegate(ComboBoxEx1, foldertree::FolderTree::AddressIndentRole);
     Panel5->installEventFilter(this);
 }
 
@@ -299,7 +300,7 @@ void TForm1::CreatePanes() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    ListView1 = new app::ListViewControl(Splitter1);
+    ListView1 = new filelist::ListViewControl(Splitter1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->addColumn(QString(), 200, Qt::AlignLeft);
@@ -307,8 +308,7 @@ void TForm1::CreatePanes() {
     ListView1->addColumn(QString(), 80, Qt::AlignLeft);
     ListView1->addColumn(QString(), 80, Qt::AlignLeft);
     ListView1->addColumn(QString(), 80, Qt::AlignRight);
-    ListView1->setColumnWidth(3, DateColumnWidth());
-    ListView1->setViewStyle(app::ViewStyle::List);
+    ListView1->setViewStyle(filelist::ViewStyle::List);
 
     // The icon pane under its strip: the filter by size and colour depth, and
     // the folder search's progress line with its Stop button.

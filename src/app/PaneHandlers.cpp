@@ -13,15 +13,17 @@
 #include <functional>
 
 #include "app/MainWindow.h"
-#include "app/TreeEvents.h"
 #include "export/IconSaving.h"
 #include "export/SaveDlg.h"
+#include "filelist/FileList.h"
 #include "filelist/ViewEvents.h"
+#include "foldertree/FolderTree.h"
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 
 namespace {
@@ -82,7 +84,7 @@ void TForm1::ConnectIconPaneHandlers() {
     iconexport::SavingContext saving;
     saving.window = this;
     saving.fields = this;
-    saving.germanTexts = [this] { return GermanTexts; };
+    saving.germanTexts = [this] { return State->germanTexts(); };
     saving.browseDirectory = [this] {
         std::string folder;
         BrowseDirectory(folder);
@@ -114,7 +116,7 @@ std::optional<iconpane::PaneRow> TForm1::ListView2Data(int row) const {
 void TForm1::ListView2SelectItem() {
     const int selected = static_cast<int>(Pane->selectedRows().size());
     StatusPanels[2]->setText(
-        platform::ToQString(iconpane::SelectionCountText(selected, GermanTexts)));
+        platform::ToQString(iconpane::SelectionCountText(selected, State->germanTexts())));
 }
 
 void TForm1::ListView2Change() {
@@ -143,7 +145,7 @@ void TForm1::ListView2ContextPopup() {
 
 void TForm1::ListView2KeyDown(int key) {
     if (key == Qt::Key_F5) {
-        shell::RunTreeHandler([this] { TreeView1Click(); });
+        platform::RunReportingErrors([this] { TreeView1Click(); });
     }
 }
 
@@ -169,7 +171,7 @@ void TForm1::Eigenschaften3Click() {
     const gfx::Icon* picture =
         data->imageIndex < list32.count() ? &list32.icon(data->imageIndex) : nullptr;
     TForm10 dialog(this);
-    dialog.ShowIcon(data->file, picture, GermanTexts);
+    dialog.ShowIcon(data->file, picture, State->germanTexts());
     dialog.exec();
 }
 
@@ -206,15 +208,15 @@ void TForm1::Kopieren1Click() {
 // --- The search -------------------------------------------------------------------------
 
 void TForm1::OrdnermitUnterordnernnachIconsscannen1Click() {
-    const std::vector<int> rows = SelectedFileRows();
-    if (rows.empty() || static_cast<size_t>(rows.front()) >= FolderItems.size()) {
+    const std::vector<int> rows = Files->selectedRows();
+    if (rows.empty() || static_cast<size_t>(rows.front()) >= Files->rows().size()) {
         return;
     }
-    SearchForIcons(FolderItems[static_cast<size_t>(rows.front())]->ParsingName);
+    SearchForIcons(Files->rows()[static_cast<size_t>(rows.front())]->ParsingName);
 }
 
 void TForm1::BaumScan(QWidget* /*view*/) {
-    const std::string folder = SelectedFolderParsingName();
+    const std::string folder = Tree->selectedFolderPath();
     if (!folder.empty() && folder[0] == '/') {
         SearchForIcons(folder);
     }
@@ -224,8 +226,8 @@ void TForm1::SearchForIcons(const std::string& folder) {
     if (WindowClosed) {
         return;
     }
-    SearchSelection = SelectedFileRows();
-    Pane->searchFolder(folder, ModuleExtensions);
+    SearchSelection = Files->selectedRows();
+    Pane->searchFolder(folder, Files->moduleExtensions());
 }
 
 void TForm1::ForgetSearchResults() {
@@ -239,7 +241,7 @@ void TForm1::OpenSearchArgument(const std::string& folder) {
     const std::string absolute = platform::AbsolutePath(folder);
     OpenPathArgument(folder);
     if (!WindowClosed && platform::IsFolderPath(absolute) &&
-        SelectedFolderParsingName() == absolute) {
+        Tree->selectedFolderPath() == absolute) {
         SearchForIcons(absolute);
     }
 }

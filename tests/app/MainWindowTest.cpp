@@ -26,6 +26,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
+#include "filelist/FileList.h"
 #include "app/UserInput.h"
 #include "app/WindowPlacement.h"
 #include "platform/ui/QtDialogService.h"
@@ -106,13 +107,13 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(form->FileFilterMode, 6);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 6);
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Benutzerdefiniert"));
-    EXPECT_EQ(form->ListView1->viewStyle(), app::ViewStyle::List);
+    EXPECT_EQ(form->ListView1->viewStyle(), filelist::ViewStyle::List);
     EXPECT_EQ(form->DialogIndex, 0);
     EXPECT_EQ(form->SaveColor, 16777215.0);
     EXPECT_EQ(form->SaveAsKind, 1);
     EXPECT_EQ(form->SaveDir, "");
-    EXPECT_EQ(form->GermanTexts, 1);
-    EXPECT_EQ(form->ModuleExtensions, "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR");
+    EXPECT_EQ(form->State->germanTexts(), 1);
+    EXPECT_EQ(form->Files->moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR");
     EXPECT_EQ(form->Panel3->width(), 185);
     EXPECT_EQ(form->ListView2->height(), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());
@@ -183,24 +184,24 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
     EXPECT_EQ(form->FileFilterMode, 3);
     EXPECT_EQ(form->DialogIndex, 2);
     EXPECT_EQ(form->SaveColor, 255.0);
-    EXPECT_EQ(form->ListView1->viewStyle(), app::ViewStyle::Report);
+    EXPECT_EQ(form->ListView1->viewStyle(), filelist::ViewStyle::Report);
 }
 
 TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
     struct Case {
         const char* viewstyle;
-        app::ViewStyle style;
+        filelist::ViewStyle style;
     };
-    for (const Case& c : {Case{"3", app::ViewStyle::Report}, Case{"03", app::ViewStyle::Report},
-                          Case{"7", app::ViewStyle::List}, Case{"0", app::ViewStyle::Icon},
-                          Case{"1", app::ViewStyle::SmallIcon}}) {
+    for (const Case& c : {Case{"3", filelist::ViewStyle::Report}, Case{"03", filelist::ViewStyle::Report},
+                          Case{"7", filelist::ViewStyle::List}, Case{"0", filelist::ViewStyle::Icon},
+                          Case{"1", filelist::ViewStyle::SmallIcon}}) {
         writeValues("Software\\Pixmarrow\\Options\\ScreenSettings",
                     {{"viewstyle", c.viewstyle}, {"savecolor", "255"}});
         TForm1 form;
         EXPECT_EQ(form.ListView1->viewStyle(), c.style) << c.viewstyle;
         // The flag starts at 1 and no stored style sets 0: a stored large-icon
         // style keeps the small icons' 1 where the large-icon command sets 0.
-        EXPECT_EQ(form.SmallIconFlag, 1) << c.viewstyle;
+        EXPECT_EQ(form.Files->smallIconFlag(), 1) << c.viewstyle;
         EXPECT_EQ(form.SaveColor, 255.0);
     }
 }
@@ -208,14 +209,14 @@ TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
 // The rule behind the flag, from either value: only details change it.
 TEST(StoredViewStyleTest, OnlyDetailsSetTheSmallIconFlag) {
     struct Case {
-        app::ViewStyle style;
+        filelist::ViewStyle style;
         int before;
         int after;
     };
-    for (const Case& c : {Case{app::ViewStyle::Icon, 0, 0}, Case{app::ViewStyle::Icon, 1, 1},
-                          Case{app::ViewStyle::SmallIcon, 0, 0}, Case{app::ViewStyle::List, 0, 0},
-                          Case{app::ViewStyle::Report, 0, 1}, Case{app::ViewStyle::Report, 1, 1}}) {
-        EXPECT_EQ(app::SmallIconFlagForStoredStyle(c.style, c.before), c.after)
+    for (const Case& c : {Case{filelist::ViewStyle::Icon, 0, 0}, Case{filelist::ViewStyle::Icon, 1, 1},
+                          Case{filelist::ViewStyle::SmallIcon, 0, 0}, Case{filelist::ViewStyle::List, 0, 0},
+                          Case{filelist::ViewStyle::Report, 0, 1}, Case{filelist::ViewStyle::Report, 1, 1}}) {
+        EXPECT_EQ(filelist::SmallIconFlagForStoredStyle(c.style, c.before), c.after)
             << static_cast<int>(c.style) << " from " << c.before;
     }
 }
@@ -257,7 +258,7 @@ TEST_F(MainWindowTest, ABadStoredNumberSkipsOnlyThatValue) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(form.FileFilterMode, 6);
     EXPECT_EQ(form.pos(), QPoint(50, 10));
-    EXPECT_EQ(form.ListView1->viewStyle(), app::ViewStyle::Report);
+    EXPECT_EQ(form.ListView1->viewStyle(), filelist::ViewStyle::Report);
 }
 
 struct Caption {
@@ -348,7 +349,7 @@ void ExpectLanguage(TForm1& form, bool german) {
 
 TEST_F(MainWindowTest, GermanWithoutALanguageFile) {
     TForm1 form;
-    EXPECT_EQ(form.GermanTexts, 1);
+    EXPECT_EQ(form.State->germanTexts(), 1);
     ExpectLanguage(form, true);
 }
 
@@ -356,7 +357,7 @@ TEST_F(MainWindowTest, EnglishWhenTheLanguageFileSaysZero) {
     writeLanguageFile("0\r\n");
     writeValues("Software\\Pixmarrow\\Options\\ScreenSettings", {{"explorerscanall", "4"}});
     TForm1 form;
-    EXPECT_EQ(form.GermanTexts, 0);
+    EXPECT_EQ(form.State->germanTexts(), 0);
     ExpectLanguage(form, false);
     EXPECT_EQ(form.ComboBox1->currentIndex(), 4);
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Application Files (*.exe)"));
@@ -373,7 +374,7 @@ TEST_F(MainWindowTest, AnyOtherFirstLineKeepsGerman) {
     for (const char* contents : {"0 ", "00", "1", "", " 0"}) {
         writeLanguageFile(contents);
         TForm1 form;
-        EXPECT_EQ(form.GermanTexts, 1) << '"' << contents << '"';
+        EXPECT_EQ(form.State->germanTexts(), 1) << '"' << contents << '"';
         EXPECT_EQ(form.ToolButton1->text(), QStringLiteral(" &Datei ")) << '"' << contents << '"';
     }
 }
@@ -381,20 +382,20 @@ TEST_F(MainWindowTest, AnyOtherFirstLineKeepsGerman) {
 TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
     struct Case {
         QAction* TForm1::*action;
-        app::ViewStyle style;
+        filelist::ViewStyle style;
         int smallIconFlag;
     };
     auto shown = startShown();
     TForm1& form = *shown;
-    for (const Case& c : {Case{&TForm1::GroeSymbole1, app::ViewStyle::Icon, 0},
-                          Case{&TForm1::Details1, app::ViewStyle::Report, 1},
-                          Case{&TForm1::GroeSymbole3, app::ViewStyle::Icon, 0},
-                          Case{&TForm1::KleineSymbole3, app::ViewStyle::SmallIcon, 1},
-                          Case{&TForm1::GroeSymbole3, app::ViewStyle::Icon, 0},
-                          Case{&TForm1::Liste1, app::ViewStyle::List, 1},
-                          Case{&TForm1::Details3, app::ViewStyle::Report, 1},
-                          Case{&TForm1::KleineSymbole1, app::ViewStyle::SmallIcon, 1},
-                          Case{&TForm1::Liste3, app::ViewStyle::List, 1}}) {
+    for (const Case& c : {Case{&TForm1::GroeSymbole1, filelist::ViewStyle::Icon, 0},
+                          Case{&TForm1::Details1, filelist::ViewStyle::Report, 1},
+                          Case{&TForm1::GroeSymbole3, filelist::ViewStyle::Icon, 0},
+                          Case{&TForm1::KleineSymbole3, filelist::ViewStyle::SmallIcon, 1},
+                          Case{&TForm1::GroeSymbole3, filelist::ViewStyle::Icon, 0},
+                          Case{&TForm1::Liste1, filelist::ViewStyle::List, 1},
+                          Case{&TForm1::Details3, filelist::ViewStyle::Report, 1},
+                          Case{&TForm1::KleineSymbole1, filelist::ViewStyle::SmallIcon, 1},
+                          Case{&TForm1::Liste3, filelist::ViewStyle::List, 1}}) {
         QAction* action = form.*c.action;
         if (form.PopupMenu7->actions().contains(action)) {
             apptest::ClickToolButtonMenuItem(form.ToolButton5, action);
@@ -402,7 +403,7 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
             action->trigger();  // the file list's own menu
         }
         EXPECT_EQ(form.ListView1->viewStyle(), c.style);
-        EXPECT_EQ(form.SmallIconFlag, c.smallIconFlag);
+        EXPECT_EQ(form.Files->smallIconFlag(), c.smallIconFlag);
         EXPECT_EQ(form.ListView1->currentWidget(), form.ListView1->currentView());
         // The change is painted: no lock is left behind.
         EXPECT_TRUE(form.ListView1->currentView()->viewport()->updatesEnabled());

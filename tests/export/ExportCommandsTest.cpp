@@ -330,7 +330,7 @@ TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
 
     form.ListView2->selectionModel()->select(form.Pane->rows().index(0),
                                              QItemSelectionModel::Select);
-    form.GermanTexts = 0;
+    form.State->setGermanTexts(0);
     form.Speichernunter1Click();  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].title, "Save as ...");
@@ -365,7 +365,7 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
     TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
     fs::create_directories(folder);
     dialogs.saveAnswers = {{out("single.png"), 4}};
-    form.GermanTexts = 0;
+    form.State->setGermanTexts(0);
     chooseFromPaneMenu(2, form.Speichernunter1);
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     const auto& filters = dialogs.saveRequests[0].filters;

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "FileListTestSupport.h"
-#include "app/ListViewControl.h"
+#include "filelist/ListViewControl.h"
 #include "filelist/FileListModel.h"
 
 namespace {
@@ -83,11 +83,11 @@ TEST(FileListModel, KeepsTheModelRules) {
 
 TEST(FileListModel, ViewsAskOnlyForTheRowsTheyShowInEveryStyle) {
     constexpr int kRows = 100000;
-    for (app::ViewStyle style : {app::ViewStyle::Icon, app::ViewStyle::SmallIcon,
-                                 app::ViewStyle::List, app::ViewStyle::Report}) {
+    for (filelist::ViewStyle style : {filelist::ViewStyle::Icon, filelist::ViewStyle::SmallIcon,
+                                 filelist::ViewStyle::List, filelist::ViewStyle::Report}) {
         CountingSource rows;
         FileListModel model(rows.source());
-        app::ListViewControl view;
+        filelist::ListViewControl view;
         for (int column = 0; column < 5; ++column) {
             view.addColumn(QStringLiteral("c%1").arg(column), 80, Qt::AlignLeft);
         }
@@ -129,7 +129,7 @@ TEST(FileListModel, TypeAheadGoesThroughTheSource) {
     EXPECT_EQ(found(2, Qt::MatchExactly | Qt::MatchWrap), 3);
     EXPECT_EQ(found(0, Qt::MatchContains | Qt::MatchWrap), -1);
 
-    app::ListViewControl view;
+    filelist::ListViewControl view;
     view.addColumn(QStringLiteral("Name"), 200, Qt::AlignLeft);
     view.setSourceModel(&model);
     view.currentView()->setCurrentIndex(view.currentView()->model()->index(2, 0));
@@ -140,7 +140,7 @@ TEST(FileListModel, TypeAheadGoesThroughTheSource) {
 TEST(FileListModel, HeaderArrowsReachTheHeaderThroughTheControl) {
     CountingSource rows;
     FileListModel model(rows.source());
-    app::ListViewControl view;
+    filelist::ListViewControl view;
     for (int column = 0; column < 5; ++column) {
         view.addColumn(QStringLiteral("c%1").arg(column), 80, Qt::AlignLeft);
     }

@@ -24,6 +24,8 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "filelist/FileList.h"
+#include "foldertree/FolderTree.h"
 #include "app/UserInput.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowOrder.h"
@@ -66,7 +68,7 @@ protected:
         TForm1& form = start();
         chooseFilter(0);
         form.OpenPathArgument(folder_);
-        EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+        EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
         return form;
     }
 
@@ -85,7 +87,7 @@ protected:
     // The details view, chosen from the "Ansicht" tool button's menu.
     QTreeView* showDetails() {
         apptest::ClickToolButtonMenuItem(form_->ToolButton5, form_->Details3);
-        EXPECT_EQ(form_->ListView1->viewStyle(), app::ViewStyle::Report);
+        EXPECT_EQ(form_->ListView1->viewStyle(), filelist::ViewStyle::Report);
         return form_->ListView1->reportView();
     }
 
@@ -96,15 +98,15 @@ protected:
 
     Names names() const {
         Names names;
-        for (const auto& row : form_->FolderItems) {
+        for (const auto& row : form_->Files->rows()) {
             names.push_back(row->DisplayName);
         }
         return names;
     }
 
     int rowOf(const std::string& name) const {
-        for (size_t row = 0; row < form_->FolderItems.size(); ++row) {
-            if (form_->FolderItems[row]->DisplayName == name) {
+        for (size_t row = 0; row < form_->Files->rows().size(); ++row) {
+            if (form_->Files->rows()[row]->DisplayName == name) {
                 return static_cast<int>(row);
             }
         }
@@ -157,7 +159,7 @@ TEST_F(FileListWindowTest, TheFilterComboListsTheFolderAgainAtOnce) {
     EXPECT_EQ(names(), (Names{"sub", "lib.dll", "setup.exe", "three.ico"}));
     chooseFilter(4);
     EXPECT_EQ(names(), (Names{"sub", "setup.exe"}));
-    EXPECT_EQ(form.FileListRows->rowCount(), 2);
+    EXPECT_EQ(form.Files->model()->rowCount(), 2);
 }
 
 TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
@@ -172,7 +174,7 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     };
     auto sizes = [&] {
         std::vector<uint32_t> sizes;
-        for (const auto& row : form.FolderItems) {
+        for (const auto& row : form.Files->rows()) {
             sizes.push_back(row->SizeKB);
         }
         return sizes;
@@ -194,19 +196,19 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     EXPECT_EQ(arrowOn(1), form.Image1.toImage());
 
     clickHeader(2);  // a new column keeps the direction
-    EXPECT_EQ(form.SortColumn, 2);
-    EXPECT_TRUE(form.SortDescending);
+    EXPECT_EQ(form.Files->sortColumn(), 2);
+    EXPECT_TRUE(form.Files->sortDescending());
     EXPECT_EQ(arrowOn(2), form.Image1.toImage());
     EXPECT_TRUE(arrowOn(1).isNull());
-    for (size_t i = 1; i < form.FolderItems.size(); ++i) {
-        EXPECT_LE(form.CompareRows(*form.FolderItems[i - 1], *form.FolderItems[i]), 0) << i;
+    for (size_t i = 1; i < form.Files->rows().size(); ++i) {
+        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0) << i;
     }
 
     // Attributes with the up arrow: larger values first, files (archive)
     // before the folder.
     clickHeader(4);
     clickHeader(4);
-    EXPECT_FALSE(form.SortDescending);
+    EXPECT_FALSE(form.Files->sortDescending());
     EXPECT_EQ(arrowOn(4), form.Image2.toImage());
     EXPECT_EQ(names().back(), "sub");
 }
@@ -355,8 +357,8 @@ TEST_F(FileListWindowTest, TypeAheadSelectsTheNextMatchingName) {
     view->setFocus();
     QTest::keyClicks(view, "re");
     EXPECT_EQ(view->currentIndex().row(), rowOf("readme.txt"));
-    EXPECT_EQ(form.ListView1DataFind("PL", rowOf("setup.exe"), false), std::nullopt);
-    EXPECT_EQ(form.ListView1DataFind("PL", rowOf("setup.exe"), true), rowOf("plain.dll"));
+    EXPECT_EQ(form.Files->ListView1DataFind("PL", rowOf("setup.exe"), false), std::nullopt);
+    EXPECT_EQ(form.Files->ListView1DataFind("PL", rowOf("setup.exe"), true), rowOf("plain.dll"));
 }
 
 TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
@@ -372,8 +374,8 @@ TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 
     apptest::DoubleClickRow(view, rowOf("sub"));
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_ + "/sub");
-    EXPECT_TRUE(form.FolderItems.empty());
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
+    EXPECT_TRUE(form.Files->rows().empty());
     platform::SetShellOpener(previous);
 }
 
@@ -409,13 +411,13 @@ TEST_F(FileListWindowTest, F5ListsTheFolderAgain) {
 TEST_F(FileListWindowTest, APathOnTheCommandLine) {
     TForm1& form = start();
     form.OpenPathArgument(folder_ + "/setup.exe");
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
-    EXPECT_EQ(form.SelectedFileRows(), (std::vector<int>{rowOf("setup.exe")}));
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
     EXPECT_EQ(paneFiles(), (Names{"setup.exe"}));
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 
     form.OpenPathArgument(home_ + "/Icons/../Icons/sub/");
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_ + "/sub");
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
 
     form.OpenPathArgument(home_ + "/missing");
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
@@ -452,8 +454,8 @@ TEST_F(FileListWindowTest, APathThatIsNotUtf8OpensFromTheCommandLine) {
     TForm1& form = start();
     form.OpenPathArgument(folder + "/\xe4pp.exe");
     EXPECT_TRUE(dialogs_.messageRequests.empty());
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder);
-    EXPECT_EQ(form.SelectedFileRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder);
+    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
     apptest::WaitForIcons(form);
     EXPECT_GT(form.Pane->icons().IconCount, 0);
 }
@@ -485,9 +487,9 @@ TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {
     form.OpenPathArgument(folder_ + "/sub");
     QCoreApplication::processEvents();
     form.ListView1->currentView()->viewport()->repaint();
-    ASSERT_EQ(form.FolderItems.size(), 3000u);
+    ASSERT_EQ(form.Files->rows().size(), 3000u);
     size_t read = 0;
-    for (const auto& row : form.FolderItems) {
+    for (const auto& row : form.Files->rows()) {
         read += row->DetailsPending ? 0 : 1;
     }
     EXPECT_GT(read, 0u);
@@ -498,7 +500,7 @@ TEST_F(FileListWindowTest, ModulesShowTheirOwnFirstIcon) {
     TForm1& form = startInFolder();
     QCoreApplication::processEvents();
     form.ListView1->currentView()->viewport()->repaint();
-    const auto& rows = form.FolderItems;
+    const auto& rows = form.Files->rows();
     auto iconOf = [&](const std::string& name) { return rows[rowOf(name)]->IconIndex; };
     EXPECT_NE(iconOf("setup.exe"), iconOf("plain.dll"));
     EXPECT_NE(iconOf("lib.dll"), iconOf("plain.dll"));
@@ -580,8 +582,8 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
     TForm1& form = start();
     EXPECT_EQ(form.FileFilterMode, 4);
     form.OpenPathArgument(folder_ + "/three.ico");
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
-    EXPECT_EQ(form.SelectedFileRows(), (std::vector<int>{rowOf("three.ico")}));
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("three.ico")}));
     EXPECT_EQ(paneFiles(), (Names{"three.ico"}));
     EXPECT_EQ(form.FileFilterMode, 0);
     EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
@@ -594,7 +596,7 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
     TForm1& again = start();
     EXPECT_EQ(again.ComboBox1->currentIndex(), 4);
     again.OpenPathArgument(folder_ + "/readme.txt");
-    EXPECT_EQ(again.SelectedFileRows(), (std::vector<int>{rowOf("readme.txt")}));
+    EXPECT_EQ(again.Files->selectedRows(), (std::vector<int>{rowOf("readme.txt")}));
     chooseFilter(2);
     again.close();
     EXPECT_EQ(storedFilter(), "2");
@@ -632,10 +634,10 @@ TEST_F(FileListWindowTest, TheDateColumnIsWideEnoughForItsDates) {
     TForm1& form = startInFolder();
     QTreeView* view = showDetails();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(form.FolderItems.back()->ModifiedText.empty());
+    ASSERT_FALSE(form.Files->rows().back()->ModifiedText.empty());
     EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3));
-    const QString date = QString::fromStdString(form.FolderItems.back()->ModifiedText);
-    const QModelIndex cell = view->model()->index(static_cast<int>(form.FolderItems.size()) - 1, 3);
+    const QString date = QString::fromStdString(form.Files->rows().back()->ModifiedText);
+    const QModelIndex cell = view->model()->index(static_cast<int>(form.Files->rows().size()) - 1, 3);
     EXPECT_EQ(view->model()->data(cell).toString(), date);
     EXPECT_GT(view->visualRect(cell).width(), view->fontMetrics().horizontalAdvance(date) + 4);
 }
@@ -660,10 +662,10 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
     EXPECT_EQ(typeOf("data.unknownext"), unknown);  // the name decides
 
     clickHeader(2);
-    const std::string programType = form.FolderItems[rowOf("program")]->TypeName;
-    EXPECT_EQ(QString::fromStdString(form.FolderItems[rowOf("notes")]->TypeName), text);
-    for (size_t i = 1; i < form.FolderItems.size(); ++i) {
-        EXPECT_LE(form.CompareRows(*form.FolderItems[i - 1], *form.FolderItems[i]), 0) << i;
+    const std::string programType = form.Files->rows()[rowOf("program")]->TypeName;
+    EXPECT_EQ(QString::fromStdString(form.Files->rows()[rowOf("notes")]->TypeName), text);
+    for (size_t i = 1; i < form.Files->rows().size(); ++i) {
+        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0) << i;
     }
     EXPECT_NE(QString::fromStdString(programType), unknown);
 }

@@ -22,7 +22,9 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
-#include "app/TreeNode.h"
+#include "filelist/FileList.h"
+#include "foldertree/FolderTree.h"
+#include "foldertree/TreeNode.h"
 #include "app/UserInput.h"
 #include "fileops/Rename.h"
 #include "platform/shell/FileOperations.h"
@@ -100,7 +102,7 @@ protected:
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Home);  // all files
         form_->OpenPathArgument(folder_);
-        EXPECT_EQ(form_->SelectedFolderParsingName(), folder_);
+        EXPECT_EQ(form_->Tree->selectedFolderPath(), folder_);
         return *form_;
     }
 
@@ -108,7 +110,7 @@ protected:
 
     Names listed() const {
         Names names;
-        for (const auto& row : form_->FolderItems) {
+        for (const auto& row : form_->Files->rows()) {
             names.push_back(row->DisplayName);
         }
         std::sort(names.begin(), names.end());
@@ -116,8 +118,8 @@ protected:
     }
 
     int rowOf(const std::string& name) const {
-        for (size_t row = 0; row < form_->FolderItems.size(); ++row) {
-            if (form_->FolderItems[row]->DisplayName == name) {
+        for (size_t row = 0; row < form_->Files->rows().size(); ++row) {
+            if (form_->Files->rows()[row]->DisplayName == name) {
                 return static_cast<int>(row);
             }
         }
@@ -366,7 +368,7 @@ TEST_F(FileOpsWindowTest, DeleteKeyMovesTheSelectedFolderToTheTrash) {
     EXPECT_TRUE(fs::exists(trash_ + "/info/sub.trashinfo"));
     EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico"}));
     EXPECT_FALSE(Has(ChildNames(folderNode()), "sub"));
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
 }
 
 TEST_F(FileOpsWindowTest, TheTreesMenuDeletesASubfolderAndReadsItsParentAgain) {
@@ -389,7 +391,7 @@ TEST_F(FileOpsWindowTest, TheTreesMenuDeletesASubfolderAndReadsItsParentAgain) {
     EXPECT_FALSE(Has(texts, "Umbenennen"));
     EXPECT_TRUE(Has(texts, "Suchen nach Icons "));
     EXPECT_TRUE(fs::exists(folder_ + "/sub"));
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_ + "/sub");
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
 
     dialogs_.messageAnswers = {MessageAnswer::Yes};
     QTreeWidgetItem* again = form.TreeView1->currentItem();
@@ -397,7 +399,7 @@ TEST_F(FileOpsWindowTest, TheTreesMenuDeletesASubfolderAndReadsItsParentAgain) {
     EXPECT_FALSE(fs::exists(folder_ + "/sub"));
     EXPECT_TRUE(fs::exists(trash_ + "/files/sub/inner/deep.txt"));
     EXPECT_FALSE(Has(ChildNames(parent), "sub"));
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
     EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico"}));
 }
 
@@ -418,7 +420,7 @@ TEST_F(FileOpsWindowTest, TopNodesAndTheRootOfferNoDelete) {
     ASSERT_GT(computer->childCount(), 0);
     QTreeWidgetItem* root = computer->child(0);
     Names texts = nodeMenuExpecting(root, true);
-    ASSERT_EQ(form.SelectedFolderParsingName(), "/");
+    ASSERT_EQ(form.Tree->selectedFolderPath(), "/");
     EXPECT_FALSE(Has(texts, "In den Papierkorb verschieben"));
     // Delete on a top node does nothing, not even ask.
     form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
@@ -471,7 +473,7 @@ TEST_F(FileOpsWindowTest, FilesCopiedByAFileManagerArePasted) {
     rowMenu("sub", "Einfügen");
     EXPECT_EQ(ReadAll(folder_ + "/sub/x.dll"), "x");
     EXPECT_FALSE(fs::exists(elsewhere + "/x.dll"));
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
 
     // Cut and pasted into the folder it is in, the file stays as it is.
     auto* again = new QMimeData;
@@ -624,7 +626,7 @@ TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeeps
     EXPECT_FALSE(fs::exists(elsewhere + "/big"));
     EXPECT_EQ(HiddenIn(folder_), Names{});
     EXPECT_TRUE(Has(listed(), "big"));
-    EXPECT_EQ(form.SelectedFolderParsingName(), folder_);
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
 
     // Closing the window (as a signal to end the program does) stops it too.
     MakeBigFolder(elsewhere + "/more", 40);

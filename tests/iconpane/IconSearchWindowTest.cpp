@@ -21,6 +21,8 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "filelist/FileList.h"
+#include "foldertree/FolderTree.h"
 #include "app/UserInput.h"
 #include "iconpane/IconPaneModel.h"
 #include "support/Privileges.h"
@@ -172,7 +174,7 @@ TEST_F(IconSearchWindowTest, TheTreesMenuSearchesTheFolderAndEverythingBelowIt) 
     form_->OpenPathArgument(tree_);
     QTreeWidgetItem* node = form_->TreeView1->currentItem();
     ASSERT_NE(node, nullptr);
-    ASSERT_EQ(form_->SelectedFolderParsingName(), tree_);
+    ASSERT_EQ(form_->Tree->selectedFolderPath(), tree_);
     const QPoint at = form_->TreeView1->visualItemRect(node).center();
     chooseInMenu([&] { apptest::RightClick(form_->TreeView1, at); },
                  QStringLiteral("Suchen nach Icons "));
@@ -180,8 +182,8 @@ TEST_F(IconSearchWindowTest, TheTreesMenuSearchesTheFolderAndEverythingBelowIt) 
     waitUntilEnded();
     expectWholeTreeFound(permissionsBind.active());
     // The folder stays listed, its node selected.
-    EXPECT_EQ(form_->SelectedFolderParsingName(), tree_);
-    EXPECT_FALSE(form_->FolderItems.empty());
+    EXPECT_EQ(form_->Tree->selectedFolderPath(), tree_);
+    EXPECT_FALSE(form_->Files->rows().empty());
 }
 
 TEST_F(IconSearchWindowTest, TheSearchArgumentListsTheFolderAndSearchesIt) {
@@ -190,7 +192,7 @@ TEST_F(IconSearchWindowTest, TheSearchArgumentListsTheFolderAndSearchesIt) {
     form_->OpenSearchArgument(tree_ + "/lib/..");
     EXPECT_TRUE(form_->Pane->searchRunning());
     waitUntilEnded();
-    EXPECT_EQ(form_->SelectedFolderParsingName(), tree_);
+    EXPECT_EQ(form_->Tree->selectedFolderPath(), tree_);
     expectWholeTreeFound(permissionsBind.active());
     // A missing folder has the path's message and starts nothing.
     form_->OpenSearchArgument(tree_ + "/missing");
@@ -237,8 +239,8 @@ TEST_F(IconSearchWindowTest, ANewSelectionOrClosingTheWindowEndsTheSearch) {
     // A click on the icon file in the list: its icons replace the search's.
     QAbstractItemView* list = form_->ListView1->currentView();
     int row = -1;
-    for (size_t i = 0; i < form_->FolderItems.size(); ++i) {
-        if (form_->FolderItems[i]->DisplayName == "b.ico") {
+    for (size_t i = 0; i < form_->Files->rows().size(); ++i) {
+        if (form_->Files->rows()[i]->DisplayName == "b.ico") {
             row = static_cast<int>(i);
         }
     }

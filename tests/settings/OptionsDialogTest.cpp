@@ -20,6 +20,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "filelist/FileList.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "settings/Optionen.h"
 #include "settings/SettingsStore.h"
@@ -112,7 +113,7 @@ protected:
 
     Names listed() const {
         Names names;
-        for (const auto& row : form_->FolderItems) {
+        for (const auto& row : form_->Files->rows()) {
             names.push_back(row->DisplayName);
         }
         std::sort(names.begin(), names.end());

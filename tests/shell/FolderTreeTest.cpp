@@ -19,7 +19,8 @@
 #include "ShellFixtures.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
-#include "app/TreeNode.h"
+#include "foldertree/FolderTree.h"
+#include "foldertree/TreeNode.h"
 #include "app/UserInput.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -27,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using shell::AsTreeNode;
+using foldertree::AsTreeNode;
 
 std::vector<std::string> ChildNames(const QTreeWidgetItem* node) {
     std::vector<std::string> names;
@@ -46,7 +47,7 @@ std::vector<std::string> TopLevelNames(const QTreeWidget* tree) {
 }
 
 bool HasPlaceholder(const QTreeWidgetItem* node) {
-    const shell::TreeNode* child = node->childCount() == 1 ? AsTreeNode(node->child(0)) : nullptr;
+    const foldertree::TreeNode* child = node->childCount() == 1 ? AsTreeNode(node->child(0)) : nullptr;
     return child && child->isPlaceholder() && child->text(0).isEmpty() && !child->list();
 }
 
@@ -82,7 +83,7 @@ protected:
     }
 
     QTreeWidgetItem* nodeAt(const std::string& path) const {
-        return form_->FindNodeByPath(form_->TreeView1, path);
+        return form_->Tree->FindNodeByPath(path);
     }
 
     QTreeWidgetItem* homeNode() const { return form_->TreeView1->topLevelItem(1); }
@@ -136,7 +137,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::string selectedPath() const { return form_->SelectedFolderParsingName(); }
+    std::string selectedPath() const { return form_->Tree->selectedFolderPath(); }
 
     QTreeWidgetItem* selectedNode() const {
         QList<QTreeWidgetItem*> selected = form_->TreeView1->selectedItems();
@@ -144,7 +145,7 @@ protected:
     }
 
     std::string addressSlot() const {
-        return form_->ComboBoxEx1->itemText(form_->LastAddressIndex).toStdString();
+        return form_->ComboBoxEx1->itemText(form_->Tree->lastAddressIndex()).toStdString();
     }
 
     std::string home_;
@@ -163,14 +164,14 @@ TEST_F(FolderTreeTest, StartRootsTheTreeAtTheDesktopAndSelectsComputer) {
     EXPECT_EQ(selectedPath(), "Computer");
     EXPECT_TRUE(HasPlaceholder(form.TreeView1->topLevelItem(0)));
 
-    EXPECT_EQ(form.DriveList, (std::vector<std::string>{"File System", "Aaa", "Ordner"}));
+    EXPECT_EQ(form.Tree->driveList(), (std::vector<std::string>{"File System", "Aaa", "Ordner"}));
     ASSERT_EQ(form.ComboBoxEx1->count(), 3);
-    EXPECT_EQ(form.LastAddressIndex, 2);
+    EXPECT_EQ(form.Tree->lastAddressIndex(), 2);
     EXPECT_EQ(addressSlot(), "Ordner");
     EXPECT_EQ(form.ComboBoxEx1->currentIndex(), 0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(form.ComboBoxEx1->itemIcon(i).isNull()) << i;
-        EXPECT_EQ(form.ComboBoxEx1->itemData(i, TForm1::AddressIndentRole).toInt(), i < 2 ? 1 : 0);
+        EXPECT_EQ(form.ComboBoxEx1->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(), i < 2 ? 1 : 0);
     }
 }
 
@@ -210,7 +211,7 @@ TEST_F(FolderTreeTest, EnumerationOrderAtTheTopAndUnderComputerSortedTextBelow) 
 TEST_F(FolderTreeTest, OpenSearchNodeExpandsThePathAndListsIt) {
     std::string target = makeFolder("deep/er/est");
     TForm1& form = start();
-    form.OpenSearchNode(target);
+    form.Tree->OpenSearchNode(target);
     EXPECT_EQ(selectedPath(), target);
     EXPECT_EQ(addressSlot(), target);
     for (const std::string& folder :
@@ -224,7 +225,7 @@ TEST_F(FolderTreeTest, OpenSearchNodeExpandsThePathAndListsIt) {
 TEST_F(FolderTreeTest, OpenSearchNodeStopsAtAMissingFolderAndListsNothing) {
     std::string parent = makeFolder("deep/er");
     TForm1& form = start();
-    form.OpenSearchNode(parent + "/missing");
+    form.Tree->OpenSearchNode(parent + "/missing");
     for (const std::string& folder : {std::string("/"), home_ + "/deep", parent}) {
         QTreeWidgetItem* node = nodeAt(folder);
         ASSERT_TRUE(node) << folder;
@@ -237,7 +238,7 @@ TEST_F(FolderTreeTest, OpenSearchNodeStopsAtAMissingFolderAndListsNothing) {
 
 TEST_F(FolderTreeTest, OpenSearchNodeOpensTheRoot) {
     TForm1& form = start();
-    form.OpenSearchNode("/");
+    form.Tree->OpenSearchNode("/");
     EXPECT_EQ(selectedPath(), "/");
     EXPECT_EQ(selectedNode()->text(0).toStdString(), "File System");
     EXPECT_EQ(addressSlot(), "/");
@@ -265,9 +266,9 @@ TEST_F(FolderTreeTest, AddressSlotFollowsEveryListing) {
         form.TreeView1Click();
         EXPECT_EQ(addressSlot(), path);
         EXPECT_EQ(form.ComboBoxEx1->count(), 3);
-        EXPECT_EQ(form.ComboBoxEx1->currentIndex(), form.LastAddressIndex);
-        EXPECT_FALSE(form.ComboBoxEx1->itemIcon(form.LastAddressIndex).isNull());
-        EXPECT_EQ(form.ComboBoxEx1->itemData(form.LastAddressIndex, TForm1::AddressIndentRole), 1);
+        EXPECT_EQ(form.ComboBoxEx1->currentIndex(), form.Tree->lastAddressIndex());
+        EXPECT_FALSE(form.ComboBoxEx1->itemIcon(form.Tree->lastAddressIndex()).isNull());
+        EXPECT_EQ(form.ComboBoxEx1->itemData(form.Tree->lastAddressIndex(), foldertree::FolderTree::AddressIndentRole), 1);
     }
 }
 
@@ -279,7 +280,7 @@ TEST_F(FolderTreeTest, ChoosingADriveEntrySelectsAndListsTheDrive) {
 
     // The current-folder entry itself goes nowhere.
     QTreeWidgetItem* selected = selectedNode();
-    chooseAddressEntry(form.LastAddressIndex);
+    chooseAddressEntry(form.Tree->lastAddressIndex());
     EXPECT_EQ(selectedNode(), selected);
 }
 
@@ -360,7 +361,7 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
     EXPECT_EQ(dialogs.folderRequests[0].title, "Ordner bestimmen");
     EXPECT_EQ(dialogs.folderRequests[0].initialFolder, installDir().string());
 
-    form.GermanTexts = 0;
+    form.State->setGermanTexts(0);
     result = "before";
     form.BrowseDirectory(result);
     EXPECT_EQ(result, "before");
@@ -398,10 +399,10 @@ TEST_F(FolderTreeTest, AddressBarDrawsTheDriveEntriesIndented) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     // Entry 1 ("Aaa", a drive: indent 1), not selected, drawn as it is and
     // drawn once more with its indent taken away.
-    ASSERT_EQ(bar->itemData(1, TForm1::AddressIndentRole).toInt(), 1);
+    ASSERT_EQ(bar->itemData(1, foldertree::FolderTree::AddressIndentRole).toInt(), 1);
     QRect row = list->visualRect(list->model()->index(1, 0));
     int indented = DrawnLeft(list->viewport()->grab().toImage(), row);
-    bar->setItemData(1, 0, TForm1::AddressIndentRole);
+    bar->setItemData(1, 0, foldertree::FolderTree::AddressIndentRole);
     list->viewport()->repaint();
     int flush = DrawnLeft(list->viewport()->grab().toImage(), row);
     ASSERT_GE(flush, 0);
@@ -415,7 +416,7 @@ TEST_F(FolderTreeTest, DeepNamesCanBeReadInTheTreePane) {
     TForm1& form = start();
     show();
     ASSERT_EQ(form.Panel3->width(), 185);
-    form.OpenSearchNode(target);
+    form.Tree->OpenSearchNode(target);
     QTreeWidgetItem* deepest = selectedNode();
     ASSERT_TRUE(deepest);
     ASSERT_EQ(selectedPath(), target);

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 namespace platform {
@@ -25,6 +26,14 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
         return;
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void RunReportingErrors(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ShowMessageBox(error.what(), "Pixmarrow", MessageIcon::Error);
+    }
 }
 
 }  // namespace platform

@@ -33,4 +33,8 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 void ShowMessageBox(const std::string& text, const std::string& caption,
                     MessageIcon icon = MessageIcon::None);
 
+// Runs a command of the user's; an error that escapes it is shown in the
+// application's error box instead of leaving the event loop.
+void RunReportingErrors(const std::function<void()>& command);
+
 }  // namespace platform

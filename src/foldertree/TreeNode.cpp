@@ -1,15 +1,15 @@
-#include "app/TreeNode.h"
+#include "foldertree/TreeNode.h"
 
 #include <QLocale>
 #include <utility>
 
-#include "app/MainWindow.h"
+#include "foldertree/FolderTree.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/QtText.h"
 #include "shell/ShellItems.h"
 
-namespace shell {
+namespace foldertree {
 
 TreeNode::TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex)
     : QTreeWidgetItem(kType), name_(std::move(name)), list_(list), imageIndex_(imageIndex) {
@@ -26,7 +26,7 @@ TreeNode* TreeNode::MakePlaceholder() {
 }
 
 TreeNode::~TreeNode() {
-    TForm1::TreeView1Deletion(this);
+    FolderTree::freeNodeList(this);
 }
 
 platform::LPITEMIDLIST TreeNode::takeList() {
@@ -34,7 +34,7 @@ platform::LPITEMIDLIST TreeNode::takeList() {
 }
 
 bool TreeNode::operator<(const QTreeWidgetItem& other) const {
-    return TForm1::TreeView1Compare(this, &other) < 0;
+    return FolderTree::compareNodes(this, &other) < 0;
 }
 
 QVariant TreeNode::data(int column, int role) const {
@@ -45,7 +45,7 @@ QVariant TreeNode::data(int column, int role) const {
     if (!desktop) {
         return text(0);
     }
-    return platform::ToQString(GetItemDisplayName(desktop.get(), list_, true));
+    return platform::ToQString(shell::GetItemDisplayName(desktop.get(), list_, true));
 }
 
 TreeNode* AsTreeNode(QTreeWidgetItem* item) {
@@ -56,4 +56,4 @@ const TreeNode* AsTreeNode(const QTreeWidgetItem* item) {
     return item && item->type() == TreeNode::kType ? static_cast<const TreeNode*>(item) : nullptr;
 }
 
-}  // namespace shell
+}  // namespace foldertree

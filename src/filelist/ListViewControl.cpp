@@ -1,4 +1,4 @@
-#include "app/ListViewControl.h"
+#include "filelist/ListViewControl.h"
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -7,7 +7,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-namespace app {
+namespace filelist {
 
 // Passes the rows through and answers the horizontal header from the
 // control's columns.
@@ -166,4 +166,4 @@ QHeaderView* ListViewControl::header() const {
     return reportView_->header();
 }
 
-}  // namespace app
+}  // namespace filelist

@@ -18,7 +18,7 @@ class QListView;
 class QStandardItemModel;
 class QTreeView;
 
-namespace app {
+namespace filelist {
 
 // The view style codes, in the order of the stored setting "viewstyle".
 enum class ViewStyle { Icon = 0, SmallIcon = 1, List = 2, Report = 3 };
@@ -81,4 +81,4 @@ private:
     ViewStyle style_ = ViewStyle::List;
 };
 
-}  // namespace app
+}  // namespace filelist

@@ -11,7 +11,7 @@
 
 #include "platform/shell/ItemIdList.h"
 
-namespace shell {
+namespace foldertree {
 
 class TreeNode final : public QTreeWidgetItem {
 public:
@@ -48,4 +48,4 @@ private:
 TreeNode* AsTreeNode(QTreeWidgetItem* item);
 const TreeNode* AsTreeNode(const QTreeWidgetItem* item);
 
-}  // namespace shell
+}  // namespace foldertree

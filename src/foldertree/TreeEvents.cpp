@@ -1,23 +1,18 @@
-#include "app/TreeEvents.h"
+#include "foldertree/TreeEvents.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
-#include <exception>
 
-#include "app/MainWindow.h"
 #include "platform/ui/MessageBox.h"
 
-namespace shell {
+namespace foldertree {
 
-TreeEvents::TreeEvents(TForm1* form)
-    : QObject(form->TreeView1),
-      form_(form),
-      tree_(form->TreeView1),
-      viewport_(form->TreeView1->viewport()) {
+TreeEvents::TreeEvents(QTreeWidget* tree, Handlers handlers)
+    : QObject(tree), handlers_(std::move(handlers)), tree_(tree), viewport_(tree->viewport()) {
     tree_->installEventFilter(this);
     viewport_->installEventFilter(this);
-    form->TreeView1->viewport()->setMouseTracking(true);
+    tree->viewport()->setMouseTracking(true);
 }
 
 // The tree has already moved its selection on the button press; a left click
@@ -26,22 +21,14 @@ TreeEvents::TreeEvents(TForm1* form)
 bool TreeEvents::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_ && event->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(event)->key();
-        RunTreeHandler([&] { form_->TreeView1KeyDown(key); });
+        platform::RunReportingErrors([&] { handlers_.keyDown(key); });
     } else if (watched == viewport_ && event->type() == QEvent::MouseMove) {
-        form_->TreeView1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        handlers_.mouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (watched == viewport_ && event->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        RunTreeHandler([&] { form_->TreeView1Click(); });
+        platform::RunReportingErrors(handlers_.click);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void RunTreeHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        platform::ShowMessageBox(error.what(), "Pixmarrow", platform::MessageIcon::Error);
-    }
-}
-
-}  // namespace shell
+}  // namespace foldertree

@@ -1,0 +1,286 @@
+#include "fileops/FileOperations.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "filelist/FileList.h"
+#include "fileops/Rename.h"
+#include "fileops/RenameRule.h"
+#include "foldertree/FolderTree.h"
+#include "foldertree/TreeNode.h"
+#include "platform/shell/FileOperations.h"
+#include "platform/shell/Namespace.h"
+#include "platform/shell/ShellContextMenu.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/QtText.h"
+#include "settings/Localisation.h"
+#include "shell/ShellItems.h"
+#include "state/WindowState.h"
+
+namespace fileops {
+
+namespace {
+
+constexpr int kRenameId = 1601;
+constexpr int kScanId = 1600;
+constexpr int kLastShellId = 0x7fff;
+
+QAction* AppendItem(QMenu* menu, int id, const std::string& text) {
+    QAction* action = menu->addAction(platform::ToQString(text));
+    action->setData(id);
+    return action;
+}
+
+int ChosenId(QAction* chosen) {
+    return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
+}
+
+bool ChangesTheFolder(int id) {
+    return id == platform::kShellNewFolder || id == platform::kShellPaste ||
+           id == platform::kShellDelete || id == platform::kShellLink;
+}
+
+}  // namespace
+
+FileOperations::FileOperations(QWidget* window, QTreeWidget* tree, filelist::FileList& files,
+                               foldertree::FolderTree& folders, const state::WindowState& state)
+    : QObject(window),
+      window_(window),
+      tree_(tree),
+      files_(files),
+      folders_(folders),
+      state_(state) {}
+
+std::string FileOperations::pick(const char* german, const char* english) const {
+    return std::string(settings::PickText(state_.germanTexts(), german, english));
+}
+
+void FileOperations::listAgain() {
+    if (listSelectedFolder) {
+        listSelectedFolder();
+    }
+}
+
+// The node reads its subfolders again, then the selected folder is listed.
+void FileOperations::relistAfterChangeBelow(QTreeWidgetItem* node) {
+    folders_.rereadNode(node);
+    listAgain();
+}
+
+// Qt's own handling of the popup has run when aboutToShow comes; what is left
+// is the shell menu's part.
+void FileOperations::RouteMenuMessages(QMenu* menu) {
+    QList<QMenu*> popups = menu->findChildren<QMenu*>();
+    popups.prepend(menu);
+    for (QMenu* popup : popups) {
+        connect(popup, &QMenu::aboutToShow, this, [this, popup] {
+            if (shellMenu_) {
+                shellMenu_->HandleMenuMsg(platform::MenuMessage::InitMenuPopup, popup);
+            }
+        });
+    }
+}
+
+// --- The file list's menu ----------------------------------------------------------
+
+int FileOperations::DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder,
+                                   const QPoint& point) {
+    const std::vector<int> rows = files_.selectedRows();
+    if (folder == nullptr || rows.empty()) {
+        return 0;
+    }
+    std::vector<platform::LPCITEMIDLIST> lists;
+    for (int row : rows) {
+        lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList);
+    }
+    shellMenu_ = platform::GetContextMenuOf(*folder, lists, state_.germanTexts() != 0);
+    if (!shellMenu_) {
+        return 0;
+    }
+    QMenu menu(owner);
+    menu.setObjectName(QStringLiteral("ShellMenu"));
+    AppendItem(&menu, kRenameId, pick("Umbenennen", "Rename"));
+    if (files_.isFolderRow(rows.front())) {
+        menu.addSeparator();
+        AppendItem(&menu, kScanId, pick("Suchen nach Icons ", "Search for Icons "));
+    }
+    if (!shellMenu_->QueryContextMenu(&menu, 1, kLastShellId, platform::kCmfExplore)) {
+        shellMenu_.reset();
+        return 0;
+    }
+    RouteMenuMessages(&menu);
+    const int id = ChosenId(menu.exec(point));
+    if (id == kScanId) {
+        if (searchSelectedRow) {
+            searchSelectedRow();
+        }
+    } else if (id == kRenameId) {
+        renameSelectedRow();
+    } else if (id != 0) {
+        shellMenu_->InvokeCommand(id - 1, window_);
+    }
+    shellMenu_.reset();
+    if (id == platform::kShellPaste || id == platform::kShellDelete || id == platform::kShellLink) {
+        relistAfterChangeBelow(folders_.selectedNode());
+    }
+    return 1;
+}
+
+void FileOperations::DeleteSelectedFiles() {
+    const std::vector<int> rows = files_.selectedRows();
+    if (rows.empty()) {
+        return;
+    }
+    std::vector<platform::LPCITEMIDLIST> lists;
+    for (int row : rows) {
+        lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList);
+    }
+    auto menu =
+        platform::GetContextMenuOf(*files_.rows()[static_cast<size_t>(rows.front())]->Folder, lists,
+                                   state_.germanTexts() != 0);
+    if (!menu) {
+        return;
+    }
+    menu->InvokeCommand(platform::kShellDelete - 1, window_);
+    relistAfterChangeBelow(folders_.selectedNode());
+}
+
+// --- The tree's menu ------------------------------------------------------------------
+
+void FileOperations::showTreeMenu(const QPoint& position) {
+    QTreeWidgetItem* node = tree_->itemAt(position);
+    const foldertree::TreeNode* treeNode = foldertree::AsTreeNode(node);
+    if (treeNode == nullptr || treeNode->list() == nullptr) {
+        return;
+    }
+    folders_.selectNode(node);
+    DoExplorerMenu(treeNode->list(), tree_, tree_->viewport()->mapToGlobal(position));
+}
+
+// The own delete is not offered on a top-level node (it has no parent to
+// read again), nor on objects outside the file system ("Computer") or "/".
+bool FileOperations::TreeDeleteOffered(QTreeWidgetItem* node) const {
+    if (node == nullptr || node->parent() == nullptr) {
+        return false;
+    }
+    const std::string path = folders_.pathOfNode(node);
+    return !path.empty() && path[0] == '/' && path != "/";
+}
+
+void FileOperations::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view,
+                                    const QPoint& point) {
+    const std::shared_ptr<platform::ShellFolder>& desktop = folders_.desktopFolder();
+    if (!desktop) {
+        return;
+    }
+    int id = 0;
+    try {
+        shellMenu_ = platform::GetContextMenuOf(*desktop, {list}, state_.germanTexts() != 0);
+        if (!shellMenu_) {
+            return;
+        }
+        QMenu menu(window_);
+        menu.setObjectName(QStringLiteral("ShellMenu"));
+        const std::string parsingName = shell::GetItemDisplayName(desktop.get(), list, true);
+        // "a path on a drive": a file-system path here.
+        if (!parsingName.empty() && parsingName[0] == '/') {
+            AppendItem(&menu, kScanId, pick("Suchen nach Icons ", "Search for Icons "));
+        }
+        if (shellMenu_->QueryContextMenu(&menu, 1, kLastShellId, platform::kCmfExplore)) {
+            if (!TreeDeleteOffered(folders_.selectedNode())) {
+                for (QAction* action : menu.actions()) {
+                    if (ChosenId(action) == platform::kShellDelete) {
+                        menu.removeAction(action);
+                    }
+                }
+            }
+            RouteMenuMessages(&menu);
+            id = ChosenId(menu.exec(point));
+            if (id == kScanId) {
+                // The search starts once the node's folder is listed below.
+            } else if (id == platform::kShellDelete) {
+                LoeschenBaum();
+            } else if (id != 0) {
+                shellMenu_->InvokeCommand(id - 1, view);
+            }
+        }
+        shellMenu_.reset();
+        listAgain();
+        if (id == kScanId && searchTreeFolder) {
+            searchTreeFolder();
+        }
+        if (ChangesTheFolder(id)) {
+            relistAfterChangeBelow(folders_.selectedNode());
+        }
+    } catch (...) {
+        shellMenu_.reset();
+    }
+}
+
+void FileOperations::LoeschenBaum() {
+    QTreeWidgetItem* node = folders_.selectedNode();
+    const std::string path = folders_.pathOfNode(node);
+    if (path.empty()) {
+        return;
+    }
+    platform::DeleteToTrash({path}, state_.germanTexts() != 0, nullptr, window_);
+    // The parent reads its subfolders again; the folder's node stays selected
+    // when it is still there, else its parent is.
+    relistAfterChangeBelow(node->parent());
+}
+
+// --- Rename ---------------------------------------------------------------------------
+
+void FileOperations::renameSelectedRow() {
+    const std::vector<int> rows = files_.selectedRows();
+    if (rows.empty()) {
+        return;
+    }
+    QPointer<TForm9> dialog =
+        new TForm9(window_, state_.germanTexts(),
+                   [this](const std::string& typed) { return RenameFile(typed); });
+    const std::string& caption = files_.rows()[static_cast<size_t>(rows.front())]->DisplayName;
+    dialog->Edit1->setText(platform::ToQString(caption));
+    dialog->exec();
+    delete dialog.data();
+}
+
+bool FileOperations::RenameFile(const std::string& typed) {
+    const std::vector<int> rows = files_.selectedRows();
+    if (rows.empty()) {
+        return true;
+    }
+    const std::string path = files_.rows()[static_cast<size_t>(rows.front())]->ParsingName;
+    const bool isFolder = files_.isFolderRow(rows.front());
+    std::optional<std::string> target = RenamedPath(path, typed);
+    if (!target) {
+        platform::MessageBoxRequest refused;
+        refused.text = pick(
+            "Der neue Name ist ungültig: Er darf nicht leer sein und weder \"/\" "
+            "noch ein Nullzeichen enthalten, und er darf nicht \".\" oder \"..\" "
+            "sein.",
+            "The new name is not valid: it must not be empty, must not contain "
+            "\"/\" or a null character, and must not be \".\" or \"..\".");
+        refused.caption = pick("Umbenennen", "Rename");
+        refused.icon = platform::MessageIcon::Warning;
+        platform::Dialogs().MessageBox(refused);
+        return false;
+    }
+    if (platform::FileResult renamed = platform::RenameOnCollision(path, *target); !renamed) {
+        platform::MessageBoxRequest failed;
+        failed.text = renamed.error;
+        failed.caption = pick("Fehler", "Error");
+        failed.icon = platform::MessageIcon::Error;
+        platform::Dialogs().MessageBox(failed);
+        return true;
+    }
+    if (isFolder) {
+        folders_.rereadNode(folders_.selectedNode());
+    }
+    listAgain();
+    return true;
+}
+
+}  // namespace fileops
