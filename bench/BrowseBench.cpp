@@ -23,10 +23,10 @@
 #include <set>
 
 #include "BenchFiles.h"
-#include "filelist/ListViewControl.h"
 #include "app/MainWindow.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FolderRows.h"
+#include "filelist/ListViewControl.h"
 #include "filelist/RowOrder.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
@@ -201,7 +201,7 @@ void BM_ScrollLargeList(benchmark::State& state) {
     QCoreApplication::processEvents();
     QAbstractItemView* current = view.currentView();
     QScrollBar* bar = style == filelist::ViewStyle::List ? current->horizontalScrollBar()
-                                                    : current->verticalScrollBar();
+                                                         : current->verticalScrollBar();
     int pages = 0;
     for (auto _ : state) {
         bar->setValue(

@@ -26,9 +26,9 @@
 #include "app/AppTestSupport.h"
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
-#include "filelist/FileList.h"
 #include "app/UserInput.h"
 #include "app/WindowPlacement.h"
+#include "filelist/FileList.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
 
@@ -192,9 +192,10 @@ TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
         const char* viewstyle;
         filelist::ViewStyle style;
     };
-    for (const Case& c : {Case{"3", filelist::ViewStyle::Report}, Case{"03", filelist::ViewStyle::Report},
-                          Case{"7", filelist::ViewStyle::List}, Case{"0", filelist::ViewStyle::Icon},
-                          Case{"1", filelist::ViewStyle::SmallIcon}}) {
+    for (const Case& c :
+         {Case{"3", filelist::ViewStyle::Report}, Case{"03", filelist::ViewStyle::Report},
+          Case{"7", filelist::ViewStyle::List}, Case{"0", filelist::ViewStyle::Icon},
+          Case{"1", filelist::ViewStyle::SmallIcon}}) {
         writeValues("Software\\Pixmarrow\\Options\\ScreenSettings",
                     {{"viewstyle", c.viewstyle}, {"savecolor", "255"}});
         TForm1 form;
@@ -213,9 +214,10 @@ TEST(StoredViewStyleTest, OnlyDetailsSetTheSmallIconFlag) {
         int before;
         int after;
     };
-    for (const Case& c : {Case{filelist::ViewStyle::Icon, 0, 0}, Case{filelist::ViewStyle::Icon, 1, 1},
-                          Case{filelist::ViewStyle::SmallIcon, 0, 0}, Case{filelist::ViewStyle::List, 0, 0},
-                          Case{filelist::ViewStyle::Report, 0, 1}, Case{filelist::ViewStyle::Report, 1, 1}}) {
+    for (const Case& c :
+         {Case{filelist::ViewStyle::Icon, 0, 0}, Case{filelist::ViewStyle::Icon, 1, 1},
+          Case{filelist::ViewStyle::SmallIcon, 0, 0}, Case{filelist::ViewStyle::List, 0, 0},
+          Case{filelist::ViewStyle::Report, 0, 1}, Case{filelist::ViewStyle::Report, 1, 1}}) {
         EXPECT_EQ(filelist::SmallIconFlagForStoredStyle(c.style, c.before), c.after)
             << static_cast<int>(c.style) << " from " << c.before;
     }

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "FileListTestSupport.h"
-#include "filelist/ListViewControl.h"
 #include "filelist/FileListModel.h"
+#include "filelist/ListViewControl.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(FileListModel, KeepsTheModelRules) {
 TEST(FileListModel, ViewsAskOnlyForTheRowsTheyShowInEveryStyle) {
     constexpr int kRows = 100000;
     for (filelist::ViewStyle style : {filelist::ViewStyle::Icon, filelist::ViewStyle::SmallIcon,
-                                 filelist::ViewStyle::List, filelist::ViewStyle::Report}) {
+                                      filelist::ViewStyle::List, filelist::ViewStyle::Report}) {
         CountingSource rows;
         FileListModel model(rows.source());
         filelist::ListViewControl view;

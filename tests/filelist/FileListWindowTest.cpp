@@ -24,12 +24,12 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
-#include "filelist/FileList.h"
-#include "foldertree/FolderTree.h"
 #include "app/UserInput.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowOrder.h"
 #include "filelist/Wait.h"
+#include "foldertree/FolderTree.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -201,7 +201,8 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     EXPECT_EQ(arrowOn(2), form.Image1.toImage());
     EXPECT_TRUE(arrowOn(1).isNull());
     for (size_t i = 1; i < form.Files->rows().size(); ++i) {
-        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0) << i;
+        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0)
+            << i;
     }
 
     // Attributes with the up arrow: larger values first, files (archive)
@@ -637,7 +638,8 @@ TEST_F(FileListWindowTest, TheDateColumnIsWideEnoughForItsDates) {
     ASSERT_FALSE(form.Files->rows().back()->ModifiedText.empty());
     EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3));
     const QString date = QString::fromStdString(form.Files->rows().back()->ModifiedText);
-    const QModelIndex cell = view->model()->index(static_cast<int>(form.Files->rows().size()) - 1, 3);
+    const QModelIndex cell =
+        view->model()->index(static_cast<int>(form.Files->rows().size()) - 1, 3);
     EXPECT_EQ(view->model()->data(cell).toString(), date);
     EXPECT_GT(view->visualRect(cell).width(), view->fontMetrics().horizontalAdvance(date) + 4);
 }
@@ -665,7 +667,8 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
     const std::string programType = form.Files->rows()[rowOf("program")]->TypeName;
     EXPECT_EQ(QString::fromStdString(form.Files->rows()[rowOf("notes")]->TypeName), text);
     for (size_t i = 1; i < form.Files->rows().size(); ++i) {
-        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0) << i;
+        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0)
+            << i;
     }
     EXPECT_NE(QString::fromStdString(programType), unknown);
 }

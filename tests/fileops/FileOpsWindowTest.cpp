@@ -22,11 +22,11 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "filelist/FileList.h"
+#include "fileops/Rename.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
-#include "app/UserInput.h"
-#include "fileops/Rename.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
 #include "platform/ui/ScriptedDialogService.h"

@@ -21,9 +21,9 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "filelist/FileList.h"
 #include "foldertree/FolderTree.h"
-#include "app/UserInput.h"
 #include "iconpane/IconPaneModel.h"
 #include "support/Privileges.h"
 

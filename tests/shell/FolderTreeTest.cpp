@@ -19,9 +19,9 @@
 #include "ShellFixtures.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/UserInput.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
-#include "app/UserInput.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/ScriptedDialogService.h"
 
@@ -47,7 +47,8 @@ std::vector<std::string> TopLevelNames(const QTreeWidget* tree) {
 }
 
 bool HasPlaceholder(const QTreeWidgetItem* node) {
-    const foldertree::TreeNode* child = node->childCount() == 1 ? AsTreeNode(node->child(0)) : nullptr;
+    const foldertree::TreeNode* child =
+        node->childCount() == 1 ? AsTreeNode(node->child(0)) : nullptr;
     return child && child->isPlaceholder() && child->text(0).isEmpty() && !child->list();
 }
 
@@ -171,7 +172,8 @@ TEST_F(FolderTreeTest, StartRootsTheTreeAtTheDesktopAndSelectsComputer) {
     EXPECT_EQ(form.ComboBoxEx1->currentIndex(), 0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(form.ComboBoxEx1->itemIcon(i).isNull()) << i;
-        EXPECT_EQ(form.ComboBoxEx1->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(), i < 2 ? 1 : 0);
+        EXPECT_EQ(form.ComboBoxEx1->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(),
+                  i < 2 ? 1 : 0);
     }
 }
 
@@ -268,7 +270,9 @@ TEST_F(FolderTreeTest, AddressSlotFollowsEveryListing) {
         EXPECT_EQ(form.ComboBoxEx1->count(), 3);
         EXPECT_EQ(form.ComboBoxEx1->currentIndex(), form.Tree->lastAddressIndex());
         EXPECT_FALSE(form.ComboBoxEx1->itemIcon(form.Tree->lastAddressIndex()).isNull());
-        EXPECT_EQ(form.ComboBoxEx1->itemData(form.Tree->lastAddressIndex(), foldertree::FolderTree::AddressIndentRole), 1);
+        EXPECT_EQ(form.ComboBoxEx1->itemData(form.Tree->lastAddressIndex(),
+                                             foldertree::FolderTree::AddressIndentRole),
+                  1);
     }
 }
 
