@@ -3,7 +3,6 @@
 // real home folder or settings; Qt code runs offscreen.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
