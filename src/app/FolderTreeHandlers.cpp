@@ -28,6 +28,11 @@ void TForm1::TreeView1Expanding(QTreeWidgetItem* node) {
     Tree->expandNode(node);
 }
 
+void TForm1::ForgetSearchResults() {
+    Pane->forgetSearchResults();
+    SearchSelection.reset();
+}
+
 void TForm1::TreeView1Click() {
     ForgetSearchResults();
     Pane->empty();

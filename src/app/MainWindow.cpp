@@ -51,6 +51,9 @@ constexpr int kCloseButtonOffset = 24;
 // the first listing, the registry object and the address bar; then FormCreate.
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), State(new state::WindowState(this)) {
     CreateLayout();
+    // The texts of the designed language (German until the language file is
+    // read).
+    Language();
     Tree = new foldertree::FolderTree(TreeView1, ComboBoxEx1, this);
     Files = new filelist::FileList(ListView1, *this, this);
     Files->setSortArrows(Image2, Image1);
@@ -197,9 +200,6 @@ void TForm1::Language() {
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             button->setText(text);
         }
-    }
-    if (Pane != nullptr) {
-        Pane->setGermanTexts(State->germanTexts());
     }
     for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
         const QString text = platform::ToQString(

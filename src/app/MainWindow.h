@@ -1,16 +1,17 @@
 #pragma once
 
 // TForm1, the main window: address bar, file-type filter, folder tree, file
-// list and icon pane, with the members the subsystems share. Construction
-// builds the window and its shell objects; FormCreate then loads the settings
-// and the language; closing saves the screen settings.
+// list and icon pane. Construction builds the window and its shell objects;
+// FormCreate then loads the settings and the language; closing saves the
+// screen settings.
 //
-// The controls and members keep the names the rest of the program knows them
-// by. The icon pane (with the reading of icons and the folder search), the
-// saving of icons, the update check, the options and the information dialog
-// are classes of their own that the handlers call; the tree's, the file
-// list's and the context menus' methods are still this class's, defined in
-// the files of this folder named after them.
+// The window holds its controls and its handlers; the work is done by the
+// subsystems it holds, each a class of its own: the folder tree with the
+// address bar, the file list, the file operations, the icon pane (with the
+// reading of icons and the folder search), the saving of icons, the update
+// check. What several of them need (the language, the listed folder, the
+// selected files) is in the shared window state. The handlers are defined in
+// the files of this folder named after the part they serve.
 
 #include <QIcon>
 #include <QMainWindow>

@@ -175,9 +175,6 @@ void TForm1::CreateLayout() {
     column->addWidget(Splitter2, 1);
     CreateStatusBar();
     CreateSortArrows();
-    // The texts of the designed language (GermanTexts is 1 until the language
-    // file is read).
-    Language();
 }
 
 void TForm1::CreateToolBar() {

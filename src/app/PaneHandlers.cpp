@@ -70,6 +70,8 @@ void TForm1::ConnectIconPaneHandlers() {
     controls.progressLine = SearchProgressLine;
     controls.stopButton = SearchStopButton;
     Pane = new iconpane::IconPane(this, controls);
+    Pane->setGermanTexts(State->germanTexts());
+    connect(State, &state::WindowState::languageChanged, Pane, &iconpane::IconPane::setGermanTexts);
     connect(Pane, &iconpane::IconPane::selectionChanged, this, [this] {
         ListView2SelectItem();
         ListView2Change();
@@ -228,11 +230,6 @@ void TForm1::SearchForIcons(const std::string& folder) {
     }
     SearchSelection = Files->selectedRows();
     Pane->searchFolder(folder, Files->moduleExtensions());
-}
-
-void TForm1::ForgetSearchResults() {
-    Pane->forgetSearchResults();
-    SearchSelection.reset();
 }
 
 // A path that is no folder is opened as "pixmarrow PATH" opens it, without a
