@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QWindow>
@@ -44,6 +45,10 @@ constexpr int kDefaultWidth = 850;
 constexpr int kDefaultHeight = 550;
 constexpr int kAddressBarRightGap = 80;
 constexpr int kCloseButtonOffset = 24;
+// How long after the first show the window manager's frame is looked for,
+// and how often (milliseconds).
+constexpr int kFramingWait = 2000;
+constexpr int kFramingPoll = 20;
 
 }  // namespace
 
@@ -295,9 +300,35 @@ void TForm1::showEvent(QShowEvent* event) {
         if (QWindow* handle = windowHandle()) {
             handle->setFramePosition(*WantedFramePosition);
         }
+        KeepFramePosition(*WantedFramePosition);
         WantedFramePosition.reset();
     }
     QMainWindow::showEvent(event);
+}
+
+// Until the window manager has framed the window, its frame is unknown, and a
+// frame position handed over before may have been taken for the inside's (the
+// window would sit a title bar higher at each start). The window system sends
+// no event when the frame becomes known; it is looked for a short while, and
+// then the window is put where its frame belongs, once. A window manager that
+// takes longer keeps the place it chose.
+void TForm1::KeepFramePosition(const QPoint& framePosition) {
+    auto* watch = new QTimer(this);
+    watch->setInterval(kFramingPoll);
+    auto polls = std::make_shared<int>(0);
+    connect(watch, &QTimer::timeout, this, [this, watch, polls, framePosition] {
+        QWindow* handle = windowHandle();
+        const bool framed = handle != nullptr && !handle->frameMargins().isNull();
+        if (framed && handle->framePosition() != framePosition) {
+            const QMargins frame = handle->frameMargins();
+            handle->setPosition(framePosition + QPoint(frame.left(), frame.top()));
+        }
+        if (framed || ++*polls * kFramingPoll >= kFramingWait) {
+            watch->deleteLater();
+            watch->stop();
+        }
+    });
+    watch->start();
 }
 
 void TForm1::SetTreeWidth(int width) {

@@ -318,6 +318,9 @@ private:
     void PlaceWindow(const QPoint& framePosition);
     // Where the frame goes when the window is first shown.
     std::optional<QPoint> WantedFramePosition;
+    // Puts the frame at framePosition once the window manager has framed the
+    // window (shortly after the first show).
+    void KeepFramePosition(const QPoint& framePosition);
     void SetTreeWidth(int width);
     void SetIconPaneHeight(int height);
     settings::ScreenSettings CurrentScreenSettings();
