@@ -97,15 +97,19 @@ struct PathNotFound {};
 
 FolderTree::FolderTree(QTreeWidget* tree, QComboBox* addressBar, QObject* parent)
     : QObject(parent), tree_(tree), addressBar_(addressBar) {
-    // Once the tree has laid out the new selection, its name is brought into
-    // view: deep nodes lie right of a narrow pane.
-    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        QTimer::singleShot(0, tree_, [this, node] {
-            if (node && node == tree_->currentItem()) {
-                scrollToNode(node);
-            }
-        });
-    });
+    // The tree scrolls sideways only when the user scrolls it: the view
+    // brings a new current node or an expanded branch into view in both
+    // directions, which leaves the upper levels cut to a letter or two in a
+    // narrow pane. Once it has done so, the user's sideways place comes back.
+    QScrollBar* sideways = tree_->horizontalScrollBar();
+    connect(sideways, &QAbstractSlider::actionTriggered, this,
+            [this, sideways] { userSideways_ = sideways->sliderPosition(); });
+    auto keepSideways = [this, sideways] {
+        QTimer::singleShot(0, tree_, [this, sideways] { sideways->setValue(userSideways_); });
+    };
+    connect(tree_, &QTreeWidget::currentItemChanged, this, keepSideways);
+    connect(tree_, &QTreeWidget::itemExpanded, this, keepSideways);
+    connect(tree_, &QTreeWidget::itemCollapsed, this, keepSideways);
 }
 
 void FolderTree::listSelected() {
@@ -337,14 +341,6 @@ QTreeWidgetItem* FolderTree::childFolderNode(const std::string& path) {
         node->setExpanded(true);
     }
     return FindNodeByPath(path);
-}
-
-// Scrolls the tree sideways so that the node's expand arrow is the first
-// thing in the pane, or as near to it as the scroll bar goes.
-void FolderTree::scrollToNode(QTreeWidgetItem* node) {
-    QScrollBar* bar = tree_->horizontalScrollBar();
-    const int nodeLeft = tree_->visualItemRect(node).left() + bar->value();
-    bar->setValue(std::max(nodeLeft - tree_->indentation(), 0));
 }
 
 // --- Finding and opening nodes ----------------------------------------------------

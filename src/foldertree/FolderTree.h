@@ -111,7 +111,6 @@ public:
 
 private:
     QTreeWidgetItem* FindNode(const std::string& text, bool forParsing, bool ignoreCase);
-    void scrollToNode(QTreeWidgetItem* node);
     void listSelected();
 
     QTreeWidget* tree_;
@@ -122,6 +121,8 @@ private:
     std::vector<std::string> driveList_;
     std::vector<QIcon> addressIcons_;
     int lastAddressIndex_ = 0;
+    // The sideways scroll place the user chose (0: fully left).
+    int userSideways_ = 0;
 };
 
 }  // namespace foldertree

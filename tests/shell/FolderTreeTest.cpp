@@ -433,11 +433,20 @@ TEST_F(FolderTreeTest, DeepNamesCanBeReadInTheTreePane) {
     EXPECT_GT(row.width(), nameWidth);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
-    // The pane shows where it is: the selected name starts inside the pane.
+    // Opening and selecting deep nodes leaves the tree fully left, so the
+    // upper levels stay readable.
     QCoreApplication::processEvents();
-    row = tree->visualItemRect(deepest);
-    EXPECT_GE(row.left(), 0);
-    EXPECT_LT(row.left(), tree->viewport()->width() / 2);
+    EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+
+    // A sideways scroll of the user's stays while nodes are selected and
+    // expanded.
+    tree->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const int chosen = tree->horizontalScrollBar()->value();
+    ASSERT_GT(chosen, 0);
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->horizontalScrollBar()->value(), chosen);
 
     // Pointing at a node shows its full path.
     tree->scrollToItem(deepest);
