@@ -181,7 +181,7 @@ void TForm1::FormCreate() {
     Files->GetColumnWidth(*Registry);
     GetTempDir();
     Files->FileListHook(ListView1->header(), *Registry);
-    Files->SetSortArrow(0, 0);
+    Files->showSortArrow();
 }
 
 // The window's texts in the language GermanTexts picks, all from the one
@@ -468,7 +468,7 @@ void TForm1::Liste1Click() {
 
 void TForm1::Details1Click() {
     SetViewStyle(filelist::ViewStyle::Report, 1);
-    Files->SetSortArrow(0, 0);
+    Files->showSortArrow();
 }
 
 void TForm1::SpeedButton1Click() {

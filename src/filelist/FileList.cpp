@@ -297,10 +297,20 @@ void FileList::ClearSortArrows(int column) {
 }
 
 // The up arrow for ascending, the down arrow for descending, with the caption
-// left-aligned.
+// left-aligned. A column too narrow for its caption beside the arrow is
+// widened, so the arrow never cuts the caption.
 void FileList::SetSortArrow(int column, int direction) {
     model_->setHeaderArrow(column, direction == 0 ? arrowUp_ : arrowDown_);
     view_->setColumnAlignment(column, Qt::AlignLeft);
+    const int needed = view_->header()->sectionSizeHint(column);
+    if (view_->columnWidth(column) < needed) {
+        view_->setColumnWidth(column, needed);
+    }
+}
+
+void FileList::showSortArrow() {
+    model_->clearHeaderArrows(SortColumn);
+    SetSortArrow(SortColumn, SortDescending ? 1 : 0);
 }
 
 // --- Selection -------------------------------------------------------------------

@@ -89,6 +89,8 @@ public:
     void setSortArrows(const QPixmap& up, const QPixmap& down);
     void ClearSortArrows(int column);
     void SetSortArrow(int column, int direction);
+    // The one arrow of the order the rows are in, on the sorted column.
+    void showSortArrow();
 
     // --- Selection -------------------------------------------------------------------
     // The selected rows, ascending.

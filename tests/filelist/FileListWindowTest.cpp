@@ -162,6 +162,25 @@ TEST_F(FileListWindowTest, TheFilterComboListsTheFolderAgainAtOnce) {
     EXPECT_EQ(form.Files->model()->rowCount(), 2);
 }
 
+// Choosing the details view again shows the one arrow of the order the rows
+// are in, and the narrow size column makes room for its caption beside it.
+TEST_F(FileListWindowTest, DetailsShowTheOneArrowOfTheSortedColumnBesideItsCaption) {
+    TForm1& form = startInFolder();
+    showDetails();
+    QHeaderView* header = form.ListView1->header();
+    clickHeader(1);
+    clickHeader(1);
+    showDetails();
+    std::vector<int> withArrow;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).isNull()) {
+            withArrow.push_back(column);
+        }
+    }
+    EXPECT_EQ(withArrow, std::vector<int>{1});
+    EXPECT_GE(header->sectionSize(1), header->sectionSizeHint(1));
+}
+
 TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     TForm1& form = startInFolder();
     showDetails();
