@@ -4,6 +4,7 @@
 // Shift+F10). The file operations do the work.
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QListView>
 #include <QMenu>
 #include <QTreeView>
@@ -36,6 +37,12 @@ private:
     std::function<bool(const QKeyEvent&)> onKey_;
 };
 
+// Enter opens the selection as a double click does.
+bool IsOpenKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool IsMenuKey(const QKeyEvent& key) {
     return key.key() == Qt::Key_Menu ||
            (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
@@ -63,6 +70,24 @@ void TForm1::ConnectFileOperationHandlers() {
             }
             if (key.key() == Qt::Key_F2 && key.modifiers() == Qt::NoModifier) {
                 Umbenennen2Click();
+                return true;
+            }
+            if (IsOpenKey(key)) {
+                if (!Files->selectedRows().empty()) {
+                    ListView1DblClick();
+                }
+                return true;
+            }
+            if (key.matches(QKeySequence::Copy)) {
+                Operations->copySelectedFiles();
+                return true;
+            }
+            if (key.matches(QKeySequence::Cut)) {
+                Operations->cutSelectedFiles();
+                return true;
+            }
+            if (key.matches(QKeySequence::Paste)) {
+                Operations->pasteIntoListedFolder();
                 return true;
             }
             if (IsMenuKey(key)) {
@@ -95,11 +120,12 @@ void TForm1::ConnectFileOperationHandlers() {
     });
 }
 
-// The view menu without a selection, else the shell menu of the selection.
+// Without a selection the view menu's items and the listed folder's own,
+// else the shell menu of the selection.
 void TForm1::ListView1ContextPopup(const QPoint& screenPoint) {
     const std::vector<int> rows = Files->selectedRows();
     if (rows.empty()) {
-        PopupMenu1->exec(screenPoint);
+        Operations->showFolderMenu(PopupMenu1->actions(), screenPoint);
         return;
     }
     Operations->DoTheMenuThing(this, Files->rows()[static_cast<size_t>(rows.front())]->Folder,

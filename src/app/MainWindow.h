@@ -274,7 +274,8 @@ public:
 
     // --- File operations and context menus (ContextMenuHandlers.cpp) ----------------------
     void ConnectFileOperationHandlers();
-    // The view menu without a selection, else the shell menu of the selection.
+    // Without a selection the view menu's items and the listed folder's own,
+    // else the shell menu of the selection.
     void ListView1ContextPopup(const QPoint& screenPoint);
     // position in the tree's viewport.
     void TreeView1ContextPopup(const QPoint& position);

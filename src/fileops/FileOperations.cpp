@@ -128,23 +128,79 @@ int FileOperations::DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder
     return 1;
 }
 
-void FileOperations::DeleteSelectedFiles() {
+std::shared_ptr<platform::ContextMenu> FileOperations::selectionMenu() const {
     const std::vector<int> rows = files_.selectedRows();
     if (rows.empty()) {
-        return;
+        return nullptr;
     }
     std::vector<platform::LPCITEMIDLIST> lists;
     for (int row : rows) {
         lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList);
     }
-    auto menu =
-        platform::GetContextMenuOf(*files_.rows()[static_cast<size_t>(rows.front())]->Folder, lists,
-                                   state_.germanTexts() != 0);
-    if (!menu) {
-        return;
+    return platform::GetContextMenuOf(*files_.rows()[static_cast<size_t>(rows.front())]->Folder,
+                                      lists, state_.germanTexts() != 0);
+}
+
+std::shared_ptr<platform::ContextMenu> FileOperations::listedFolderMenu() const {
+    platform::LPCITEMIDLIST list = folders_.selectedList();
+    if (list == nullptr || !folders_.desktopFolder()) {
+        return nullptr;
     }
-    menu->InvokeCommand(platform::kShellDelete - 1, window_);
-    relistAfterChangeBelow(folders_.selectedNode());
+    return platform::GetContextMenuOf(*folders_.desktopFolder(), {list}, state_.germanTexts() != 0);
+}
+
+void FileOperations::DeleteSelectedFiles() {
+    if (auto menu = selectionMenu()) {
+        menu->InvokeCommand(platform::kShellDelete - 1, window_);
+        relistAfterChangeBelow(folders_.selectedNode());
+    }
+}
+
+void FileOperations::copySelectedFiles() {
+    if (auto menu = selectionMenu()) {
+        menu->InvokeCommand(platform::kShellCopy - 1, window_);
+    }
+}
+
+void FileOperations::cutSelectedFiles() {
+    if (auto menu = selectionMenu()) {
+        menu->InvokeCommand(platform::kShellCut - 1, window_);
+    }
+}
+
+void FileOperations::pasteIntoListedFolder() {
+    if (auto menu = listedFolderMenu()) {
+        menu->InvokeCommand(platform::kShellPaste - 1, window_);
+        relistAfterChangeBelow(folders_.selectedNode());
+    }
+}
+
+void FileOperations::showFolderMenu(const QList<QAction*>& viewItems, const QPoint& point) {
+    QMenu menu(window_);
+    menu.setObjectName(QStringLiteral("FolderMenu"));
+    shellMenu_ = listedFolderMenu();
+    if (shellMenu_ && shellMenu_->QueryContextMenu(&menu, 1, kLastShellId, platform::kCmfExplore)) {
+        for (QAction* action : menu.actions()) {
+            const int id = ChosenId(action);
+            if (action->isSeparator() ||
+                (id != platform::kShellPaste && id != platform::kShellNewFolder)) {
+                menu.removeAction(action);
+            }
+        }
+    }
+    QAction* first = menu.actions().value(0);
+    menu.insertActions(first, viewItems);
+    if (first != nullptr) {
+        menu.insertSeparator(first);
+    }
+    RouteMenuMessages(&menu);
+    const int id = ChosenId(menu.exec(point));
+    if (shellMenu_ && (id == platform::kShellPaste || id == platform::kShellNewFolder)) {
+        shellMenu_->InvokeCommand(id - 1, window_);
+        shellMenu_.reset();
+        relistAfterChangeBelow(folders_.selectedNode());
+    }
+    shellMenu_.reset();
 }
 
 // --- The tree's menu ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // row. After an operation that changes a folder, the tree reads the node's
 // subfolders again and the window lists the folder again.
 
+#include <QList>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "platform/shell/ItemIdList.h"
 
+class QAction;
 class QMenu;
 class QPoint;
 class QTreeWidget;
@@ -62,6 +64,15 @@ public:
     bool TreeDeleteOffered(QTreeWidgetItem* node) const;
     // Delete on the selected rows: the menu's delete, with its question.
     void DeleteSelectedFiles();
+    // Ctrl+C and Ctrl+X on the selected rows: onto the clipboard as file
+    // managers put files there; Ctrl+V pastes into the listed folder.
+    void copySelectedFiles();
+    void cutSelectedFiles();
+    void pasteIntoListedFolder();
+    // The menu of the list's empty space at point (screen coordinates): the
+    // view's items first, then what the listed folder itself offers (paste,
+    // new folder).
+    void showFolderMenu(const QList<QAction*>& viewItems, const QPoint& point);
     // The rename dialog for the first selected row.
     void renameSelectedRow();
     // False when the typed name is refused (the dialog stays open).
@@ -72,6 +83,10 @@ private:
     // shell menu being shown.
     void RouteMenuMessages(QMenu* menu);
     void relistAfterChangeBelow(QTreeWidgetItem* node);
+    // The shell menu of the selected rows, and of the listed folder itself;
+    // null when there is none.
+    std::shared_ptr<platform::ContextMenu> selectionMenu() const;
+    std::shared_ptr<platform::ContextMenu> listedFolderMenu() const;
     void listAgain();
     std::string pick(const char* german, const char* english) const;
 

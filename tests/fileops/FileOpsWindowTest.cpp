@@ -295,15 +295,43 @@ protected:
     std::string progressLabel;  // the progress window's last text
 };
 
-TEST_F(FileOpsWindowTest, EmptySpaceWithoutSelectionShowsTheViewMenu) {
-    TForm1& form = start();
+// The empty space offers the view menu's items, then what the listed folder
+// itself offers.
+TEST_F(FileOpsWindowTest, EmptySpaceOffersTheViewItemsThenTheFoldersOwn) {
+    start();
     list()->clearSelection();
     QWidget* viewport = list()->viewport();
     QPoint empty(viewport->width() - 5, viewport->height() - 5);
     ASSERT_FALSE(list()->indexAt(empty).isValid());
-    Names texts = inMenu([&] { apptest::RightClick(list(), empty); });
-    EXPECT_EQ(openedMenu, form.PopupMenu1);
-    EXPECT_TRUE(Has(texts, "&Aktualiisieren"));
+    Names texts = inMenu([&] { apptest::RightClick(list(), empty); }, "Neuer Ordner");
+    EXPECT_EQ(texts, (Names{"&Ansicht", "&Aktualiisieren", "Einfügen", "Neuer Ordner"}));
+    EXPECT_TRUE(fs::is_directory(folder_ + "/Neuer Ordner"));
+    EXPECT_TRUE(Has(listed(), "Neuer Ordner"));
+}
+
+// The keys of a file manager in the list: Ctrl+C, Ctrl+X and Ctrl+V copy,
+// cut and paste files; Enter opens a folder.
+TEST_F(FileOpsWindowTest, FileManagerKeysCopyCutPasteAndOpen) {
+    TForm1& form = start();
+    selectRow("b.ico");
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), folder_ + "/b.ico");
+    QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ReadAll(folder_ + "/b (2).ico"), ReadAll(folder_ + "/b.ico"));
+    EXPECT_TRUE(Has(listed(), "b (2).ico"));
+
+    selectRow("a.txt");
+    QTest::keyClick(list(), Qt::Key_X, Qt::ControlModifier);
+    selectRow("sub");
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
+    QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ReadAll(folder_ + "/sub/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(folder_ + "/a.txt"));
+    EXPECT_TRUE(Has(listed(), "a.txt"));
 }
 
 TEST_F(FileOpsWindowTest, TheSelectionsMenuHasRenameAndTheShellCommands) {
