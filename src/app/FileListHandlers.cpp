@@ -4,13 +4,16 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "app/MainWindow.h"
 #include "filelist/FileFilter.h"
@@ -186,6 +189,63 @@ void TForm1::OpenPathArgument(const std::string& path) {
     }
     if (row) {
         Files->selectRow(*row);
+        ListView1Click();
+    }
+}
+
+// --- Files dropped onto the window -----------------------------------------------
+
+namespace {
+
+// The local files a drop carries, in its order.
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data == nullptr || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(platform::ToUtf8(url.toLocalFile()));
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPaths(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedPaths(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+// Files dropped from a file manager open as "pixmarrow FILE" opens one: the
+// first one's folder listed, the file selected and its icons shown; the others
+// of that folder are selected with it.
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = DroppedPaths(event->mimeData());
+    if (paths.empty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    OpenPathArgument(paths.front());
+    if (paths.size() == 1) {
+        return;
+    }
+    std::vector<int> rows;
+    for (const std::string& path : paths) {
+        if (std::optional<int> row = Files->rowOfPath(platform::AbsolutePath(path))) {
+            rows.push_back(*row);
+        }
+    }
+    if (rows.size() > 1) {
+        Files->selectRows(rows);
         ListView1Click();
     }
 }

@@ -158,6 +158,8 @@ private:
 
 void TForm1::CreateLayout() {
     setWindowTitle(QStringLiteral("Pixmarrow"));
+    // Files dropped from a file manager are opened.
+    setAcceptDrops(true);
     resize(kDesignWidth, kDesignHeight);
     CreateMenus();
 

@@ -354,4 +354,16 @@ void FileList::selectRow(int row) {
     view_->currentView()->scrollTo(index);
 }
 
+void FileList::selectRows(const std::vector<int>& rows) {
+    if (rows.empty()) {
+        return;
+    }
+    selectRow(rows.front());
+    QAbstractItemModel* model = view_->currentView()->model();
+    for (size_t i = 1; i < rows.size(); ++i) {
+        view_->selectionModel()->select(model->index(rows[i], 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
 }  // namespace filelist

@@ -101,6 +101,8 @@ public:
     std::optional<int> rowOfPath(const std::string& path) const;
     // Selects the one row, makes it current and scrolls to it.
     void selectRow(int row);
+    // Selects these rows; the first becomes current and is scrolled to.
+    void selectRows(const std::vector<int>& rows);
 
 private:
     // Scrolls the views to their first row, fully left.

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -442,6 +445,40 @@ TEST_F(FileListWindowTest, APathOnTheCommandLine) {
     form.OpenPathArgument(home_ + "/missing");
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find(home_ + "/missing"), std::string::npos);
+}
+
+// Files dropped from a file manager onto the window open as on the command
+// line; several dropped together are selected together.
+TEST_F(FileListWindowTest, DroppedFilesOpenAsOnTheCommandLine) {
+    TForm1& form = start();
+    auto dropOntoThePane = [&](const Names& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& name : names) {
+            urls.append(QUrl::fromLocalFile(QString::fromStdString(folder_ + "/" + name)));
+        }
+        data.setUrls(urls);
+        QWidget* target = form.ListView2->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    };
+    dropOntoThePane({"setup.exe"});
+    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
+    EXPECT_EQ(paneFiles(), (Names{"setup.exe"}));
+
+    dropOntoThePane({"three.ico", "lib.dll"});
+    std::vector<int> both{rowOf("three.ico"), rowOf("lib.dll")};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(form.Files->selectedRows(), both);
+    Names shown = paneFiles();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (Names{"lib.dll", "three.ico"}));
 }
 
 // Closing the window while a long selection is read ends the reading at the
