@@ -114,6 +114,7 @@ public:
     QComboBox* PaneSizeFilter = nullptr;  // the pane's filter: sizes
     QLabel* PaneDepthLabel = nullptr;
     QComboBox* PaneDepthFilter = nullptr;  // the pane's filter: colour depths
+    QLabel* PaneFilterCount = nullptr;     // how many icons the filter lets through
     QLabel* SearchProgressLine = nullptr;  // the folder search's counts
     QToolButton* SearchStopButton = nullptr;
     QListView* ListView2 = nullptr;   // the icon pane

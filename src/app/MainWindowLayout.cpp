@@ -384,11 +384,23 @@ void TForm1::CreatePaneStrip() {
     SearchStopButton = new QToolButton(PaneStrip);
     SearchStopButton->setObjectName(QStringLiteral("SearchStopButton"));
     SearchStopButton->hide();
+    PaneFilterCount = new QLabel(PaneStrip);
+    PaneFilterCount->setObjectName(QStringLiteral("PaneFilterCount"));
+    // The filters keep their place whatever the lines beside them say and
+    // whether the stop button shows: the search's line takes what room is
+    // left and is cut rather than pushing them.
+    for (QWidget* fixed : std::initializer_list<QWidget*>{PaneSizeLabel, PaneSizeFilter,
+                                                          PaneDepthLabel, PaneDepthFilter}) {
+        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    SearchProgressLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     strip->addWidget(PaneSizeLabel);
     strip->addWidget(PaneSizeFilter);
     strip->addSpacing(kPaneStripGap);
     strip->addWidget(PaneDepthLabel);
     strip->addWidget(PaneDepthFilter);
+    strip->addSpacing(kPaneStripGap);
+    strip->addWidget(PaneFilterCount);
     strip->addSpacing(kPaneStripGap);
     strip->addWidget(SearchProgressLine, 1);
     strip->addWidget(SearchStopButton);

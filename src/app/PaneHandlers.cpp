@@ -68,6 +68,7 @@ void TForm1::ConnectIconPaneHandlers() {
     controls.sizeLabel = PaneSizeLabel;
     controls.depthLabel = PaneDepthLabel;
     controls.progressLine = SearchProgressLine;
+    controls.filterCount = PaneFilterCount;
     controls.stopButton = SearchStopButton;
     Pane = new iconpane::IconPane(this, controls);
     Pane->setGermanTexts(State->germanTexts());

@@ -102,6 +102,10 @@ void IconPane::connectStrip() {
         connect(filter, &QComboBox::activated, this, [this] { filterChanged(); });
     }
     connect(controls_.stopButton, &QToolButton::clicked, this, [this] { stopSearch(); });
+    // The count follows every change of the rows: a refill, a new filter,
+    // icons arriving.
+    connect(rows_, &QAbstractItemModel::modelReset, this, [this] { showFilterCount(); });
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this] { showFilterCount(); });
     new EscapeEndsSearch(this, window_);
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(kProgressIntervalMs);
@@ -134,6 +138,12 @@ void IconPane::setGermanTexts(int germanTexts) {
     if (searchState_ != kSearchNone) {
         showSearchProgress();
     }
+    showFilterCount();
+}
+
+void IconPane::showFilterCount() {
+    controls_.filterCount->setText(
+        platform::ToQString(FilterCountText(rows_->rowCount(), rows_->itemCount(), germanTexts_)));
 }
 
 void IconPane::setDragData(std::function<QMimeData*(const std::vector<int>& rows)> dragData) {

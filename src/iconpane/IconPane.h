@@ -43,6 +43,7 @@ struct PaneControls {
     QLabel* sizeLabel = nullptr;
     QLabel* depthLabel = nullptr;
     QLabel* progressLine = nullptr;
+    QLabel* filterCount = nullptr;  // how many icons the filter lets through
     QToolButton* stopButton = nullptr;
 };
 
@@ -101,6 +102,7 @@ signals:
 private:
     void connectStrip();
     void filterChanged();
+    void showFilterCount();
     void clearIcons();
     void startReading(icons::IconReading::NextFiles nextFiles);
     // Takes what the reading has read into the pane, and ends it when done.

@@ -97,6 +97,14 @@ std::string SelectionCountText(int selected, int germanTexts) {
     return std::to_string(selected) + Pick(germanTexts, " Icon(s) markiert", " Icon(s) seleted");
 }
 
+std::string FilterCountText(int shown, int total, int germanTexts) {
+    if (shown >= total) {
+        return {};
+    }
+    return std::to_string(shown) + Pick(germanTexts, " von ", " of ") + std::to_string(total) +
+           Pick(germanTexts, " Icons angezeigt", " icons shown");
+}
+
 PaneMenuItems PaneMenuFor(int selected) {
     PaneMenuItems items;
     if (selected <= 0) {

@@ -54,6 +54,9 @@ std::string SearchProgressText(int state, const SearchCounts& counts, int german
 
 // "3 Icon(s) markiert" or, in English, "3 Icon(s) seleted".
 std::string SelectionCountText(int selected, int germanTexts);
+// "3 von 63 Icons angezeigt" / "3 of 63 icons shown" while the pane's filter
+// hides some of the icons read; empty when it hides none.
+std::string FilterCountText(int shown, int total, int germanTexts);
 
 // Which save items the pane's context menu shows for a selection of this
 // size; no menu at all without a selection.

@@ -213,8 +213,15 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
     };
     for (const auto& stop : stops) {
         SCOPED_TRACE(&stop == &stops[0] ? "Escape" : "Stop button");
+        const QRect sizesBefore = form_->PaneSizeFilter->geometry();
+        const QRect depthsBefore = form_->PaneDepthFilter->geometry();
         form_->OpenSearchArgument(many);
         EXPECT_TRUE(form_->SearchStopButton->isVisible());
+        // The filters keep their place while the stop button and the counts
+        // show.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form_->PaneSizeFilter->geometry(), sizesBefore);
+        EXPECT_EQ(form_->PaneDepthFilter->geometry(), depthsBefore);
         waitForFirstIcons();
         stop();
         EXPECT_FALSE(form_->Pane->searchRunning());
@@ -294,6 +301,11 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
         }
         EXPECT_EQ(form_->Pane->rows().rowCount(), expected) << c.size << " " << c.depth;
         EXPECT_GT(expected, 0) << c.size << " " << c.depth;
+        // The strip says how many the filter lets through, when it hides some.
+        const std::string count = expected < all ? std::to_string(expected) + " von " +
+                                                       std::to_string(all) + " Icons angezeigt"
+                                                 : std::string();
+        EXPECT_EQ(form_->PaneFilterCount->text().toStdString(), count);
         // Select all takes the rows shown; each selected row is an icon the
         // filter lets through, with its own picture.
         form_->Allesmarkieren1Click();

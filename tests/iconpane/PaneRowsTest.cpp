@@ -29,6 +29,9 @@ TEST(PaneRows, SelectionCountInBothLanguages) {
     EXPECT_EQ(SelectionCountText(3, 1), "3 Icon(s) markiert");
     EXPECT_EQ(SelectionCountText(2, 0), "2 Icon(s) seleted");
     EXPECT_EQ(SelectionCountText(0, 1), "0 Icon(s) markiert");
+    EXPECT_EQ(FilterCountText(3, 63, 1), "3 von 63 Icons angezeigt");
+    EXPECT_EQ(FilterCountText(0, 5, 0), "0 of 5 icons shown");
+    EXPECT_EQ(FilterCountText(5, 5, 1), "");
 }
 
 TEST(PaneRows, TheMenuFitsTheSelection) {
