@@ -2,6 +2,7 @@
 // saved through the save dialog and through the single "save as", with the
 // dialogs answered by the test.
 
+#include <QFileDialog>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +23,7 @@
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/TestFiles.h"
 
@@ -383,8 +386,48 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
     again.Speichernunter1Click();  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 4);
-    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "PNG");
+    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "png");
     EXPECT_EQ(dialogs.saveRequests[1].filters[3].description, "PNG-Dateien (*.png)");
+}
+
+// The single save through the desktop's own Save dialog: a name typed without
+// an extension takes the extension of the preselected type, in lower case for
+// every type.
+TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesInLowerCase) {
+    platform::QtDialogService desktop;
+    platform::SetDialogService(&desktop);
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
+    fs::create_directories(folder);
+    for (int type = 0; type < 4; ++type) {
+        form.DialogIndex = type;
+        QTimer watch;
+        watch.setInterval(5);
+        bool typed = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name =
+                dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (name == nullptr) {
+                return;
+            }
+            watch.stop();
+            typed = true;
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            name->clear();
+            QTest::keyClicks(name, "einzel");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        watch.start();
+        form.Speichernunter1Click();
+        ASSERT_TRUE(typed) << type;
+    }
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"einzel.bmp", "einzel.ico", "einzel.jpg", "einzel.png"}));
 }
 
 }  // namespace
