@@ -126,9 +126,7 @@ void IconSaving::OpenSaveDialog(int saveMode) {
     form.SetFolderText(saveDir.empty() ? current : saveDir);
     form.runSave = [this, &form] { return RunDialogSave(form); };
     form.folderConfirmed = [this](const std::string& folder) { KeepSaveFolder(folder); };
-    form.browseDirectory = [this] {
-        return context_.browseDirectory ? context_.browseDirectory() : std::string();
-    };
+    form.browseDirectory = [this] { return BrowseDirectory(); };
     form.exec();
 }
 
@@ -137,6 +135,16 @@ void IconSaving::KeepSaveFolder(const std::string& folder) {
     if (context_.storeSaveFolder) {
         context_.storeSaveFolder(folder);
     }
+}
+
+std::string IconSaving::LastSaveFolder() const {
+    const std::string& saveDir = context_.fields->SaveDir;
+    std::error_code ignored;
+    return !saveDir.empty() && std::filesystem::is_directory(saveDir, ignored) ? saveDir : "";
+}
+
+std::string IconSaving::BrowseDirectory() const {
+    return context_.browseDirectory ? context_.browseDirectory(LastSaveFolder()) : std::string();
 }
 
 ExistingTargets IconSaving::AskingExistingTargets() const {
@@ -210,7 +218,7 @@ void IconSaving::SaveAs() {
     }
     const std::string title(settings::PickText(germanTexts(), kSaveAsTitle));
     const std::string path = AskSaveFileName(SaveAsDefaultName(row->caption), title, germanTexts(),
-                                             context_.fields->DialogIndex);
+                                             context_.fields->DialogIndex, LastSaveFolder());
     if (path.empty()) {
         return;
     }
@@ -255,7 +263,7 @@ void IconSaving::SaveGroups() {
     if (rows.empty()) {
         return;
     }
-    const std::string folder = context_.browseDirectory ? context_.browseDirectory() : "";
+    const std::string folder = BrowseDirectory();
     if (folder.empty()) {
         return;
     }

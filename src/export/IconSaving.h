@@ -40,8 +40,9 @@ struct SavingContext {
     QWidget* window = nullptr;
     settings::SettingsFields* fields = nullptr;
     std::function<int()> germanTexts;
-    // The folder picker; empty when cancelled.
-    std::function<std::string()> browseDirectory;
+    // The folder picker opening on startFolder (on the current folder when it
+    // is empty); empty when cancelled.
+    std::function<std::string(const std::string& startFolder)> browseDirectory;
     std::function<void(const std::string& folder)> storeSaveFolder;
 };
 
@@ -91,6 +92,10 @@ private:
     pix::WriteResult RunDialogSave(const TForm2& dialog);
     // SaveDir, stored for the next start.
     void KeepSaveFolder(const std::string& folder);
+    // The folder the pickers open on: SaveDir while it names a folder, else
+    // empty (the picker's own choice).
+    std::string LastSaveFolder() const;
+    std::string BrowseDirectory() const;
     // The question before a save replaces an existing file.
     ExistingTargets AskingExistingTargets() const;
     QMimeData* MimeDataOf(const std::vector<int>& rows, TransferFolder& folder);

@@ -32,7 +32,7 @@ bool IsFilterIndex(int dialogIndex) {
 }  // namespace
 
 std::string AskSaveFileName(const std::string& defaultName, const std::string& title,
-                            int germanTexts, int dialogIndex) {
+                            int germanTexts, int dialogIndex, const std::string& initialFolder) {
     platform::SaveDialogRequest request;
     request.title = title;
     for (const SaveFilter& filter : kSaveFilters) {
@@ -44,6 +44,7 @@ std::string AskSaveFileName(const std::string& defaultName, const std::string& t
         request.defaultExtension = kSaveFilters[static_cast<size_t>(dialogIndex)].defaultExtension;
     }
     request.fileName = defaultName;
+    request.initialFolder = initialFolder;
     request.overwritePrompt = true;
     return platform::Dialogs().SaveFile(request).path;
 }

@@ -577,4 +577,54 @@ TEST_F(ExportCommandsTest, SaveAsReplacesTheConfirmedFileWithoutASecondQuestion)
     EXPECT_EQ(saved->images.at(0).width, 48u);
 }
 
+// The folder picker of the group save, the save dialog's "..." and the Save
+// dialog of "Speichern unter" open where the last save went, while that
+// folder is there; else the picker opens on the current folder.
+TEST_F(ExportCommandsTest, ThePickersOpenWhereTheLastSaveWent) {
+    TForm1& form = startWithIcons({Fixture("groups-x86_64.dll")}, {5});
+    form.Speichernunter1Click();  // cancelled
+    pixtest::ScratchDir groups;
+    dialogs.folderAnswers = {groups.path()};
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    ASSERT_TRUE(fs::exists(groups.file("groups-x86_64-MAINICON.ico")));
+
+    auto pickInSaveDialog = [&] {
+        withSaveDialog([&] { form.Speichern1Click(); },
+                       [](TForm2* dialog) {
+                           ASSERT_NE(dialog, nullptr);
+                           QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+                       });
+    };
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);  // cancelled
+    pickInSaveDialog();
+    form.Speichernunter1Click();
+
+    // A save through the dialog into another folder moves them there.
+    pixtest::ScratchDir icons;
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       dialog->SetFolderText(icons.path());
+                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                   });
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    // A kept folder that is gone: the current folder, and the system's choice.
+    fs::remove_all(icons.path());
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    form.Speichernunter1Click();
+
+    std::vector<std::string> pickers;
+    for (const auto& request : dialogs.folderRequests) {
+        pickers.push_back(request.initialFolder);
+    }
+    const std::string current = fs::current_path().string();
+    EXPECT_EQ(pickers, (std::vector<std::string>{current, groups.path(), groups.path(),
+                                                 icons.path(), current}));
+    std::vector<std::string> saveAs;
+    for (const auto& request : dialogs.saveRequests) {
+        saveAs.push_back(request.initialFolder);
+    }
+    EXPECT_EQ(saveAs, (std::vector<std::string>{"", groups.path(), ""}));
+}
+
 }  // namespace
