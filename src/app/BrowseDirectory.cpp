@@ -8,10 +8,11 @@
 #include "platform/shell/Namespace.h"
 #include "settings/Localisation.h"
 
-// The picker opens on the process's current folder; the chosen folder's path
-// replaces result, which stays as it was when the user cancels.
-void TForm1::BrowseDirectory(std::string& result) {
-    const std::string current = platform::CurrentDirectory();
+// The picker opens on startFolder, or on the process's current folder when it
+// is empty; the chosen folder's path replaces result, which stays as it was
+// when the user cancels.
+void TForm1::BrowseDirectory(std::string& result, const std::string& startFolder) {
+    const std::string current = startFolder.empty() ? platform::CurrentDirectory() : startFolder;
     platform::Malloc* allocator = platform::SHGetMalloc();
     if (!allocator) {
         throw std::runtime_error("MALLOC function failure!");

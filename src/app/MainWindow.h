@@ -204,8 +204,9 @@ public:
     void TreeView1KeyDown(int key);
     void TreeView1MouseMove(const QPoint& position);
     void ComboBoxEx1Click();
-    // The folder picker; result keeps its text when the user cancels.
-    void BrowseDirectory(std::string& result);
+    // The folder picker, opening on startFolder (the current folder when
+    // startFolder is empty); result keeps its text when the user cancels.
+    void BrowseDirectory(std::string& result, const std::string& startFolder);
 
     // --- File list (FileListHandlers.cpp) ---------------------------------------------
     void ConnectFileListHandlers();

@@ -88,9 +88,9 @@ void TForm1::ConnectIconPaneHandlers() {
     saving.window = this;
     saving.fields = this;
     saving.germanTexts = [this] { return State->germanTexts(); };
-    saving.browseDirectory = [this] {
+    saving.browseDirectory = [this](const std::string& startFolder) {
         std::string folder;
-        BrowseDirectory(folder);
+        BrowseDirectory(folder, startFolder);
         return folder;
     };
     saving.storeSaveFolder = [this](const std::string& folder) { SaveTempDir(folder); };

@@ -75,21 +75,31 @@ std::vector<GroupSave> GroupSavesOfFile(const std::string& path) {
     return saves;
 }
 
-GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves,
-                                const std::string& destFolder) {
+GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::string& destFolder,
+                                ExistingTargets* existing) {
     GroupSaveReport report;
     std::set<std::string> taken;
     pix::DeferredSync sync;
     for (const GroupSave& save : saves) {
+        std::string target;
+        if (!save.file.bytes.empty()) {
+            target = destFolder + save.name + save.extension;
+            for (int n = 2; !taken.insert(target).second; ++n) {
+                target = destFolder + save.name + "_" + std::to_string(n) + save.extension;
+            }
+            if (!MayWrite(existing, target)) {
+                if (existing->cancelled()) {
+                    report.cancelled = true;
+                    break;
+                }
+                continue;
+            }
+        }
         if (!save.file.missing.empty()) {
             report.missing.push_back({save.source, save.label, save.file.missing});
         }
-        if (save.file.bytes.empty()) {
+        if (target.empty()) {
             continue;
-        }
-        std::string target = destFolder + save.name + save.extension;
-        for (int n = 2; !taken.insert(target).second; ++n) {
-            target = destFolder + save.name + "_" + std::to_string(n) + save.extension;
         }
         if (pix::WriteResult result = pix::WriteFileAtomically(target, save.file.bytes)) {
             report.written.push_back(target);

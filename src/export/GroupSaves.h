@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "export/ExistingTargets.h"
 #include "icons/FoundIcon.h"
 #include "icons/IconGroups.h"
 
@@ -37,7 +38,8 @@ std::vector<GroupSave> GroupSavesOfRows(const std::vector<icons::TFoundFile>& ro
 std::vector<GroupSave> GroupSavesOfFile(const std::string& path);
 
 // What writing the groups gave: the files written, and per group the images
-// it names that were left out, and the targets that could not be written.
+// it names that were left out, the targets that could not be written, and
+// whether the user stopped the save at an existing file.
 struct GroupSaveReport {
     std::vector<std::string> written;
     struct Missing {
@@ -47,12 +49,16 @@ struct GroupSaveReport {
     };
     std::vector<Missing> missing;
     std::vector<pix::WriteResult> failed;  // the targets not written, and why
+    bool cancelled = false;
 };
 
-// Writes each group that holds an image to destFolder + name + extension,
-// replacing an existing file; a name that an earlier group of the same save
-// took gets "_2", "_3", ... A group of no image at all is not written (its
-// missing images are reported).
-GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::string& destFolder);
+// Writes each group that holds an image to destFolder + name + extension; a
+// name that an earlier group of the same save took gets "_2", "_3", ... A
+// group of no image at all is not written (its missing images are reported).
+// An existing file is replaced, after asking existing when given: a group
+// whose target the user skips is not written (nor reported), and a cancel
+// ends the save there.
+GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::string& destFolder,
+                                ExistingTargets* existing = nullptr);
 
 }  // namespace iconexport

@@ -13,61 +13,84 @@ const char* ExtensionOf(PictureFormat format) {
 
 // Saves each row under its name in order, with one sync at the end for all
 // the files; rows and names pair up in order, as the dialog lists one name
-// per row. Ends at the first failure.
+// per row. save returns nullopt for a row it wrote nothing for. Ends at the
+// first failure and at a cancel.
 using RowSave = std::function<std::optional<pix::WriteResult>(const icons::TFoundFile& row,
                                                               const std::string& base)>;
-pix::WriteResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
-                             const std::vector<std::string>& names, const std::string& destFolder,
-                             const RowSave& save) {
+RowsSaveResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
+                           const std::vector<std::string>& names, const std::string& destFolder,
+                           ExistingTargets* existing, const RowSave& save) {
+    RowsSaveResult outcome{pix::WriteResult::written(destFolder)};
     pix::DeferredSync sync;
     for (size_t k = 0; k < std::min(rows.size(), names.size()); ++k) {
         std::optional<pix::WriteResult> result = save(rows[k], destFolder + names[k]);
         if (result && !result->ok()) {
-            return *result;
+            static_cast<pix::WriteResult&>(outcome) = *result;
+            return outcome;
+        }
+        if (result) {
+            ++outcome.filesWritten;
+        }
+        if (existing != nullptr && existing->cancelled()) {
+            outcome.cancelled = true;
+            break;
         }
     }
     if (!sync.finish()) {
-        return pix::WriteResult::failed(destFolder, EIO);
+        static_cast<pix::WriteResult&>(outcome) = pix::WriteResult::failed(destFolder, EIO);
     }
-    return pix::WriteResult::written(destFolder);
+    return outcome;
 }
 
 }  // namespace
 
-pix::WriteResult SaveRowsAsIconFiles(const std::vector<icons::TFoundFile>& rows,
-                                     const std::vector<std::string>& names,
-                                     const std::string& destFolder,
-                                     const gfx::ImageListBase& iconList32) {
-    return SaveEachRow(rows, names, destFolder, [&](const auto& row, const std::string& base) {
-        const char* extension = icons::IsCursorRow(row) ? ".cur" : ".ico";
-        return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), base + extension,
-                                 IconSourceFallback::ListIcon);
-    });
-}
-
-pix::WriteResult SaveRowsAsPictures(const std::vector<icons::TFoundFile>& rows,
-                                    const std::vector<std::string>& names,
-                                    const std::string& destFolder,
-                                    const gfx::ImageListBase& iconList32, gfx::ColorRef background,
-                                    PictureFormat format) {
+RowsSaveResult SaveRowsAsIconFiles(const std::vector<icons::TFoundFile>& rows,
+                                   const std::vector<std::string>& names,
+                                   const std::string& destFolder,
+                                   const gfx::ImageListBase& iconList32,
+                                   ExistingTargets* existing) {
     return SaveEachRow(
-        rows, names, destFolder,
+        rows, names, destFolder, existing,
         [&](const auto& row, const std::string& base) -> std::optional<pix::WriteResult> {
-            auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::MultiSave);
-            if (!icon) {
+            const std::string target = base + (icons::IsCursorRow(row) ? ".cur" : ".ico");
+            if (!MayWrite(existing, target)) {
                 return std::nullopt;
             }
-            return SaveIconAsPicture(*icon, background, format, base + ExtensionOf(format));
+            return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
+                                     IconSourceFallback::ListIcon);
         });
 }
 
-pix::WriteResult SaveRowsAsPng(const std::vector<icons::TFoundFile>& rows,
-                               const std::vector<std::string>& names, const std::string& destFolder,
-                               const gfx::ImageListBase& iconList32) {
-    return SaveEachRow(rows, names, destFolder, [&](const auto& row, const std::string& base) {
-        return SaveRowAsPng(row, ListIcon(iconList32, row.Index), RowIconUse::MultiSave,
-                            base + ".png");
-    });
+RowsSaveResult SaveRowsAsPictures(const std::vector<icons::TFoundFile>& rows,
+                                  const std::vector<std::string>& names,
+                                  const std::string& destFolder,
+                                  const gfx::ImageListBase& iconList32, gfx::ColorRef background,
+                                  PictureFormat format, ExistingTargets* existing) {
+    return SaveEachRow(
+        rows, names, destFolder, existing,
+        [&](const auto& row, const std::string& base) -> std::optional<pix::WriteResult> {
+            auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::MultiSave);
+            const std::string target = base + ExtensionOf(format);
+            if (!icon || !MayWrite(existing, target)) {
+                return std::nullopt;
+            }
+            return SaveIconAsPicture(*icon, background, format, target);
+        });
+}
+
+RowsSaveResult SaveRowsAsPng(const std::vector<icons::TFoundFile>& rows,
+                             const std::vector<std::string>& names, const std::string& destFolder,
+                             const gfx::ImageListBase& iconList32, ExistingTargets* existing) {
+    return SaveEachRow(
+        rows, names, destFolder, existing,
+        [&](const auto& row, const std::string& base) -> std::optional<pix::WriteResult> {
+            auto png = RowPngBytes(row, ListIcon(iconList32, row.Index), RowIconUse::MultiSave);
+            const std::string target = base + ".png";
+            if (!png || !MayWrite(existing, target)) {
+                return std::nullopt;
+            }
+            return pix::WriteFileAtomically(target, *png);
+        });
 }
 
 std::optional<pix::WriteResult> SaveRowAsIconFileAt(const icons::TFoundFile& row,

@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
 
 #include "export/GroupSaves.h"
 #include "export/IconSaves.h"
@@ -28,6 +31,52 @@ constexpr settings::TextPair kNoGroup = {"Die markierten Icons gehören zu keine
 constexpr settings::TextPair kMissingImages = {"nennt fehlende Bilder, ohne sie gespeichert:",
                                                "names missing images, saved without them:"};
 constexpr settings::TextPair kNotWritten = {"Nicht geschrieben:", "Not written:"};
+constexpr settings::TextPair kReplaceCaption = {"Datei ersetzen", "Replace File"};
+constexpr settings::TextPair kReplaceQuestion = {
+    "Die Datei „%1“ gibt es schon im Ordner „%2“.\nSoll sie ersetzt werden?",
+    "A file named “%1” already exists in “%2”.\nDo you want to replace it?"};
+// The buttons in the order of MessageButtons::YesAllNoCancel.
+constexpr std::array<settings::TextPair, 4> kReplaceButtons = {{{"Ersetzen", "Replace"},
+                                                                {"Alle ersetzen", "Replace All"},
+                                                                {"Überspringen", "Skip"},
+                                                                {"Abbrechen", "Cancel"}}};
+
+// text with the first "%1" replaced by first and the first "%2" by second.
+std::string Filled(std::string_view text, const std::string& first, const std::string& second) {
+    std::string filled(text);
+    if (size_t at = filled.find("%1"); at != std::string::npos) {
+        filled.replace(at, 2, first);
+    }
+    if (size_t at = filled.find("%2"); at != std::string::npos) {
+        filled.replace(at, 2, second);
+    }
+    return filled;
+}
+
+// Asks, in the style of the desktop's file managers, what to do with a target
+// that exists already.
+ReplaceAnswer AskReplace(const std::string& target, int germanTexts) {
+    const std::filesystem::path path(target);
+    platform::MessageBoxRequest question;
+    question.text = Filled(settings::PickText(germanTexts, kReplaceQuestion),
+                           path.filename().string(), path.parent_path().string());
+    question.caption = settings::PickText(germanTexts, kReplaceCaption);
+    question.icon = platform::MessageIcon::Question;
+    question.buttons = platform::MessageButtons::YesAllNoCancel;
+    for (const settings::TextPair& button : kReplaceButtons) {
+        question.buttonTexts.emplace_back(settings::PickText(germanTexts, button));
+    }
+    switch (platform::Dialogs().MessageBox(question)) {
+        case platform::MessageAnswer::Yes:
+            return ReplaceAnswer::Replace;
+        case platform::MessageAnswer::YesToAll:
+            return ReplaceAnswer::ReplaceAll;
+        case platform::MessageAnswer::No:
+            return ReplaceAnswer::Skip;
+        default:
+            return ReplaceAnswer::Cancel;
+    }
+}
 
 // The message about what a group save left out; empty when nothing was.
 std::string GroupSaveProblems(const GroupSaveReport& report, int germanTexts) {
@@ -76,57 +125,89 @@ void IconSaving::OpenSaveDialog(int saveMode) {
     const std::string& saveDir = context_.fields->SaveDir;
     form.SetFolderText(saveDir.empty() ? current : saveDir);
     form.runSave = [this, &form] { return RunDialogSave(form); };
-    form.folderConfirmed = [this](const std::string& folder) {
-        context_.fields->SaveDir = folder;
-        if (context_.storeSaveFolder) {
-            context_.storeSaveFolder(folder);
-        }
-    };
-    form.browseDirectory = [this] {
-        return context_.browseDirectory ? context_.browseDirectory() : std::string();
-    };
+    form.folderConfirmed = [this](const std::string& folder) { KeepSaveFolder(folder); };
+    form.browseDirectory = [this] { return BrowseDirectory(); };
     form.exec();
 }
 
-pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog) {
-    switch (saveMode_) {
-        case kSaveModeIcon:
-            return SaveIcons(dialog);
-        case kSaveModeBitmap:
-            return SaveIconsAsBMP(dialog);
-        case kSaveModeJpeg:
-            return SaveIconsAsJPG(dialog);
-        case kSaveModePng:
-            return SaveIconsAsPNG(dialog);
-        default:
-            return pix::WriteResult::written(dialog.FolderText());
+void IconSaving::KeepSaveFolder(const std::string& folder) {
+    context_.fields->SaveDir = folder;
+    if (context_.storeSaveFolder) {
+        context_.storeSaveFolder(folder);
     }
 }
 
-pix::WriteResult IconSaving::SaveIcons(const TForm2& dialog) {
+std::string IconSaving::LastSaveFolder() const {
+    const std::string& saveDir = context_.fields->SaveDir;
+    std::error_code ignored;
+    return !saveDir.empty() && std::filesystem::is_directory(saveDir, ignored) ? saveDir : "";
+}
+
+std::string IconSaving::BrowseDirectory() const {
+    return context_.browseDirectory ? context_.browseDirectory(LastSaveFolder()) : std::string();
+}
+
+ExistingTargets IconSaving::AskingExistingTargets() const {
+    return ExistingTargets(
+        [german = germanTexts()](const std::string& target) { return AskReplace(target, german); });
+}
+
+pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog) {
+    RowsSaveResult saved{pix::WriteResult::written(dialog.FolderText())};
+    switch (saveMode_) {
+        case kSaveModeIcon:
+            saved = SaveIcons(dialog);
+            break;
+        case kSaveModeBitmap:
+            saved = SaveIconsAsBMP(dialog);
+            break;
+        case kSaveModeJpeg:
+            saved = SaveIconsAsJPG(dialog);
+            break;
+        case kSaveModePng:
+            saved = SaveIconsAsPNG(dialog);
+            break;
+        default:
+            break;
+    }
+    if (saved.cancelled) {
+        // The folder is kept for the next save only when something went there.
+        if (saved.filesWritten > 0) {
+            KeepSaveFolder(dialog.FolderText());
+        }
+        return pix::WriteResult::failed(saved.path, ECANCELED);
+    }
+    return saved;
+}
+
+RowsSaveResult IconSaving::SaveIcons(const TForm2& dialog) {
     const std::string dest = PrepareDestination(dialog.FolderText());
+    ExistingTargets existing = AskingExistingTargets();
     return SaveRowsAsIconFiles(pane_.selectedRecords(), dialog.RowCaptions(), dest,
-                               pane_.icons().IconList32);
+                               pane_.icons().IconList32, &existing);
 }
 
-pix::WriteResult IconSaving::SaveIconsAsBMP(const TForm2& dialog) {
+RowsSaveResult IconSaving::SaveIconsAsBMP(const TForm2& dialog) {
     const std::string dest = PrepareDestination(dialog.FolderText());
+    ExistingTargets existing = AskingExistingTargets();
     return SaveRowsAsPictures(pane_.selectedRecords(), dialog.RowCaptions(), dest,
                               pane_.icons().IconList32, SaveColorValue(context_.fields->SaveColor),
-                              PictureFormat::Bitmap);
+                              PictureFormat::Bitmap, &existing);
 }
 
-pix::WriteResult IconSaving::SaveIconsAsJPG(const TForm2& dialog) {
+RowsSaveResult IconSaving::SaveIconsAsJPG(const TForm2& dialog) {
     const std::string dest = PrepareDestination(dialog.FolderText());
+    ExistingTargets existing = AskingExistingTargets();
     return SaveRowsAsPictures(pane_.selectedRecords(), dialog.RowCaptions(), dest,
                               pane_.icons().IconList32, SaveColorValue(context_.fields->SaveColor),
-                              PictureFormat::Jpeg);
+                              PictureFormat::Jpeg, &existing);
 }
 
-pix::WriteResult IconSaving::SaveIconsAsPNG(const TForm2& dialog) {
+RowsSaveResult IconSaving::SaveIconsAsPNG(const TForm2& dialog) {
     const std::string dest = PrepareDestination(dialog.FolderText());
+    ExistingTargets existing = AskingExistingTargets();
     return SaveRowsAsPng(pane_.selectedRecords(), dialog.RowCaptions(), dest,
-                         pane_.icons().IconList32);
+                         pane_.icons().IconList32, &existing);
 }
 
 void IconSaving::SaveAs() {
@@ -137,7 +218,7 @@ void IconSaving::SaveAs() {
     }
     const std::string title(settings::PickText(germanTexts(), kSaveAsTitle));
     const std::string path = AskSaveFileName(SaveAsDefaultName(row->caption), title, germanTexts(),
-                                             context_.fields->DialogIndex);
+                                             context_.fields->DialogIndex, LastSaveFolder());
     if (path.empty()) {
         return;
     }
@@ -182,7 +263,7 @@ void IconSaving::SaveGroups() {
     if (rows.empty()) {
         return;
     }
-    const std::string folder = context_.browseDirectory ? context_.browseDirectory() : "";
+    const std::string folder = BrowseDirectory();
     if (folder.empty()) {
         return;
     }
@@ -193,13 +274,11 @@ void IconSaving::SaveGroups() {
         return;
     }
     const std::string dest = PrepareDestination(folder);
-    GroupSaveReport report = WriteGroupSaves(saves, dest);
+    ExistingTargets existing = AskingExistingTargets();
+    GroupSaveReport report = WriteGroupSaves(saves, dest, &existing);
     // The folder is kept for the next save only when something went there.
     if (!report.written.empty()) {
-        context_.fields->SaveDir = folder;
-        if (context_.storeSaveFolder) {
-            context_.storeSaveFolder(folder);
-        }
+        KeepSaveFolder(folder);
     }
     if (std::string problems = GroupSaveProblems(report, germanTexts()); !problems.empty()) {
         platform::ShowMessageBox(problems, caption);

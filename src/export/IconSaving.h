@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "export/ExistingTargets.h"
+#include "export/IconSaves.h"
 #include "export/IconTransfer.h"
 #include "icons/FoundIcon.h"
 #include "settings/SettingsStore.h"
@@ -38,8 +40,9 @@ struct SavingContext {
     QWidget* window = nullptr;
     settings::SettingsFields* fields = nullptr;
     std::function<int()> germanTexts;
-    // The folder picker; empty when cancelled.
-    std::function<std::string()> browseDirectory;
+    // The folder picker opening on startFolder (on the current folder when it
+    // is empty); empty when cancelled.
+    std::function<std::string(const std::string& startFolder)> browseDirectory;
     std::function<void(const std::string& folder)> storeSaveFolder;
 };
 
@@ -73,17 +76,28 @@ public:
     const TransferFolder& DragFiles() const { return dragFolder_; }
 
     // The saves of the dialog's Save button, one file per selected icon into
-    // the dialog's folder under the dialog's names.
-    pix::WriteResult SaveIcons(const TForm2& dialog);
-    pix::WriteResult SaveIconsAsBMP(const TForm2& dialog);
-    pix::WriteResult SaveIconsAsJPG(const TForm2& dialog);
-    pix::WriteResult SaveIconsAsPNG(const TForm2& dialog);
+    // the dialog's folder under the dialog's names; before a file is
+    // replaced the user is asked (replace, replace all, skip, cancel).
+    RowsSaveResult SaveIcons(const TForm2& dialog);
+    RowsSaveResult SaveIconsAsBMP(const TForm2& dialog);
+    RowsSaveResult SaveIconsAsJPG(const TForm2& dialog);
+    RowsSaveResult SaveIconsAsPNG(const TForm2& dialog);
     // The single save of the first selected icon to path.
     std::optional<pix::WriteResult> SaveScanIconAs(const std::string& path);
     std::optional<pix::WriteResult> SaveAsIconsAsBMP(const std::string& path);
 
 private:
+    // The save of the dialog's mode; a save the user cancelled at an existing
+    // file gives ECANCELED.
     pix::WriteResult RunDialogSave(const TForm2& dialog);
+    // SaveDir, stored for the next start.
+    void KeepSaveFolder(const std::string& folder);
+    // The folder the pickers open on: SaveDir while it names a folder, else
+    // empty (the picker's own choice).
+    std::string LastSaveFolder() const;
+    std::string BrowseDirectory() const;
+    // The question before a save replaces an existing file.
+    ExistingTargets AskingExistingTargets() const;
     QMimeData* MimeDataOf(const std::vector<int>& rows, TransferFolder& folder);
     int germanTexts() const;
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <cerrno>
 #include <exception>
 
 #include "platform/paths/Paths.h"
@@ -183,7 +184,11 @@ std::vector<std::string> TForm2::RowCaptions() const {
 void TForm2::Button1Click() {
     if (runSave) {
         if (pix::WriteResult saved = runSave(); !saved) {
-            ShowSaveError(saved);
+            // A save the user stopped needs no message; the dialog stays for
+            // other names or another folder.
+            if (saved.error != ECANCELED) {
+                ShowSaveError(saved);
+            }
             return;
         }
     }

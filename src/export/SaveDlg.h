@@ -67,15 +67,16 @@ public:
     std::vector<std::string> RowCaptions() const;
 
     // Set by the opening command. runSave performs the save of the mode and
-    // says which file it could not write; folderConfirmed receives Edit1's
-    // text after a save that worked; browseDirectory returns a chosen folder
-    // or an empty text.
+    // says which file it could not write, or ECANCELED when the user stopped
+    // the save; folderConfirmed receives Edit1's text after a save that
+    // worked; browseDirectory returns a chosen folder or an empty text.
     std::function<pix::WriteResult()> runSave;
     std::function<void(const std::string&)> folderConfirmed;
     std::function<std::string()> browseDirectory;
 
     // "Speichern": the save, then the folder is confirmed and the dialog
-    // closes; when the save fails the error is shown and the dialog stays.
+    // closes; when the save fails the error is shown and the dialog stays, as
+    // it does (without a message) when the user stopped the save.
     void Button1Click();
     // "Abbrechen": closes without saving.
     void Button2Click();

@@ -15,12 +15,14 @@ struct SaveFilter {
     const char* defaultExtension;
 };
 
-// In the order of DialogIndex.
+// In the order of DialogIndex. The patterns are shown in the filter list;
+// the extension a name without one takes is lower case for every type, as the
+// desktop's own programs write it.
 constexpr std::array<SaveFilter, 4> kSaveFilters = {{
-    {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ICO"},
-    {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "BMP"},
-    {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "JPG"},
-    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "PNG"},
+    {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ico"},
+    {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "bmp"},
+    {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "jpg"},
+    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "png"},
 }};
 
 bool IsFilterIndex(int dialogIndex) {
@@ -30,7 +32,7 @@ bool IsFilterIndex(int dialogIndex) {
 }  // namespace
 
 std::string AskSaveFileName(const std::string& defaultName, const std::string& title,
-                            int germanTexts, int dialogIndex) {
+                            int germanTexts, int dialogIndex, const std::string& initialFolder) {
     platform::SaveDialogRequest request;
     request.title = title;
     for (const SaveFilter& filter : kSaveFilters) {
@@ -42,6 +44,7 @@ std::string AskSaveFileName(const std::string& defaultName, const std::string& t
         request.defaultExtension = kSaveFilters[static_cast<size_t>(dialogIndex)].defaultExtension;
     }
     request.fileName = defaultName;
+    request.initialFolder = initialFolder;
     request.overwritePrompt = true;
     return platform::Dialogs().SaveFile(request).path;
 }

@@ -10,9 +10,11 @@ namespace iconexport {
 // language of germanTexts, the filter of dialogIndex (0 icon, 1 bitmap, 2 JPEG,
 // 3 PNG)
 // preselected with its default extension, the name field preset to
-// defaultName and the question before an existing file is replaced. The chosen
-// path, or an empty text when the user cancelled.
+// defaultName, opening in initialFolder (the system's choice when empty), and
+// the question before an existing file is replaced. The chosen path, or an
+// empty text when the user cancelled.
 std::string AskSaveFileName(const std::string& defaultName, const std::string& title,
-                            int germanTexts, int dialogIndex);
+                            int germanTexts, int dialogIndex,
+                            const std::string& initialFolder = {});
 
 }  // namespace iconexport

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/AppTestSupport.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
 
@@ -61,6 +67,46 @@ TEST(DialogServiceTest, SaveFiltersMatchExtensionsInAnyCase) {
               QStringLiteral("Icon-Dateien (*.ico) (*.ico *.ICO)"));
     EXPECT_EQ(QtNameFilter({"Bilder", "*.bmp;*.JPG"}),
               QStringLiteral("Bilder (*.bmp *.BMP *.jpg *.JPG)"));
+}
+
+// A question about one of several files: its buttons carry the caller's texts
+// in the order of the set and answer with their own meaning.
+TEST(DialogServiceTest, AQuestionsButtonsCarryTheGivenTextsAndAnswers) {
+    apptest::Application();
+    QtDialogService desktop;
+    const MessageBoxRequest question{"„a.ico“",
+                                     "Datei ersetzen",
+                                     MessageIcon::Question,
+                                     MessageButtons::YesAllNoCancel,
+                                     {"Ersetzen", "Alle ersetzen", "Überspringen", "Abbrechen"}};
+    const std::pair<QString, MessageAnswer> cases[] = {
+        {QStringLiteral("Ersetzen"), MessageAnswer::Yes},
+        {QStringLiteral("Alle ersetzen"), MessageAnswer::YesToAll},
+        {QStringLiteral("Überspringen"), MessageAnswer::No},
+        {QStringLiteral("Abbrechen"), MessageAnswer::Cancel}};
+    for (const auto& [text, answer] : cases) {
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&, text = text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            watch.stop();
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                shown << button->text();
+                chosen = button->text() == text ? button : chosen;
+            }
+            chosen != nullptr ? chosen->click() : box->reject();
+        });
+        watch.start();
+        EXPECT_EQ(desktop.MessageBox(question), answer) << text.toStdString();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Alle ersetzen"),
+                                      QStringLiteral("Ersetzen"), QStringLiteral("Überspringen")}));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // saved through the save dialog and through the single "save as", with the
 // dialogs answered by the test.
 
+#include <QFileDialog>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +23,7 @@
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "support/TestFiles.h"
 
@@ -383,8 +386,245 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
     again.Speichernunter1Click();  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 4);
-    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "PNG");
+    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "png");
     EXPECT_EQ(dialogs.saveRequests[1].filters[3].description, "PNG-Dateien (*.png)");
+}
+
+// The single save through the desktop's own Save dialog: a name typed without
+// an extension takes the extension of the preselected type, in lower case for
+// every type.
+TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesInLowerCase) {
+    platform::QtDialogService desktop;
+    platform::SetDialogService(&desktop);
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
+    fs::create_directories(folder);
+    for (int type = 0; type < 4; ++type) {
+        form.DialogIndex = type;
+        QTimer watch;
+        watch.setInterval(5);
+        bool typed = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name =
+                dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (name == nullptr) {
+                return;
+            }
+            watch.stop();
+            typed = true;
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            name->clear();
+            QTest::keyClicks(name, "einzel");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        watch.start();
+        form.Speichernunter1Click();
+        ASSERT_TRUE(typed) << type;
+    }
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"einzel.bmp", "einzel.ico", "einzel.jpg", "einzel.png"}));
+}
+
+// A file the user already has in the target folder is replaced only when the
+// user says so: the question names the file and offers replace, replace all,
+// skip and cancel, and cancel writes nothing further.
+using platform::MessageAnswer;
+const std::string kMine = "the user's own file";
+
+std::string FileText(const std::string& path) {
+    std::vector<uint8_t> bytes = pixtest::ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The group save of the pane's menu writes groups-x86_64-MAINICON.ico and
+// cursors-x86_64-1.cur for rows 5 and 7.
+TEST_F(ExportCommandsTest, TheGroupSaveAsksBeforeItReplacesAFile) {
+    TForm1& form =
+        startWithIcons({Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")}, {5, 7});
+    const std::string first = "groups-x86_64-MAINICON.ico";
+    const std::string second = "cursors-x86_64-1.cur";
+    struct Case {
+        std::vector<MessageAnswer> answers;
+        bool secondExists;
+        size_t questions;
+        bool firstReplaced, secondReplaced, secondWritten;
+    };
+    const Case cases[] = {
+        {{MessageAnswer::No, MessageAnswer::No}, true, 2, false, false, false},
+        {{MessageAnswer::Yes, MessageAnswer::No}, true, 2, true, false, false},
+        {{MessageAnswer::YesToAll}, true, 1, true, true, true},
+        {{MessageAnswer::Cancel}, false, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        pixtest::ScratchDir dir;
+        std::ofstream(dir.file(first)) << kMine;
+        if (c.secondExists) {
+            std::ofstream(dir.file(second)) << kMine;
+        }
+        form.SaveDir.clear();
+        dialogs.folderAnswers = {dir.path()};
+        dialogs.messageAnswers = {c.answers.begin(), c.answers.end()};
+        dialogs.messageRequests.clear();
+        chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+        const size_t asked = c.answers.size();
+        ASSERT_EQ(dialogs.messageRequests.size(), c.questions) << asked;
+        const platform::MessageBoxRequest& question = dialogs.messageRequests[0];
+        EXPECT_NE(question.text.find("„" + first + "“"), std::string::npos) << question.text;
+        EXPECT_EQ(question.buttons, platform::MessageButtons::YesAllNoCancel);
+        EXPECT_EQ(question.buttonTexts, (std::vector<std::string>{"Ersetzen", "Alle ersetzen",
+                                                                  "Überspringen", "Abbrechen"}));
+        EXPECT_EQ(FileText(dir.file(first)) != kMine, c.firstReplaced) << asked;
+        if (c.secondExists) {
+            EXPECT_EQ(FileText(dir.file(second)) != kMine, c.secondReplaced) << asked;
+        } else {
+            EXPECT_EQ(fs::exists(dir.file(second)), c.secondWritten) << asked;
+        }
+        // The folder is kept when something went there.
+        EXPECT_EQ(form.SaveDir, c.firstReplaced || c.secondWritten ? dir.path() : "") << asked;
+    }
+}
+
+// The dialog's saves of every type: skip keeps the user's file and writes the
+// others, replace all asks once, cancel writes nothing further and leaves the
+// dialog open without keeping the folder.
+TEST_F(ExportCommandsTest, TheDialogSavesAskBeforeTheyReplaceAFile) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    const std::vector<std::pair<std::function<void()>, std::string>> types = {
+        {[&] { form.Speichern1Click(); }, ".ico"},
+        {[&] { form.SpeichernalsBitmap1Click(); }, ".bmp"},
+        {[&] { form.SpeichernalsJPG1Click(); }, ".jpg"},
+        {[&] { form.SpeichernalsPNG1Click(); }, ".png"}};
+    struct Case {
+        std::vector<MessageAnswer> answers;
+        size_t questions;
+        bool firstReplaced, secondReplaced, closed;
+    };
+    const Case cases[] = {
+        {{MessageAnswer::No, MessageAnswer::Yes}, 2, false, true, true},
+        {{MessageAnswer::YesToAll}, 1, true, true, true},
+        {{MessageAnswer::Cancel}, 1, false, false, false},
+    };
+    for (const auto& [command, extension] : types) {
+        const std::string first = "images-x86_64-1(16-4)" + extension;
+        const std::string second = "images-x86_64-3(48-32)" + extension;
+        for (const Case& c : cases) {
+            pixtest::ScratchDir dir;
+            std::ofstream(dir.file(first)) << kMine;
+            std::ofstream(dir.file(second)) << kMine;
+            form.SaveDir.clear();
+            dialogs.messageAnswers = {c.answers.begin(), c.answers.end()};
+            dialogs.messageRequests.clear();
+            withSaveDialog(command, [&](TForm2* dialog) {
+                ASSERT_NE(dialog, nullptr);
+                dialog->SetFolderText(dir.path());
+                QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                EXPECT_EQ(dialog->isVisible(), !c.closed) << extension;
+            });
+            const size_t asked = c.answers.size();
+            ASSERT_EQ(dialogs.messageRequests.size(), c.questions) << extension << asked;
+            EXPECT_NE(dialogs.messageRequests[0].text.find(first), std::string::npos);
+            EXPECT_EQ(FileText(dir.file(first)) != kMine, c.firstReplaced) << extension << asked;
+            EXPECT_EQ(FileText(dir.file(second)) != kMine, c.secondReplaced) << extension << asked;
+            EXPECT_EQ(form.SaveDir, c.closed ? dir.path() : "") << extension << asked;
+        }
+    }
+}
+
+// Cancel after a file was written keeps the folder (something went there),
+// and an English question speaks English.
+TEST_F(ExportCommandsTest, CancelAfterAWrittenFileKeepsTheFolderAndEnglishAsksInEnglish) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    form.State->setGermanTexts(0);
+    pixtest::ScratchDir dir;
+    std::ofstream(dir.file("images-x86_64-3(48-32).ico")) << kMine;
+    dialogs.messageAnswers = {MessageAnswer::Cancel};
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       dialog->SetFolderText(dir.path());
+                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                       EXPECT_TRUE(dialog->isVisible());
+                   });
+    ASSERT_EQ(dialogs.messageRequests.size(), 1u);
+    EXPECT_EQ(dialogs.messageRequests[0].text,
+              "A file named “images-x86_64-3(48-32).ico” already exists in “" + dir.path() +
+                  "”.\nDo you want to replace it?");
+    EXPECT_EQ(dialogs.messageRequests[0].buttonTexts,
+              (std::vector<std::string>{"Replace", "Replace All", "Skip", "Cancel"}));
+    EXPECT_TRUE(fs::exists(dir.file("images-x86_64-1(16-4).ico")));
+    EXPECT_EQ(FileText(dir.file("images-x86_64-3(48-32).ico")), kMine);
+    EXPECT_EQ(form.SaveDir, dir.path());
+    EXPECT_EQ(storedTempSaveDir(), dir.path());
+}
+
+// "Speichern unter" keeps the one question of its file dialog.
+TEST_F(ExportCommandsTest, SaveAsReplacesTheConfirmedFileWithoutASecondQuestion) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
+    pixtest::ScratchDir dir;
+    std::ofstream(dir.file("single.ico")) << kMine;
+    dialogs.saveAnswers = {{dir.file("single.ico"), 1}};
+    form.Speichernunter1Click();
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_TRUE(dialogs.saveRequests[0].overwritePrompt);
+    EXPECT_TRUE(dialogs.messageRequests.empty());
+    auto saved = icons::ReadIconFileForSave(dir.file("single.ico"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->images.at(0).width, 48u);
+}
+
+// The folder picker of the group save, the save dialog's "..." and the Save
+// dialog of "Speichern unter" open where the last save went, while that
+// folder is there; else the picker opens on the current folder.
+TEST_F(ExportCommandsTest, ThePickersOpenWhereTheLastSaveWent) {
+    TForm1& form = startWithIcons({Fixture("groups-x86_64.dll")}, {5});
+    form.Speichernunter1Click();  // cancelled
+    pixtest::ScratchDir groups;
+    dialogs.folderAnswers = {groups.path()};
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    ASSERT_TRUE(fs::exists(groups.file("groups-x86_64-MAINICON.ico")));
+
+    auto pickInSaveDialog = [&] {
+        withSaveDialog([&] { form.Speichern1Click(); },
+                       [](TForm2* dialog) {
+                           ASSERT_NE(dialog, nullptr);
+                           QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+                       });
+    };
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);  // cancelled
+    pickInSaveDialog();
+    form.Speichernunter1Click();
+
+    // A save through the dialog into another folder moves them there.
+    pixtest::ScratchDir icons;
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       dialog->SetFolderText(icons.path());
+                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                   });
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    // A kept folder that is gone: the current folder, and the system's choice.
+    fs::remove_all(icons.path());
+    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    form.Speichernunter1Click();
+
+    std::vector<std::string> pickers;
+    for (const auto& request : dialogs.folderRequests) {
+        pickers.push_back(request.initialFolder);
+    }
+    const std::string current = fs::current_path().string();
+    EXPECT_EQ(pickers, (std::vector<std::string>{current, groups.path(), groups.path(),
+                                                 icons.path(), current}));
+    std::vector<std::string> saveAs;
+    for (const auto& request : dialogs.saveRequests) {
+        saveAs.push_back(request.initialFolder);
+    }
+    EXPECT_EQ(saveAs, (std::vector<std::string>{"", groups.path(), ""}));
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
 
     dialogs.folderAnswers.push_back(chosen);
     std::string result = "before";
-    form.BrowseDirectory(result);
+    form.BrowseDirectory(result, "");
     EXPECT_EQ(result, chosen);
     ASSERT_EQ(dialogs.folderRequests.size(), 1u);
     EXPECT_EQ(dialogs.folderRequests[0].title, "Ordner bestimmen");
@@ -367,9 +367,10 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
 
     form.State->setGermanTexts(0);
     result = "before";
-    form.BrowseDirectory(result);
+    form.BrowseDirectory(result, chosen);
     EXPECT_EQ(result, "before");
     EXPECT_EQ(dialogs.folderRequests.at(1).title, "Search folder");
+    EXPECT_EQ(dialogs.folderRequests.at(1).initialFolder, chosen);
 }
 
 // The left edge of the picture and text drawn in row of the list's picture:

@@ -7,21 +7,35 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesAllNoCancel: Yes, Yes to all, No and Cancel, as a question about one of
+// several things (replace this file / all of them / skip it / stop) asks.
+enum class MessageButtons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel,
+    AbortRetryIgnore,
+    YesAllNoCancel
+};
 
 // The button the user chose; Cancel also when a box was closed without a choice.
-enum class MessageAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore, YesToAll };
 
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // The buttons' own texts, in the order the buttons are named above
+    // ("Ersetzen", "Alle ersetzen", ...); empty: the toolkit's standard texts.
+    std::vector<std::string> buttonTexts = {};
 };
 
 using MessageBoxPresenter = std::function<void(const MessageBoxRequest&)>;

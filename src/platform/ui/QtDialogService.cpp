@@ -1,5 +1,6 @@
 #include "platform/ui/QtDialogService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -41,8 +42,24 @@ QMessageBox::StandardButtons QtButtons(MessageButtons buttons) {
             return QMessageBox::Retry | QMessageBox::Cancel;
         case MessageButtons::AbortRetryIgnore:
             return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        case MessageButtons::YesAllNoCancel:
+            return QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
+}
+
+// The standard buttons of a set in the order MessageButtons names them.
+QList<QMessageBox::StandardButton> ButtonsInOrder(MessageButtons buttons) {
+    QList<QMessageBox::StandardButton> order;
+    const QMessageBox::StandardButtons set = QtButtons(buttons);
+    for (QMessageBox::StandardButton button :
+         {QMessageBox::Ok, QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore,
+          QMessageBox::Yes, QMessageBox::YesToAll, QMessageBox::No, QMessageBox::Cancel}) {
+        if (set.testFlag(button)) {
+            order << button;
+        }
+    }
+    return order;
 }
 
 MessageAnswer AnswerOf(int button) {
@@ -59,6 +76,8 @@ MessageAnswer AnswerOf(int button) {
             return MessageAnswer::Abort;
         case QMessageBox::Ignore:
             return MessageAnswer::Ignore;
+        case QMessageBox::YesToAll:
+            return MessageAnswer::YesToAll;
         default:
             return MessageAnswer::Cancel;
     }
@@ -109,6 +128,11 @@ QString QtNameFilter(const FileFilter& filter) {
 MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
     QMessageBox box(QtIcon(request.icon), ToQString(request.caption), ToQString(request.text),
                     QtButtons(request.buttons), DialogOwner());
+    const QList<QMessageBox::StandardButton> buttons = ButtonsInOrder(request.buttons);
+    for (qsizetype i = 0; i < buttons.size() && static_cast<size_t>(i) < request.buttonTexts.size();
+         ++i) {
+        box.button(buttons[i])->setText(ToQString(request.buttonTexts[static_cast<size_t>(i)]));
+    }
     return AnswerOf(box.exec());
 }
 
