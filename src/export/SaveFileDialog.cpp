@@ -16,13 +16,13 @@ struct SaveFilter {
 };
 
 // In the order of DialogIndex. The patterns are shown in the filter list;
-// the extension a name without one takes is lower case for every type, as the
-// desktop's own programs write it.
+// a name typed without an extension takes the type's extension, in upper case
+// for every type, whether the type was preselected or chosen in the dialog.
 constexpr std::array<SaveFilter, 4> kSaveFilters = {{
-    {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ico"},
-    {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "bmp"},
-    {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "jpg"},
-    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "png"},
+    {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ICO"},
+    {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "BMP"},
+    {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "JPG"},
+    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "PNG"},
 }};
 
 bool IsFilterIndex(int dialogIndex) {
@@ -36,8 +36,8 @@ std::string AskSaveFileName(const std::string& defaultName, const std::string& t
     platform::SaveDialogRequest request;
     request.title = title;
     for (const SaveFilter& filter : kSaveFilters) {
-        request.filters.push_back(
-            {std::string(settings::PickText(germanTexts, filter.description)), filter.pattern});
+        request.filters.push_back({std::string(settings::PickText(germanTexts, filter.description)),
+                                   filter.pattern, filter.defaultExtension});
     }
     request.filterIndex = dialogIndex + 1;
     if (IsFilterIndex(dialogIndex)) {

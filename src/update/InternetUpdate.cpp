@@ -243,7 +243,7 @@ void TForm12::ShowProgress(int germanTexts, uint64_t received, std::optional<uin
 void TForm12::Button4Click() {
     platform::SaveDialogRequest request;
     request.filters = {{std::string(settings::PickText(germanTexts_, kApplicationsFilter)),
-                        std::string(kApplicationsPattern)}};
+                        std::string(kApplicationsPattern), "exe"}};
     request.defaultExtension = "exe";
     request.fileName = std::string(kProposedName);
     const QString folder = QFileInfo(Edit1->text()).absolutePath();

@@ -41,8 +41,8 @@ TEST(DialogServiceTest, ScriptedAnswersComeInOrderThenCancel) {
                                MessageButtons::YesNo};
     EXPECT_EQ(dialogs.MessageBox(question), MessageAnswer::Yes);
     EXPECT_EQ(dialogs.MessageBox(question), MessageAnswer::Cancel);
-    SaveDialogRequest save{"Save as ...", {{"Icon-Files (*.ico)", "*.ICO"}}, 1, "ICO", "a", "",
-                           true};
+    SaveDialogRequest save{
+        "Save as ...", {{"Icon-Files (*.ico)", "*.ICO", "ICO"}}, 1, "ICO", "a", "", true};
     EXPECT_EQ(dialogs.SaveFile(save).path, "/tmp/a.ico");
     EXPECT_EQ(dialogs.SaveFile(save).path, "");
     EXPECT_EQ(dialogs.BrowseForFolder({"Search folder", "/home"}), "/tmp");
@@ -63,9 +63,9 @@ TEST(DialogServiceTest, WithoutAServiceDialogsAnswerCancelled) {
 }
 
 TEST(DialogServiceTest, SaveFiltersMatchExtensionsInAnyCase) {
-    EXPECT_EQ(QtNameFilter({"Icon-Dateien (*.ico)", "*.ICO"}),
+    EXPECT_EQ(QtNameFilter({"Icon-Dateien (*.ico)", "*.ICO", "ICO"}),
               QStringLiteral("Icon-Dateien (*.ico) (*.ico *.ICO)"));
-    EXPECT_EQ(QtNameFilter({"Bilder", "*.bmp;*.JPG"}),
+    EXPECT_EQ(QtNameFilter({"Bilder", "*.bmp;*.JPG", {}}),
               QStringLiteral("Bilder (*.bmp *.BMP *.jpg *.JPG)"));
 }
 

@@ -2,6 +2,7 @@
 // saved through the save dialog and through the single "save as", with the
 // dialogs answered by the test.
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -386,48 +387,65 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
     again.Speichernunter1Click();  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 4);
-    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "png");
+    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "PNG");
     EXPECT_EQ(dialogs.saveRequests[1].filters[3].description, "PNG-Dateien (*.png)");
 }
 
-// The single save through the desktop's own Save dialog: a name typed without
-// an extension takes the extension of the preselected type, in lower case for
-// every type.
-TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesInLowerCase) {
+// A name typed without an extension takes its type's extension, in one case
+// for every type, whether the type was preselected or chosen in the dialog.
+TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesExtension) {
     platform::QtDialogService desktop;
     platform::SetDialogService(&desktop);
     TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
     fs::create_directories(folder);
-    for (int type = 0; type < 4; ++type) {
-        form.DialogIndex = type;
+    // Types name into the dialog once it shows, after choosing the filter of
+    // chooseFilter (counted from 0; -1 keeps the preselected one).
+    auto saveAs = [&](const std::string& typed, int chooseFilter) {
         QTimer watch;
         watch.setInterval(5);
-        bool typed = false;
+        bool done = false;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             auto* name =
                 dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-            if (name == nullptr) {
+            auto* types =
+                dialog != nullptr ? dialog->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+            if (name == nullptr || types == nullptr) {
                 return;
             }
             watch.stop();
-            typed = true;
+            done = true;
             dialog->setDirectory(QString::fromStdString(folder.string()));
+            if (chooseFilter >= 0) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Home);
+                for (int i = 0; i < chooseFilter; ++i) {
+                    QTest::keyClick(types, Qt::Key_Down);
+                }
+            }
             name->clear();
-            QTest::keyClicks(name, "einzel");
+            QTest::keyClicks(name, QString::fromStdString(typed));
             QTest::keyClick(name, Qt::Key_Return);
         });
         watch.start();
         form.Speichernunter1Click();
-        ASSERT_TRUE(typed) << type;
+        EXPECT_TRUE(done) << typed;
+    };
+    for (int type = 0; type < 4; ++type) {
+        form.DialogIndex = type;
+        saveAs("einzel", -1);
     }
+    form.DialogIndex = 0;
+    saveAs("gewaehlt", 3);
+    form.DialogIndex = 3;
+    saveAs("bitmap", 1);
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(folder)) {
         written.push_back(entry.path().filename().string());
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written,
-              (std::vector<std::string>{"einzel.bmp", "einzel.ico", "einzel.jpg", "einzel.png"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"bitmap.BMP", "einzel.BMP", "einzel.ICO",
+                                                 "einzel.JPG", "einzel.PNG", "gewaehlt.PNG"}));
 }
 
 // A file the user already has in the target folder is replaced only when the

@@ -20,6 +20,9 @@ using ColorRef = uint32_t;
 struct FileFilter {
     std::string description;  // "Icon-Dateien (*.ico)"
     std::string patterns;     // "*.ICO"; several separated by ";"
+    // Without dot: added to a name typed without one while this filter is
+    // chosen; empty: the first pattern's.
+    std::string extension;
 };
 
 struct SaveDialogRequest {

@@ -154,13 +154,24 @@ SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
     dialog.setDefaultSuffix(ToQString(request.defaultExtension));
     // A name typed without an extension takes the extension of the filter the
     // user chose, as the system's Save dialog does.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& filter) {
-                         QString extension = ExtensionOfFilter(filter);
-                         if (!extension.isEmpty()) {
-                             dialog.setDefaultSuffix(extension);
-                         }
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, &request, filters](const QString& filter) {
+            // With the details hidden the dialog names the
+            // filter without its patterns.
+            qsizetype chosen = -1;
+            for (qsizetype i = 0; i < filters.size() && chosen < 0; ++i) {
+                if (filters[i] == filter || filters[i].startsWith(filter + QStringLiteral(" ("))) {
+                    chosen = i;
+                }
+            }
+            QString extension = chosen >= 0 && !request.filters[chosen].extension.empty()
+                                    ? ToQString(request.filters[chosen].extension)
+                                    : ExtensionOfFilter(filter);
+            if (!extension.isEmpty()) {
+                dialog.setDefaultSuffix(extension);
+            }
+        });
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.initialFolder.empty()) {
         dialog.setDirectory(ToQString(request.initialFolder));
