@@ -31,6 +31,7 @@
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
+#include "platform/shell/ShellLanguage.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
@@ -54,7 +55,10 @@ constexpr int kFramingPoll = 20;
 
 // Construction: the window, the shell objects and image lists, the tree and
 // the first listing, the registry object and the address bar; then FormCreate.
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), State(new state::WindowState(this)) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent),
+      State(new state::WindowState(this)),
+      ShellGermanBefore(platform::SetShellGermanTexts(State->germanTexts() != 0)) {
     CreateLayout();
     // The texts of the designed language (German until the language file is
     // read).
@@ -85,6 +89,7 @@ TForm1::~TForm1() {
     if (ToolkitTranslator) {
         QCoreApplication::removeTranslator(ToolkitTranslator.get());
     }
+    platform::SetShellGermanTexts(ShellGermanBefore);
     // The pane's reading ends before the window it reports to goes; the
     // file list's model goes while the window is still whole, not with the
     // children after its own parts.
@@ -167,6 +172,7 @@ void TForm1::FormCreate() {
     Memo1->setPlainText(platform::ToQString(languageFile.firstLine));
     State->setGermanTexts(settings::GermanTextsFor(languageFile));
     Language();
+    UseShellLanguage();
     LoadToolkitTranslations();
     // The first listing ran before the language was known: its selection
     // counts are written again in the chosen language.
@@ -230,6 +236,20 @@ void TForm1::LoadToolkitTranslations() {
         QCoreApplication::installTranslator(translator.get())) {
         ToolkitTranslator = std::move(translator);
     }
+}
+
+// The tree's top level has no names of the shell's own language (Computer, the
+// home folder, the desktop's objects); the drive entries, the first listing
+// and the date column's width have.
+void TForm1::UseShellLanguage() {
+    const bool german = State->germanTexts() != 0;
+    if (platform::SetShellGermanTexts(german) == german) {
+        return;
+    }
+    TreeView1Click();
+    Tree->GetHDPidls();
+    Tree->ShowDriveList();
+    ListView1->setColumnWidth(3, Files->dateColumnWidth());
 }
 
 void TForm1::RedoStatusTexts() {

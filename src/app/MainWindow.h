@@ -333,6 +333,11 @@ private:
     settings::ScreenSettings CurrentScreenSettings();
     // The status texts written before the language was known, again.
     void RedoStatusTexts();
+    // The shell speaks the window's language (names, type names, dates,
+    // reasons); what it showed before the language was known is made again.
+    void UseShellLanguage();
+    // The shell's language before this window set it, given back at its end.
+    bool ShellGermanBefore = false;
     std::unique_ptr<QTranslator> ToolkitTranslator;
     // The tree pane's width when it was last visible (stored while hidden).
     int ShownTreeWidth = 0;

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "base/ErrorText.h"
+
 namespace pix {
 
 namespace {
@@ -240,8 +242,8 @@ bool DeferredSync::finish() {
     return ok;
 }
 
-std::string WriteResult::reason() const {
-    return std::strerror(error);
+std::string WriteResult::reason(bool german) const {
+    return ErrnoText(error, german);
 }
 
 WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {

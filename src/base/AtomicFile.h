@@ -29,8 +29,8 @@ struct WriteResult {
     }
     bool ok() const { return error == 0; }
     explicit operator bool() const { return ok(); }
-    // The system's words for the error ("No space left on device").
-    std::string reason() const;
+    // The words for the error, German or English ("No space left on device").
+    std::string reason(bool german = false) const;
 };
 
 // When a committed file reaches the disk.

@@ -22,6 +22,7 @@
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
+#include "platform/shell/ShellLanguage.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SelectedRows.h"
@@ -94,7 +95,10 @@ void FileList::ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST
     platform::ShellError error;
     std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl, &error);
     if (!folder) {
-        throw ShellFailure(error.text.empty() ? "The folder cannot be opened." : error.text);
+        throw ShellFailure(error.text.empty() ? std::string(platform::ShellText(
+                                                    "Der Ordner kann nicht geöffnet werden.",
+                                                    "The folder cannot be opened."))
+                                              : error.text);
     }
     view_->selectionModel()->clearSelection();
     UpdateLock lock(view_);

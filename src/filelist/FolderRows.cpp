@@ -5,6 +5,7 @@
 #include "filelist/RowTexts.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/FileTypes.h"
+#include "platform/shell/ShellLanguage.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/QtText.h"
 
@@ -58,7 +59,10 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
     platform::ShellError error;
     std::unique_ptr<platform::EnumIDList> enumerator = folder.EnumObjects(kListingContents, &error);
     if (!enumerator) {
-        throw ShellFailure(error.text.empty() ? "The folder cannot be read." : error.text);
+        throw ShellFailure(error.text.empty() ? std::string(platform::ShellText(
+                                                    "Der Ordner kann nicht gelesen werden.",
+                                                    "The folder cannot be read."))
+                                              : error.text);
     }
     // Types installed since the last listing show in this one.
     platform::FileTypes().Forget();

@@ -3,6 +3,7 @@
 // arrows, column widths across a restart, the selection filling the icon
 // pane, type-ahead, double clicks, F5, "pixmarrow PATH" and the status text.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +32,11 @@
 #include "filelist/FileList.h"
 #include "filelist/FileListModel.h"
 #include "filelist/RowOrder.h"
+#include "filelist/RowTexts.h"
 #include "filelist/Wait.h"
 #include "foldertree/FolderTree.h"
 #include "iconpane/IconPaneModel.h"
+#include "platform/shell/FileTypes.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "settings/SettingsStore.h"
@@ -712,8 +715,13 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
     auto typeOf = [&](const std::string& name) {
         return view->model()->data(view->model()->index(rowOf(name), 2)).toString();
     };
-    const QString unknown = QMimeDatabase().mimeTypeForName("application/octet-stream").comment();
-    const QString text = QMimeDatabase().mimeTypeForName("text/plain").comment();
+    // In the window's language (German).
+    auto comment = [](const char* type) {
+        return QString::fromStdString(
+            platform::MimeComment(QMimeDatabase().mimeTypeForName(QString::fromLatin1(type))));
+    };
+    const QString unknown = comment("application/octet-stream");
+    const QString text = comment("text/plain");
     EXPECT_EQ(typeOf("notes"), text);
     EXPECT_NE(typeOf("program"), unknown);
     EXPECT_FALSE(typeOf("program").isEmpty());
@@ -727,6 +735,35 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
             << i;
     }
     EXPECT_NE(QString::fromStdString(programType), unknown);
+}
+
+// The type and date columns speak the window's language: the MIME database's
+// German comments and German dates in German, the English ones in English.
+TEST_F(FileListWindowTest, TypesAndDatesInTheWindowsLanguage) {
+    const QDateTime written(QDate(2026, 12, 15), QTime(13, 8, 15));
+    const timespec times[2] = {{written.toSecsSinceEpoch(), 0}, {written.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ + "/sub").c_str(), times, 0), 0);
+    for (const char* language : {"1", "0"}) {
+        const bool german = language[0] == '1';
+        writeLanguageFile(language);
+        startInFolder();
+        QTreeView* view = showDetails();
+        auto cell = [&](const std::string& name, int column) {
+            return view->model()->data(view->model()->index(rowOf(name), column)).toString();
+        };
+        EXPECT_EQ(cell("sub", 2).toStdString(), german ? "Ordner" : "folder");
+        EXPECT_EQ(cell("lib.dll", 2).toStdString(),
+                  german ? "Windows-Bibliothek" : "Windows library");
+        const std::string date = cell("sub", 3).toStdString();
+        if (german) {
+            EXPECT_EQ(date, "15.12.2026 13:08:15");
+        } else {
+            EXPECT_NE(date, "15.12.2026 13:08:15");
+        }
+        // Sorting reads the dates back in the same language.
+        EXPECT_EQ(filelist::ParseModifiedText(date), written.toMSecsSinceEpoch()) << date;
+        form_.reset();
+    }
 }
 
 // At 400 pixels the status bar's panels stand side by side, each inside the

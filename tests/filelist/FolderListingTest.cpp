@@ -14,6 +14,8 @@
 #include "filelist/FolderRows.h"
 #include "filelist/RowTexts.h"
 #include "icons/IconSources.h"
+#include "platform/shell/ShellLanguage.h"
+#include "platform/ui/TextLocale.h"
 
 namespace {
 
@@ -266,6 +268,7 @@ TEST(RowTexts, DetailsOfFilesAndFoldersOnDisk) {
     EXPECT_TRUE(filelist::RowListItem(*rows.items[0], false).columns.empty());
 }
 
+// In both languages, whatever the machine's locale.
 TEST(RowTexts, TheDateLeavesOutMidnightAndReadsBack) {
     using namespace std::chrono;
     EXPECT_EQ(filelist::ModifiedText(system_clock::time_point{}), "");
@@ -275,15 +278,49 @@ TEST(RowTexts, TheDateLeavesOutMidnightAndReadsBack) {
     auto at = [](const QDateTime& local) {
         return system_clock::time_point(milliseconds(local.toMSecsSinceEpoch()));
     };
-    std::string withTime = filelist::ModifiedText(at(afternoon));
-    std::string dateOnly = filelist::ModifiedText(at(midnight));
-    EXPECT_NE(withTime.find(' '), std::string::npos) << withTime;
-    EXPECT_NE(withTime.find("45"), std::string::npos) << withTime;
-    EXPECT_NE(dateOnly.find("2004"), std::string::npos) << dateOnly;
-    EXPECT_EQ(filelist::ParseModifiedText(withTime), afternoon.toMSecsSinceEpoch());
-    EXPECT_EQ(filelist::ParseModifiedText(dateOnly), midnight.toMSecsSinceEpoch());
-    EXPECT_EQ(filelist::ParseModifiedText(""), std::nullopt);
-    EXPECT_EQ(filelist::ParseModifiedText("yesterday"), std::nullopt);
+    const bool before = platform::ShellGermanTexts();
+    for (bool german : {true, false}) {
+        platform::SetShellGermanTexts(german);
+        std::string withTime = filelist::ModifiedText(at(afternoon));
+        std::string dateOnly = filelist::ModifiedText(at(midnight));
+        if (german) {
+            EXPECT_EQ(withTime, "31.12.1999 13:45:30");
+            EXPECT_EQ(dateOnly, "29.02.2004");
+        }
+        EXPECT_NE(withTime.find(' '), std::string::npos) << withTime;
+        EXPECT_NE(withTime.find("45"), std::string::npos) << withTime;
+        EXPECT_NE(dateOnly.find("2004"), std::string::npos) << dateOnly;
+        EXPECT_EQ(filelist::ParseModifiedText(withTime), afternoon.toMSecsSinceEpoch()) << german;
+        EXPECT_EQ(filelist::ParseModifiedText(dateOnly), midnight.toMSecsSinceEpoch()) << german;
+        EXPECT_EQ(filelist::ParseModifiedText(""), std::nullopt);
+        EXPECT_EQ(filelist::ParseModifiedText("yesterday"), std::nullopt);
+    }
+    platform::SetShellGermanTexts(before);
+}
+
+// Dates are written in the user's locale when it speaks the window's
+// language, else in that language's main locale.
+TEST(RowTexts, TheDateLocaleFollowsTheLanguage) {
+    struct Case {
+        QLocale system;
+        bool german;
+        QLocale wanted;
+    };
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    const QLocale austria(QLocale::German, QLocale::Austria);
+    const QLocale britain(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale france(QLocale::French, QLocale::France);
+    const Case cases[] = {
+        {austria, true, austria},      {britain, true, germany},
+        {QLocale::c(), true, germany}, {france, true, germany},
+        {britain, false, britain},     {germany, false, us},
+        {france, false, us},           {QLocale::c(), false, QLocale::c()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::TextLocale(c.german, c.system).name(), c.wanted.name())
+            << c.system.name().toStdString() << " " << c.german;
+    }
 }
 
 TEST(TypeAhead, FindsTheFirstRowBeginningWithTheTextFromTheStartRow) {

@@ -384,6 +384,29 @@ TEST_F(FileOpsWindowTest, AFileMovedToTheTrashThroughTheMenuLandsThereWithItsInf
     EXPECT_FALSE(Has(listed(), "a.txt"));
 }
 
+// A file gone since it was listed cannot go to the trash; the message says
+// why in the window's language.
+TEST_F(FileOpsWindowTest, AFailedMoveToTheTrashGivesItsReasonInTheWindowsLanguage) {
+    for (const char* language : {"1", "0"}) {
+        writeLanguageFile(language);
+        std::ofstream(folder_ + "/gone.txt") << "gone";
+        start();
+        selectRow("gone.txt");
+        fs::remove(folder_ + "/gone.txt");
+        dialogs_.messageRequests.clear();
+        dialogs_.messageAnswers = {MessageAnswer::Yes};
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Delete);
+        ASSERT_EQ(dialogs_.messageRequests.size(), 2u) << language;
+        EXPECT_EQ(dialogs_.messageRequests[1].text,
+                  language[0] == '1' ? "In den Papierkorb verschieben nicht möglich:\n" + folder_ +
+                                           "/gone.txt: Datei oder Ordner nicht gefunden\n"
+                                     : "Could not move to the trash:\n" + folder_ +
+                                           "/gone.txt: No such file or directory\n");
+        form_.reset();
+    }
+}
+
 TEST_F(FileOpsWindowTest, DeleteKeyMovesTheSelectedFolderToTheTrash) {
     TForm1& form = start();
     selectRow("sub");

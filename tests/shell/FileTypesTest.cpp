@@ -15,6 +15,7 @@
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/FileTypes.h"
 #include "platform/shell/Namespace.h"
+#include "platform/shell/ShellLanguage.h"
 
 namespace {
 
@@ -153,6 +154,71 @@ TEST(FileTypeByContentTest, OnlyNamesThatSayNothingAreReadAndOnlyRegularFiles) {
     EXPECT_FALSE(FileTypeByContent(folder + "/pipe"));
     ::mkdir((folder + "/folder").c_str(), 0700);
     EXPECT_FALSE(FileTypeByContent(folder + "/folder"));
+}
+
+}  // namespace
+
+namespace {
+
+// A type's own file of the MIME database holds the comments of every
+// language: the comment of the type itself in the language asked for, the
+// English one when there is no German one.
+TEST(MimeCommentTest, TypeFilesGiveTheCommentOfTheLanguage) {
+    QTemporaryDir dir;
+    auto write = [&](const std::string& name, const std::string& xml) {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        std::ofstream(path, std::ios::binary) << xml;
+        return path;
+    };
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<mime-type xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\" "
+        "type=\"text/x-test\">\n";
+    struct Case {
+        std::string path;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {write("both.xml",
+               head + "<comment>plain words</comment>\n"
+                      "<comment xml:lang=\"da\">almindelige ord</comment>\n"
+                      "<comment xml:lang=\"de\">Schlichte W&#246;rter &amp; mehr</comment>\n"
+                      "<glob pattern=\"*.test\"/>\n</mime-type>\n"),
+         "Schlichte Wörter & mehr", "plain words"},
+        // Comments inside other elements are not the type's.
+        {write("english.xml", head + "<magic><comment xml:lang=\"de\">Falsch</comment></magic>\n"
+                                     "<comment>only English</comment>\n</mime-type>\n"),
+         "only English", "only English"},
+        {write("cut.xml", head + "<comment>cut short</comment>\n<comment xml:lang=\"de\">Abge"),
+         nullptr, "cut short"},
+        {write("garbage.xml", std::string("\x00\xff<<comment>", 12)), "", ""},
+        {dir.path().toStdString() + "/missing.xml", "", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.german) {
+            EXPECT_EQ(CommentInTypeFile(c.path, true), c.german) << c.path;
+        } else {
+            CommentInTypeFile(c.path, true);  // whatever it makes of it, it ends
+        }
+        EXPECT_EQ(CommentInTypeFile(c.path, false), c.english) << c.path;
+    }
+}
+
+// The shell's language picks the type names: the database's German comments,
+// the program's own names for Windows modules, whatever was asked before.
+TEST(MimeCommentTest, TypeNamesFollowTheShellsLanguage) {
+    const bool before = SetShellGermanTexts(false);
+    EXPECT_EQ(MimeComment("inode/directory"), "folder");
+    EXPECT_EQ(TypeNameOfFile("shell32.dll"), "Windows library");
+    const std::string english = TypeNameOfFile("notes.txt");
+    SetShellGermanTexts(true);
+    EXPECT_EQ(MimeComment("inode/directory"), "Ordner");
+    EXPECT_EQ(TypeNameOfFile("shell32.dll"), "Windows-Bibliothek");
+    EXPECT_NE(TypeNameOfFile("notes.txt"), english);
+    SetShellGermanTexts(false);
+    EXPECT_EQ(TypeNameOfFile("notes.txt"), english);
+    SetShellGermanTexts(before);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
+#include "filelist/FileList.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
 #include "platform/shell/ItemIdList.h"
@@ -69,6 +71,11 @@ protected:
         EXPECT_EQ(platform::SHGetMalloc()->LiveBlocks(), 0u);
         drives_.reset();
         FreshHomeTest::TearDown();
+    }
+
+    void stop() {
+        tester_.reset();
+        form_.reset();
     }
 
     TForm1& start() {
@@ -165,7 +172,7 @@ TEST_F(FolderTreeTest, StartRootsTheTreeAtTheDesktopAndSelectsComputer) {
     EXPECT_EQ(selectedPath(), "Computer");
     EXPECT_TRUE(HasPlaceholder(form.TreeView1->topLevelItem(0)));
 
-    EXPECT_EQ(form.Tree->driveList(), (std::vector<std::string>{"File System", "Aaa", "Ordner"}));
+    EXPECT_EQ(form.Tree->driveList(), (std::vector<std::string>{"Dateisystem", "Aaa", "Ordner"}));
     ASSERT_EQ(form.ComboBoxEx1->count(), 3);
     EXPECT_EQ(form.Tree->lastAddressIndex(), 2);
     EXPECT_EQ(addressSlot(), "Ordner");
@@ -174,6 +181,26 @@ TEST_F(FolderTreeTest, StartRootsTheTreeAtTheDesktopAndSelectsComputer) {
         EXPECT_FALSE(form.ComboBoxEx1->itemIcon(i).isNull()) << i;
         EXPECT_EQ(form.ComboBoxEx1->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(),
                   i < 2 ? 1 : 0);
+    }
+}
+
+// The root's name is the window's language: the address bar's drive entry,
+// the first listing's row and the tree's node under Computer.
+TEST_F(FolderTreeTest, TheRootIsNamedInTheWindowsLanguage) {
+    for (const char* language : {"0", "1"}) {
+        writeLanguageFile(language);
+        const std::string root = language[0] == '0' ? "File System" : "Dateisystem";
+        TForm1& form = start();
+        EXPECT_EQ(form.Tree->driveList()[0], root) << language;
+        EXPECT_EQ(form.ComboBoxEx1->itemText(0).toStdString(), root) << language;
+        const auto& rows = form.Files->rows();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+            return row->DisplayName == root;
+        })) << language;
+        QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
+        clickOpen(computer);
+        EXPECT_EQ(ChildNames(computer)[0], root) << language;
+        stop();
     }
 }
 
@@ -203,7 +230,7 @@ TEST_F(FolderTreeTest, EnumerationOrderAtTheTopAndUnderComputerSortedTextBelow) 
     TForm1& form = start();
     QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
     clickOpen(computer);
-    EXPECT_EQ(ChildNames(computer), (std::vector<std::string>{"File System", "Aaa"}));
+    EXPECT_EQ(ChildNames(computer), (std::vector<std::string>{"Dateisystem", "Aaa"}));
     EXPECT_EQ(TopLevelNames(form.TreeView1)[0], "Computer");
     QTreeWidgetItem* sort = expandTo("sort");
     ASSERT_TRUE(sort);
@@ -242,7 +269,7 @@ TEST_F(FolderTreeTest, OpenSearchNodeOpensTheRoot) {
     TForm1& form = start();
     form.Tree->OpenSearchNode("/");
     EXPECT_EQ(selectedPath(), "/");
-    EXPECT_EQ(selectedNode()->text(0).toStdString(), "File System");
+    EXPECT_EQ(selectedNode()->text(0).toStdString(), "Dateisystem");
     EXPECT_EQ(addressSlot(), "/");
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/paths/Paths.h"
+#include "platform/shell/ShellLanguage.h"
 
 namespace platform {
 
@@ -96,9 +97,13 @@ std::vector<std::string> DriveRoots() {
     return DriveRootsFromMounts(text.str());
 }
 
+std::string_view RootDriveName() {
+    return ShellText("Dateisystem", "File System");
+}
+
 std::string DriveDisplayName(std::string_view root) {
     if (IsRootPath(root)) {
-        return std::string(kRootDriveName);
+        return std::string(RootDriveName());
     }
     return std::string(FileNameOf(root));
 }

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// The name the root "/" shows under; other drives show their folder's name.
-inline constexpr std::string_view kRootDriveName = "File System";
+// The name the root "/" shows under in the shell's language (ShellLanguage.h):
+// "Dateisystem" or "File System"; other drives show their folder's name.
+std::string_view RootDriveName();
 
 // The drive roots named by a mounts table in the format of /proc/self/mounts
 // (device, mount point with octal escapes, type, options, ...). "/" is always

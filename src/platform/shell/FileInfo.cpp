@@ -1,6 +1,5 @@
 #include "platform/shell/FileInfo.h"
 
-#include <QMimeDatabase>
 #include <algorithm>
 
 #include "platform/paths/Paths.h"
@@ -8,23 +7,13 @@
 #include "platform/shell/FileSystem.h"
 #include "platform/shell/FileTypes.h"
 #include "platform/shell/Namespace.h"
+#include "platform/shell/ShellLanguage.h"
 #include "platform/shell/UserFolders.h"
 #include "platform/ui/QtText.h"
 
 namespace platform {
 
 namespace {
-
-constexpr std::string_view kSystemFolderTypeName = "System Folder";
-
-QMimeDatabase& MimeDatabase() {
-    static QMimeDatabase database;
-    return database;
-}
-
-std::string MimeComment(const char* mimeName) {
-    return ToUtf8(MimeDatabase().mimeTypeForName(QString::fromLatin1(mimeName)).comment());
-}
 
 IconSpec FolderIconSpec(const ShellObject& object, bool open) {
     switch (object.location.kind) {
@@ -60,15 +49,13 @@ IconSpec IconSpecOf(const ShellObject& object, bool open) {
 
 std::string TypeNameOf(const ShellObject& object) {
     if (object.location.kind != ShellLocation::Kind::FileSystem) {
-        return std::string(kSystemFolderTypeName);
+        return std::string(ShellText("Systemordner", "System Folder"));
     }
     if (object.isDrive) {
-        static const std::string mountPoint = MimeComment("inode/mount-point");
-        return mountPoint;
+        return MimeComment("inode/mount-point");
     }
     if (object.isFolder) {
-        static const std::string folder = MimeComment("inode/directory");
-        return folder;
+        return MimeComment("inode/directory");
     }
     return TypeNameOfFile(FileNameOf(object.location.path));
 }
@@ -191,7 +178,7 @@ uintptr_t SHGetFileInfoA(const std::string& path, uint32_t fileAttributes, SHFIL
         object.isDrive = object.isFolder && IsDriveRoot(path);
     }
     object.displayName =
-        IsRootPath(path) ? std::string(kRootDriveName) : std::string(FileNameOf(path));
+        IsRootPath(path) ? std::string(RootDriveName()) : std::string(FileNameOf(path));
     return FillInfo(object, info, flags);
 }
 

@@ -16,7 +16,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/ErrorText.h"
 #include "platform/paths/Paths.h"
+#include "platform/shell/ShellLanguage.h"
 
 namespace platform {
 
@@ -30,8 +32,14 @@ void SetError(std::string* error, const std::string& text) {
     }
 }
 
+// The object and the reason, in the shell's language.
 void SetErrno(std::string* error, const std::string& what, int code) {
-    SetError(error, what + ": " + std::strerror(code));
+    SetError(error, what + ": " + pix::ErrnoText(code, ShellGermanTexts()));
+}
+
+void SetReason(std::string* error, const std::string& what, std::string_view german,
+               std::string_view english) {
+    SetError(error, what + ": " + std::string(ShellText(german, english)));
 }
 
 bool Exists(const std::string& path) {
@@ -205,7 +213,8 @@ public:
                 SetErrno(error, to, errno);
             }
         } else {
-            SetError(error, from + ": this kind of object cannot be copied");
+            SetReason(error, from, "Diese Art Objekt kann nicht kopiert werden",
+                      "this kind of object cannot be copied");
         }
         state_.objectsDone += done ? 1 : 0;
         return done && !cancelled_;
@@ -308,7 +317,7 @@ private:
         std::error_code failed;
         fs::path target = fs::read_symlink(from, failed);
         if (failed || ::symlink(target.c_str(), to.c_str()) != 0) {
-            SetError(error, from + ": " + (failed ? failed.message() : std::strerror(errno)));
+            SetErrno(error, from, failed ? failed.value() : errno);
             return false;
         }
         return true;
@@ -441,14 +450,15 @@ static bool MoveToTrashReporting(const std::string& given, std::string* error,
                                  OperationProgress* progress) {
     const std::string original = WithoutTrailingSlashes(given);
     if (original.empty() || original[0] != '/' || original == "/" || !Exists(original)) {
-        SetError(error, given + ": no such file or folder");
+        SetErrno(error, given, ENOENT);
         return false;
     }
     const std::string path = ResolvedParent(original);
     // A mounted file system is no object to move: its copy would be made and
     // its contents removed.
     if (MountPointOf(path) == path) {
-        SetError(error, path + ": a file system is mounted there");
+        SetReason(error, path, "Dort ist ein Dateisystem eingehängt",
+                  "a file system is mounted there");
         return false;
     }
     const TrashChoice choice = ChooseTrash(path);
@@ -479,7 +489,7 @@ static bool MoveToTrashReporting(const std::string& given, std::string* error,
         }
     }
     if (fd < 0) {
-        SetError(error, path + ": no free name in the trash");
+        SetReason(error, path, "Kein freier Name im Papierkorb", "no free name in the trash");
         return false;
     }
     // The home trash keeps absolute paths, a trash of a file system the path
@@ -493,7 +503,7 @@ static bool MoveToTrashReporting(const std::string& given, std::string* error,
     written = ::fsync(fd) == 0 && written;
     ::close(fd);
     if (!written) {
-        SetError(error, infoPath + ": could not be written");
+        SetReason(error, infoPath, "Konnte nicht geschrieben werden", "could not be written");
         ::unlink(infoPath.c_str());
         return false;
     }
@@ -506,14 +516,17 @@ static bool MoveToTrashReporting(const std::string& given, std::string* error,
             !CopyToFreeTarget(transfer, path, target, WorkingName(trash, chosen), error)) {
             ::unlink(infoPath.c_str());
             if (transfer.cancelled()) {
-                SetError(error, path + ": cancelled");
+                SetReason(error, path, "Abgebrochen", "cancelled");
             }
             return false;
         }
         fs::remove_all(path, ignored);
         if (ignored) {
-            SetError(error, path + ": in the trash, but not all of it could be removed: " +
-                                ignored.message());
+            SetReason(error, path,
+                      "Im Papierkorb, aber nicht alles konnte entfernt werden: " +
+                          pix::ErrnoText(ignored.value(), true),
+                      "in the trash, but not all of it could be removed: " +
+                          pix::ErrnoText(ignored.value(), false));
             return false;
         }
         return true;
@@ -575,7 +588,7 @@ static bool RenameOnCollisionReporting(const std::string& from, const std::strin
             return false;
         }
     }
-    SetError(error, to + ": no free name");
+    SetReason(error, to, "Kein freier Name", "no free name");
     return false;
 }
 
@@ -594,7 +607,7 @@ static bool MakeNewFolderReporting(const std::string& folder, const std::string&
             return false;
         }
     }
-    SetError(error, folder + ": no free name");
+    SetReason(error, folder, "Kein freier Name", "no free name");
     return false;
 }
 
@@ -613,7 +626,7 @@ static bool MakeLinkReporting(const std::string& target, const std::string& link
             return false;
         }
     }
-    SetError(error, target + ": no free name");
+    SetReason(error, target, "Kein freier Name", "no free name");
     return false;
 }
 
@@ -639,12 +652,14 @@ static bool CopyIntoReporting(const std::vector<std::string>& sources, const std
         std::string target = FreeName(folder + "/" + std::string(FileNameOf(source)), isFolder);
         // A folder is not copied into itself or below itself.
         if (isFolder && IsAtOrBelow(folder, source)) {
-            SetError(error, source + ": cannot be copied into itself");
+            SetReason(error, source, "Kann nicht in sich selbst kopiert werden",
+                      "cannot be copied into itself");
             all = false;
             continue;
         }
         if (move && MountPointOf(source) == source) {
-            SetError(error, source + ": a file system is mounted there");
+            SetReason(error, source, "Dort ist ein Dateisystem eingehängt",
+                      "a file system is mounted there");
             all = false;
             continue;
         }
@@ -682,8 +697,11 @@ static bool CopyIntoReporting(const std::vector<std::string>& sources, const std
         if (move) {
             fs::remove_all(source, failed);
             if (failed) {
-                SetError(error, source + ": copied, but not all of it could be removed: " +
-                                    failed.message());
+                SetReason(error, source,
+                          "Kopiert, aber nicht alles konnte entfernt werden: " +
+                              pix::ErrnoText(failed.value(), true),
+                          "copied, but not all of it could be removed: " +
+                              pix::ErrnoText(failed.value(), false));
                 all = false;
             }
         }
@@ -710,7 +728,9 @@ size_t CountObjects(const std::string& path, size_t limit) {
 }
 
 FileResult FileResult::failed(std::string reason) {
-    return {{}, reason.empty() ? std::string("failed") : std::move(reason)};
+    return {
+        {},
+        reason.empty() ? std::string(ShellText("fehlgeschlagen", "failed")) : std::move(reason)};
 }
 
 namespace {

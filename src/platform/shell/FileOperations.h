@@ -65,7 +65,8 @@ struct TrashChoice {
 TrashChoice ChooseTrash(const std::string& path);
 
 // What a file operation did: done, with the path it made where it makes one,
-// or failed, with the reason in words for the user (a cancel through progress
+// or failed, with the reason in words for the user, in the shell's language
+// (ShellLanguage.h; a cancel through progress
 // is a failure too; its caller knows it from the progress).
 struct FileResult {
     std::string path;

@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include "base/MappedFile.h"
 #include "platform/paths/Paths.h"
+#include "platform/shell/ShellLanguage.h"
 #include "platform/ui/QtText.h"
 
 namespace platform {
@@ -20,20 +23,22 @@ namespace {
 // Windows module kinds that shared-mime-info knows only as unknown data.
 struct ModuleType {
     std::string_view extension;
+    std::string_view germanName;
     std::string_view typeName;
     const char* iconName;
 };
 
 constexpr ModuleType kModuleTypes[] = {
-    {".dll", "Windows library", "application-x-sharedlib"},
-    {".ocx", "Windows ActiveX control", "application-x-sharedlib"},
-    {".cpl", "Windows control panel item", "application-x-sharedlib"},
-    {".drv", "Windows driver", "application-x-sharedlib"},
-    {".sys", "Windows system driver", "application-x-sharedlib"},
-    {".scr", "Windows screen saver", "application-x-executable"},
-    {".bpl", "Borland package library", "application-x-sharedlib"},
-    {".dpl", "Delphi package library", "application-x-sharedlib"},
-    {".icl", "Windows icon library", "image-x-generic"},
+    {".dll", "Windows-Bibliothek", "Windows library", "application-x-sharedlib"},
+    {".ocx", "Windows-ActiveX-Steuerelement", "Windows ActiveX control", "application-x-sharedlib"},
+    {".cpl", "Windows-Systemsteuerungselement", "Windows control panel item",
+     "application-x-sharedlib"},
+    {".drv", "Windows-Treiber", "Windows driver", "application-x-sharedlib"},
+    {".sys", "Windows-Systemtreiber", "Windows system driver", "application-x-sharedlib"},
+    {".scr", "Windows-Bildschirmschoner", "Windows screen saver", "application-x-executable"},
+    {".bpl", "Borland-Paketbibliothek", "Borland package library", "application-x-sharedlib"},
+    {".dpl", "Delphi-Paketbibliothek", "Delphi package library", "application-x-sharedlib"},
+    {".icl", "Windows-Iconbibliothek", "Windows icon library", "image-x-generic"},
 };
 
 const ModuleType* ModuleTypeOf(std::string_view fileName) {
@@ -89,16 +94,116 @@ std::optional<std::string> PatternOfLine(const std::string& line, bool& wellForm
     return line.substr(second + 1, end == std::string::npos ? end : end - second - 1);
 }
 
+// The folders of the MIME database, the user's first.
+QStringList MimeFolders() {
+    return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                     QStandardPaths::LocateDirectory);
+}
+
+// A type's file of the database is small; anything larger is no such file.
+constexpr qint64 kMaxTypeFileSize = 1 << 20;
+
+struct Comments {
+    QString german;
+    QString english;
+
+    // The German one when asked for and there, else the English one.
+    const QString& in(bool wantGerman) const {
+        return wantGerman && !german.isEmpty() ? german : english;
+    }
+};
+
+// The descriptions of a type in its own file of the database,
+// MIME/MEDIA/SUBTYPE.xml, which holds those of every language: the comment
+// without xml:lang is the English one, xml:lang="de" the German one.
+Comments ReadComments(const QString& path) {
+    Comments comments;
+    // Only a regular file is opened: a pipe would wait for a writer.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > kMaxTypeFileSize ||
+        !file.open(QIODevice::ReadOnly)) {
+        return comments;
+    }
+    QXmlStreamReader reader(file.read(kMaxTypeFileSize));
+    // Only the comments of the mime-type element itself (depth 2), not those
+    // of the glob or magic elements inside it.
+    int depth = 0;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        ++depth;
+        if (depth != 2 || reader.name() != QLatin1String("comment")) {
+            continue;
+        }
+        const QString language = reader.attributes().value(QStringLiteral("xml:lang")).toString();
+        const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+        --depth;  // readElementText consumed the end of the element
+        if (language.isEmpty() && comments.english.isEmpty()) {
+            comments.english = text;
+        } else if (language == QLatin1String("de") && comments.german.isEmpty()) {
+            comments.german = text;
+        }
+    }
+    return comments;
+}
+
+bool IsTypeName(const QString& name) {
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    return slash > 0 && slash == name.lastIndexOf(QLatin1Char('/')) && slash + 1 < name.size() &&
+           !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+Comments CommentsOfType(const QString& name) {
+    if (IsTypeName(name)) {
+        for (const QString& folder : MimeFolders()) {
+            const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xml");
+            if (QFileInfo::exists(path)) {
+                return ReadComments(path);
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string MimeComment(const QMimeType& mime) {
+    // Read once per type; listings and the worker threads ask often.
+    static std::mutex mutex;
+    static std::unordered_map<QString, Comments> known;
+    Comments comments;
+    {
+        std::lock_guard lock(mutex);
+        auto it = known.find(mime.name());
+        if (it == known.end()) {
+            it = known.emplace(mime.name(), CommentsOfType(mime.name())).first;
+        }
+        comments = it->second;
+    }
+    const QString& comment = comments.in(ShellGermanTexts());
+    return ToUtf8(comment.isEmpty() ? mime.comment() : comment);
+}
+
+std::string CommentInTypeFile(const std::string& path, bool german) {
+    return ToUtf8(ReadComments(PathToQString(path)).in(german));
+}
+
+std::string MimeComment(const char* mimeName) {
+    return MimeComment(MimeDatabase().mimeTypeForName(QString::fromLatin1(mimeName)));
+}
 
 NamePatterns::NamePatterns() {
     // The folders Qt's MIME database reads. It falls back to a built-in
     // database when none of them holds the freedesktop.org types, and reads
     // the package files of a folder without a compiled database: neither
     // shows here, so the cache stays off then.
-    const QStringList folders =
-        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                  QStandardPaths::LocateDirectory);
+    const QStringList folders = MimeFolders();
     bool freedesktopTypes = false;
     for (const QString& folder : folders) {
         freedesktopTypes =
@@ -191,15 +296,14 @@ std::optional<std::string_view> NamePatterns::DecidingEnding(std::string_view fi
 
 FileType LookUpFileType(std::string_view fileName) {
     if (const ModuleType* type = ModuleTypeOf(fileName)) {
-        return {std::string(type->typeName),
+        return {std::string(ShellText(type->germanName, type->typeName)),
                 {{QString::fromLatin1(type->iconName)}, QStyle::SP_FileIcon}};
     }
     // By name only: reading every file's content would make listing a large
     // folder slow, and the type names of this desktop go by extension too.
     QMimeType mime =
         MimeDatabase().mimeTypeForFile(PathToQString(fileName), QMimeDatabase::MatchExtension);
-    return {ToUtf8(mime.comment()),
-            {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
+    return {MimeComment(mime), {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
 }
 
 namespace {
@@ -240,7 +344,7 @@ std::optional<FileType> FileTypeByContent(const std::string& path) {
     if (!mime.isValid() || mime.name() == QLatin1String(kUnknownMimeType)) {
         return std::nullopt;
     }
-    return FileType{ToUtf8(mime.comment()),
+    return FileType{MimeComment(mime),
                     {{mime.iconName(), mime.genericIconName()}, QStyle::SP_FileIcon}};
 }
 
@@ -252,6 +356,10 @@ const NamePatterns& FileTypeCache::Patterns() {
 }
 
 FileType& FileTypeCache::TypeOf(std::string_view fileName) {
+    if (const bool german = ShellGermanTexts(); german != german_) {
+        types_.clear();
+        german_ = german;
+    }
     std::optional<std::string_view> ending = Patterns().DecidingEnding(fileName);
     if (!ending) {
         uncached_ = LookUpFileType(fileName);

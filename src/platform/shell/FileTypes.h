@@ -1,8 +1,9 @@
 #pragma once
 
-// The type of a file by its name: its type name and its picture, from
-// shared-mime-info by file name (the program's own names for the Windows
-// module kinds that shared-mime-info does not know).
+// The type of a file by its name: its type name in the shell's language
+// (ShellLanguage.h) and its picture, from shared-mime-info by file name (the
+// program's own names for the Windows module kinds that shared-mime-info does
+// not know).
 //
 // Asking the MIME database is slow for a name it does not know (it tries every
 // whole-name pattern, such as "README*", on it), far too slow for a folder of
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "platform/shell/SystemImageList.h"
+
+class QMimeType;
 
 namespace platform {
 
@@ -60,7 +63,8 @@ private:
 };
 
 // File types by name, kept per deciding ending; at most capacity endings are
-// kept (the cache starts over when full).
+// kept (the cache starts over when full, and when the shell's language
+// changes).
 class FileTypeCache {
 public:
     static constexpr size_t kDefaultCapacity = 1024;
@@ -88,10 +92,23 @@ private:
     const NamePatterns& Patterns();
 
     size_t capacity_;
+    bool german_ = false;  // the language of the kept type names
     std::optional<NamePatterns> patterns_;
     std::unordered_map<std::string, FileType, Hash, std::equal_to<>> types_;
     FileType uncached_;
 };
+
+// The description of a MIME type in the shell's language: the German or the
+// English comment of the type's own file in the database, which holds every
+// language's (Qt gives only the one of the process's locale); the English one
+// when there is no German one, and Qt's when the file cannot be read.
+std::string MimeComment(const QMimeType& mime);
+std::string MimeComment(const char* mimeName);
+
+// The German (or the English) comment of a type's own file of the MIME
+// database, the English one when it has no German one; empty when the file
+// has neither or cannot be read. Files larger than 1 MB are not read.
+std::string CommentInTypeFile(const std::string& path, bool german);
 
 // The type of a file by its name, looked up in the MIME database each time.
 FileType LookUpFileType(std::string_view fileName);

@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/ErrorText.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
 #include "platform/shell/FileSystem.h"
+#include "platform/shell/ShellLanguage.h"
 #include "platform/shell/UserFolders.h"
 #include "platform/ui/QtText.h"
 
@@ -98,7 +100,7 @@ ItemName DisplayNameOfItem(const ItemData& item) {
         case ItemKind::DesktopFolder:
         case ItemKind::DesktopFile: {
             if (IsRootPath(item.name)) {
-                return {kRootDriveName, std::nullopt};
+                return {RootDriveName(), std::nullopt};
             }
             std::string_view name = FileNameOf(item.name);
             return {name, item.nameOffset + (item.name.size() - name.size())};
@@ -117,7 +119,7 @@ std::string DisplayNameOfLocation(const ShellLocation& location) {
         case ShellLocation::Kind::Computer:
             return std::string(kComputerName);
         case ShellLocation::Kind::FileSystem:
-            return IsRootPath(location.path) ? std::string(kRootDriveName)
+            return IsRootPath(location.path) ? std::string(RootDriveName())
                                              : std::string(FileNameOf(location.path));
     }
     return {};
@@ -228,7 +230,7 @@ std::unique_ptr<EnumIDList> EnumComputer(uint32_t flags) {
 void SetError(ShellError* error, int code) {
     if (error) {
         error->code = code;
-        error->text = std::strerror(code);
+        error->text = pix::ErrnoText(code, ShellGermanTexts());
     }
 }
 

@@ -8,7 +8,7 @@
 // system.
 //
 // Parsing names of file-system objects are absolute paths; display names are
-// file names ("/" shows as "File System"). Symbolic links to folders are
+// file names ("/" shows as "Dateisystem" or "File System"). Symbolic links to folders are
 // folders; nothing here follows a folder's contents on its own, so a link loop
 // can only be walked one level per request.
 
@@ -30,7 +30,8 @@ namespace platform {
 inline constexpr std::string_view kDesktopName = "Desktop";
 inline constexpr std::string_view kComputerName = "Computer";
 
-// Why a shell call failed: the system's error number and its text.
+// Why a shell call failed: the system's error number and its text in the
+// shell's language.
 struct ShellError {
     int code = 0;
     std::string text;

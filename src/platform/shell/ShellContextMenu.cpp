@@ -10,14 +10,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ErrorText.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
+#include "platform/shell/FileTypes.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/TextLocale.h"
 
 namespace platform {
 
@@ -247,16 +250,16 @@ void ContextMenu::Properties() {
     const std::string& path = items_[0].path;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
-        Report(path + ": " + std::strerror(errno));
+        Report(path + ": " + pix::ErrnoText(errno, german_));
         return;
     }
-    QLocale locale;
+    const QLocale locale = TextLocale(german_);
     auto date = [&](const struct timespec& time) {
         return locale.toString(QDateTime::fromSecsSinceEpoch(time.tv_sec), QLocale::ShortFormat)
             .toStdString();
     };
     QMimeDatabase database;
-    const std::string type = database.mimeTypeForFile(PathToQString(path)).comment().toStdString();
+    const std::string type = MimeComment(database.mimeTypeForFile(PathToQString(path)));
     std::string size;
     if (S_ISDIR(info.st_mode)) {
         size = std::to_string(CountObjects(path, 100000) - 1) + Pick(german_, " Objekte", " items");
