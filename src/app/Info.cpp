@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QWindow>
 
 #include "base/Version.h"
@@ -39,6 +41,20 @@ void ShrinkFontToFit(QLabel* label) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
     }
     label->setFont(font);
+}
+
+// The title strip's picture, stretched over the strip: a dark blue gradient
+// that the white caption and close cross stand out on from end to end. A
+// picture, not a background, as the labels paint no background of their own.
+QPixmap TitleStripPicture() {
+    QImage strip(kWidth, kTitleHeight, QImage::Format_RGB32);
+    QPainter painter(&strip);
+    QLinearGradient gradient(0, 0, kWidth, 0);
+    gradient.setColorAt(0, QColor(0x0a, 0x24, 0x6a));
+    gradient.setColorAt(1, QColor(0x1c, 0x44, 0x80));
+    painter.fillRect(strip.rect(), gradient);
+    painter.end();
+    return QPixmap::fromImage(strip);
 }
 
 QLabel* MakeLink(QWidget* parent, const char* name, std::string_view text, const QRect& place) {
@@ -74,10 +90,8 @@ TForm8::TForm8(QWidget* owner)
                        "y2:1, stop:0 #f4f6fb, stop:1 #dfe5f1); }"));
 
     Image4 = MakeLabel(this, "Image4", QString(), {0, 0, kWidth, kTitleHeight});
-    Image4->setAttribute(Qt::WA_TranslucentBackground, false);
-    Image4->setStyleSheet(
-        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                       "stop:0 #0a246a, stop:1 #a6caf0);"));
+    Image4->setPixmap(TitleStripPicture());
+    Image4->setScaledContents(true);
     Label10 = MakeLabel(this, "Label10", QStringLiteral("Information"), {10, 8, 200, 17});
     Label10->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     Label10->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,6 +2,7 @@
 // languages, the memory line beyond 4 GB, the links and closing.
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -127,6 +128,29 @@ TEST_F(InfoDialogTest, OkAndCloseHideTheDialogAndEachClickOpensAFreshOne) {
     EXPECT_NE(second, first);
     click(second->Image6);
     EXPECT_FALSE(second->isVisible());
+}
+
+// The caption and the close cross are white: the strip behind them is dark,
+// and the white of their strokes shows on it.
+TEST_F(InfoDialogTest, TitleStripIsDarkBehindCaptionAndCross) {
+    app::TForm8* dialog = openInfo();
+    ASSERT_NE(dialog, nullptr);
+    const QImage shot = dialog->grab().toImage();
+    for (QLabel* onStrip : {dialog->Label10, dialog->Image6}) {
+        const QRect place = onStrip->geometry();
+        int dark = 0;
+        int light = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const int lightness = QColor(shot.pixel(x, y)).lightness();
+                dark += lightness < 100 ? 1 : 0;
+                light += lightness > 200 ? 1 : 0;
+            }
+        }
+        const int all = place.width() * place.height();
+        EXPECT_GT(dark, all / 2) << onStrip->objectName().toStdString();
+        EXPECT_GT(light, 0) << onStrip->objectName().toStdString();
+    }
 }
 
 }  // namespace
