@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,6 +163,15 @@ TForm8::TForm8(QWidget* owner)
     }
 }
 
+// The keys of a dialog: Escape and Enter close it, as the OK button does.
+void TForm8::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Image102Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TForm8::Image6Click() {
     close();
 }
@@ -232,6 +242,8 @@ void OpenInfoDialog(QWidget* owner, int germanTexts, const std::string& systemTe
     const QRect frame = owner->frameGeometry();
     dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->show();
+    // A tool window is not given the keyboard by itself.
+    dialog->activateWindow();
 }
 
 }  // namespace app

@@ -2,10 +2,12 @@
 // languages, the memory line beyond 4 GB, the links and closing.
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 #include "app/AppTestSupport.h"
@@ -150,6 +152,22 @@ TEST_F(InfoDialogTest, TitleStripIsDarkBehindCaptionAndCross) {
         const int all = place.width() * place.height();
         EXPECT_GT(dark, all / 2) << onStrip->objectName().toStdString();
         EXPECT_GT(light, 0) << onStrip->objectName().toStdString();
+    }
+}
+
+// The dialog takes the keyboard when it opens: Escape and Enter, pressed
+// without a click into it, close it.
+TEST_F(InfoDialogTest, EscapeAndEnterCloseTheDialog) {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        app::TForm8* dialog = openInfo();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog)) << key;
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible()) << key;
+        form_.reset();
     }
 }
 
