@@ -127,8 +127,8 @@ TForm8::TForm8(QWidget* owner)
     }
     Image2 = MakeLabel(this, "Image2", QString(), {70, 44, 32, 32});
     Image2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    Label3 =
-        MakeLabel(this, "Label3", QStringLiteral("Icons aus Windows-Dateien"), {70, 102, 260, 16});
+    Label3 = MakeLabel(this, "Label3", platform::ToQString(settings::kInfoPurposeLine.german),
+                       {70, 102, 260, 16});
     QFont bold3 = Label3->font();
     bold3.setBold(true);
     Label3->setFont(bold3);
@@ -238,6 +238,7 @@ void OpenInfoDialog(QWidget* owner, int germanTexts, const std::string& systemTe
     ShrinkFontToFit(dialog->Label8);
     if (germanTexts == 0) {
         dialog->Label6->setText(QStringLiteral("for Windows9x/2000/NT/ME/XP  "));
+        dialog->Label3->setText(platform::ToQString(settings::kInfoPurposeLine.english));
     }
     const QRect frame = owner->frameGeometry();
     dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));

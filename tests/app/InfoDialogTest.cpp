@@ -67,6 +67,7 @@ TEST_F(InfoDialogTest, GermanTexts) {
     EXPECT_EQ(dialog->Label1->text().toStdString(), "Pixmarrow");
     EXPECT_EQ(dialog->Label2->text().toStdString(), std::string("Version ") + pix::kVersion);
     EXPECT_EQ(dialog->Label6->text().toStdString(), "Windows9x/2000/NT/ME/XP");
+    EXPECT_EQ(dialog->Label3->text().toStdString(), "Icons aus Windows-Dateien");
     app::RunningSystemVersion system;
     system.DetectWindowsVersion();
     EXPECT_FALSE(system.OSVersionText().empty());
@@ -84,6 +85,7 @@ TEST_F(InfoDialogTest, EnglishTexts) {
     app::TForm8* dialog = openInfo();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Label6->text().toStdString(), "for Windows9x/2000/NT/ME/XP  ");
+    EXPECT_EQ(dialog->Label3->text().toStdString(), "Icons from Windows files");
     EXPECT_EQ(dialog->Label8->text().toStdString().rfind("physical memory : ", 0), 0u);
 }
 
