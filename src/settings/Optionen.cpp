@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogService.h"
@@ -41,6 +41,8 @@ void CentreOnScreen(QWidget* window) {
     QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
+
+constexpr int kTypesColumnWidth = 300;
 
 // A dialog border with only the system menu, on top of other windows.
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
@@ -117,9 +119,13 @@ TForm6::TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm)
                              "Select File Extentions"),
                         TabSheet1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    ListView1 = new QListWidget(TabSheet1);
+    ListView1 = new QTreeWidget(TabSheet1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setMinimumWidth(300);
+    ListView1->setRootIsDecorated(false);
+    // The column's caption reads the same in both languages.
+    ListView1->setHeaderLabels({QStringLiteral("Dateitypen ")});
+    ListView1->setColumnWidth(0, kTypesColumnWidth);
+    ListView1->setMinimumWidth(kTypesColumnWidth);
     Button3 = new QPushButton(Text(germanTexts, "Hinzu&fügen", "Add"), TabSheet1);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button4 = new QPushButton(Text(germanTexts, "&Entfernen", "Remove"), TabSheet1);
@@ -157,16 +163,17 @@ TForm6::TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm)
 }
 
 void TForm6::AddItem(const std::string& caption, bool checked) {
-    auto* item = new QListWidgetItem(EntryPicture(), FromUtf8(caption), ListView1);
+    auto* item = new QTreeWidgetItem(ListView1, {FromUtf8(caption)});
+    item->setIcon(0, EntryPicture());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<FileTypeItem> TForm6::Items() const {
     std::vector<FileTypeItem> items;
-    for (int row = 0; row < ListView1->count(); ++row) {
-        const QListWidgetItem* item = ListView1->item(row);
-        items.push_back({item->text().toStdString(), item->checkState() == Qt::Checked});
+    for (int row = 0; row < ListView1->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(row);
+        items.push_back({item->text(0).toStdString(), item->checkState(0) == Qt::Checked});
     }
     return items;
 }
@@ -178,7 +185,7 @@ void TForm6::Button3Click() {
 }
 
 void TForm6::Button4Click() {
-    QListWidgetItem* selected = ListView1->currentItem();
+    QTreeWidgetItem* selected = ListView1->currentItem();
     if (selected == nullptr || !selected->isSelected()) {
         return;
     }
