@@ -14,6 +14,7 @@
 
 #include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
@@ -86,6 +87,9 @@ TForm8::TForm8(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form8"));
     setFixedSize(kWidth, kHeight);
+    // The title of the window's entry in the system's window lists.
+    setWindowTitle(QStringLiteral("Information"));
+    platform::KeepTitleWhole(this);
     setStyleSheet(
         QStringLiteral("QDialog#Form8 { background: qlineargradient(x1:0, y1:0, x2:0, "
                        "y2:1, stop:0 #f4f6fb, stop:1 #dfe5f1); }"));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
@@ -52,6 +53,7 @@ TForm9::TForm9(QWidget* owner, int germanTexts, std::function<bool(const std::st
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     Edit2->setFocus();
+    platform::KeepTitleWhole(this);
     if (owner != nullptr) {
         adjustSize();
         const QRect frame = owner->frameGeometry();

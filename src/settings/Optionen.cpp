@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
@@ -84,6 +85,7 @@ TForm7::TForm7(TForm6* options, int germanTexts)
 
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::KeepTitleWhole(this);
     CentreOnScreen(this);
 }
 
@@ -159,6 +161,7 @@ TForm6::TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm)
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    platform::KeepTitleWhole(this);
     CentreOnScreen(this);
 }
 

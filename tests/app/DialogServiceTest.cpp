@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/AppTestSupport.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
 
@@ -61,6 +68,26 @@ TEST(DialogServiceTest, SaveFiltersMatchExtensionsInAnyCase) {
               QStringLiteral("Icon-Dateien (*.ico) (*.ico *.ICO)"));
     EXPECT_EQ(QtNameFilter({"Bilder", "*.bmp;*.JPG"}),
               QStringLiteral("Bilder (*.bmp *.BMP *.jpg *.JPG)"));
+}
+
+// A box with a short text is still as wide as its title needs, in both
+// languages; "No" closes it.
+TEST(DialogServiceTest, MessageBoxesShowTheirWholeTitle) {
+    apptest::Application();
+    QtDialogService service;
+    for (const char* caption : {"Pixmarrow Frage", "Pixmarrow Question"}) {
+        int width = -1;
+        QTimer::singleShot(0, [&width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                width = box->width();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        MessageBoxRequest question{"?", caption, MessageIcon::Question, MessageButtons::YesNo};
+        EXPECT_EQ(service.MessageBox(question), MessageAnswer::No);
+        EXPECT_GE(width, TitleFrameWidth(QString::fromUtf8(caption))) << caption;
+    }
 }
 
 }  // namespace

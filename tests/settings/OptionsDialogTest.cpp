@@ -167,6 +167,21 @@ TEST_F(OptionsDialogTest, EnglishTexts) {
     });
 }
 
+// In both languages: the frames show the whole titles.
+TEST_F(OptionsDialogTest, FramesShowTheWholeTitles) {
+    for (const char* language : {"1\n", "0\n"}) {
+        writeLanguageFile(language);
+        start();
+        withOptions([](TForm6& dialog) {
+            apptest::ExpectFrameShowsTitle(dialog);
+            QTest::mouseClick(dialog.Button3, Qt::LeftButton);
+            TForm7* entry = dialog.findChild<TForm7*>();
+            ASSERT_NE(entry, nullptr);
+            apptest::ExpectFrameShowsTitle(*entry);
+        });
+    }
+}
+
 TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
     {
         platform::Registry registry(registryFile());

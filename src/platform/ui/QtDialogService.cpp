@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 
 namespace platform {
@@ -109,6 +110,7 @@ QString QtNameFilter(const FileFilter& filter) {
 MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
     QMessageBox box(QtIcon(request.icon), ToQString(request.caption), ToQString(request.text),
                     QtButtons(request.buttons), DialogOwner());
+    KeepTitleWhole(&box);
     return AnswerOf(box.exec());
 }
 
