@@ -83,8 +83,7 @@ void ShowSaveError(const pix::WriteResult& failure) {
 }
 
 TForm2::TForm2(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(owner, platform::kFixedDialogFlags | Qt::WindowStaysOnTopHint) {
     setFixedSize(kClientWidth, kClientHeight);
     platform::KeepTitleWhole(this);
     CreateControls();

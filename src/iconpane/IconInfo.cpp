@@ -40,7 +40,7 @@ void SetTextFitting(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TForm10::TForm10(QWidget* owner) : QDialog(owner) {
+TForm10::TForm10(QWidget* owner) : QDialog(owner, platform::kFixedDialogFlags) {
     setObjectName(QStringLiteral("Form10"));
     setFixedSize(kClientSize);
     setSizeGripEnabled(false);

@@ -53,7 +53,7 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
 }  // namespace
 
 TForm7::TForm7(TForm6* options, int germanTexts)
-    : QDialog(options, kDialogFlags), options_(options) {
+    : QDialog(options, platform::kFixedDialogFlags | Qt::WindowStaysOnTopHint), options_(options) {
     setObjectName(QStringLiteral("Form7"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Text(germanTexts, "Dateiendung eingeben", "File Extension"));
@@ -85,7 +85,7 @@ TForm7::TForm7(TForm6* options, int germanTexts)
 
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    platform::KeepTitleWhole(this);
+    platform::FixDialogSize(this);
     CentreOnScreen(this);
 }
 

@@ -42,6 +42,15 @@ inline void ExpectFrameShowsTitle(const QWidget& dialog) {
     EXPECT_GE(dialog.minimumWidth(), platform::TitleFrameWidth(dialog.windowTitle())) << title;
 }
 
+// A dialog of fixed size keeps its size and offers no maximise. The hints are
+// spelled out: without any, the window manager offers all its buttons.
+inline void ExpectFixedFrame(const QWidget& dialog) {
+    const std::string title = dialog.windowTitle().toStdString();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << title;
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint) << title;
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint) << title;
+}
+
 // Lets the window's events run until the icon pane has read every icon of
 // the selection or search it reads (the reading runs on a worker). The events
 // waiting run first: a click in the file list reaches it queued.

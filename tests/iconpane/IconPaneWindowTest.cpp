@@ -95,6 +95,7 @@ protected:
                          dialog->Label3->text(), dialog->Label4->text(),
                          dialog->Label6->text(), dialog->Label5->text()};
                 apptest::ExpectFrameShowsTitle(*dialog);
+                apptest::ExpectFixedFrame(*dialog);
                 dialog->Button1Click();
             }
         });
@@ -212,6 +213,7 @@ TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection)
                     qobject_cast<iconexport::TForm2*>(QApplication::activeModalWidget())) {
                 rowsShown = dialog->ListView1->topLevelItemCount();
                 apptest::ExpectFrameShowsTitle(*dialog);
+                apptest::ExpectFixedFrame(*dialog);
                 dialog->reject();
             }
         });

@@ -167,7 +167,8 @@ TEST_F(OptionsDialogTest, EnglishTexts) {
     });
 }
 
-// In both languages: the frames show the whole titles.
+// In both languages: the frames show the whole titles; the entry dialog keeps
+// its size and offers no maximise.
 TEST_F(OptionsDialogTest, FramesShowTheWholeTitles) {
     for (const char* language : {"1\n", "0\n"}) {
         writeLanguageFile(language);
@@ -178,6 +179,7 @@ TEST_F(OptionsDialogTest, FramesShowTheWholeTitles) {
             TForm7* entry = dialog.findChild<TForm7*>();
             ASSERT_NE(entry, nullptr);
             apptest::ExpectFrameShowsTitle(*entry);
+            apptest::ExpectFixedFrame(*entry);
         });
     }
 }

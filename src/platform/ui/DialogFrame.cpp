@@ -1,5 +1,6 @@
 #include "platform/ui/DialogFrame.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -86,6 +87,19 @@ void KeepTitleWhole(QWidget* window) {
         window->installEventFilter(new TitleWatch(window));
     }
     WidenForTitle(window);
+}
+
+void FixDialogSize(QWidget* window) {
+    QSize size = window->sizeHint().expandedTo(window->minimumSizeHint());
+    size.setWidth(std::max(size.width(), TitleFrameWidth(window->windowTitle())));
+    if (window->hasHeightForWidth()) {
+        size.setHeight(std::max(size.height(), window->heightForWidth(size.width())));
+    }
+    window->setFixedSize(size);
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        dialog->setSizeGripEnabled(false);
+    }
+    KeepTitleWhole(window);
 }
 
 }  // namespace platform
