@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QWindow>
 
 #include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
@@ -41,6 +45,20 @@ void ShrinkFontToFit(QLabel* label) {
     label->setFont(font);
 }
 
+// The title strip's picture, stretched over the strip: a dark blue gradient
+// that the white caption and close cross stand out on from end to end. A
+// picture, not a background, as the labels paint no background of their own.
+QPixmap TitleStripPicture() {
+    QImage strip(kWidth, kTitleHeight, QImage::Format_RGB32);
+    QPainter painter(&strip);
+    QLinearGradient gradient(0, 0, kWidth, 0);
+    gradient.setColorAt(0, QColor(0x0a, 0x24, 0x6a));
+    gradient.setColorAt(1, QColor(0x1c, 0x44, 0x80));
+    painter.fillRect(strip.rect(), gradient);
+    painter.end();
+    return QPixmap::fromImage(strip);
+}
+
 QLabel* MakeLink(QWidget* parent, const char* name, std::string_view text, const QRect& place) {
     QLabel* link = MakeLabel(parent, name, platform::ToQString(text), place);
     link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
@@ -69,15 +87,16 @@ TForm8::TForm8(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form8"));
     setFixedSize(kWidth, kHeight);
+    // The title of the window's entry in the system's window lists.
+    setWindowTitle(QStringLiteral("Information"));
+    platform::KeepTitleWhole(this);
     setStyleSheet(
         QStringLiteral("QDialog#Form8 { background: qlineargradient(x1:0, y1:0, x2:0, "
                        "y2:1, stop:0 #f4f6fb, stop:1 #dfe5f1); }"));
 
     Image4 = MakeLabel(this, "Image4", QString(), {0, 0, kWidth, kTitleHeight});
-    Image4->setAttribute(Qt::WA_TranslucentBackground, false);
-    Image4->setStyleSheet(
-        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                       "stop:0 #0a246a, stop:1 #a6caf0);"));
+    Image4->setPixmap(TitleStripPicture());
+    Image4->setScaledContents(true);
     Label10 = MakeLabel(this, "Label10", QStringLiteral("Information"), {10, 8, 200, 17});
     Label10->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     Label10->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -112,8 +131,8 @@ TForm8::TForm8(QWidget* owner)
     }
     Image2 = MakeLabel(this, "Image2", QString(), {70, 44, 32, 32});
     Image2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    Label3 =
-        MakeLabel(this, "Label3", QStringLiteral("Icons aus Windows-Dateien"), {70, 102, 260, 16});
+    Label3 = MakeLabel(this, "Label3", platform::ToQString(settings::kInfoPurposeLine.german),
+                       {70, 102, 260, 16});
     QFont bold3 = Label3->font();
     bold3.setBold(true);
     Label3->setFont(bold3);
@@ -146,6 +165,15 @@ TForm8::TForm8(QWidget* owner)
                              static_cast<QWidget*>(Label9)}) {
         watched->installEventFilter(this);
     }
+}
+
+// The keys of a dialog: Escape and Enter close it, as the OK button does.
+void TForm8::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Image102Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm8::Image6Click() {
@@ -214,10 +242,13 @@ void OpenInfoDialog(QWidget* owner, int germanTexts, const std::string& systemTe
     ShrinkFontToFit(dialog->Label8);
     if (germanTexts == 0) {
         dialog->Label6->setText(QStringLiteral("for Windows9x/2000/NT/ME/XP  "));
+        dialog->Label3->setText(platform::ToQString(settings::kInfoPurposeLine.english));
     }
     const QRect frame = owner->frameGeometry();
     dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->show();
+    // A tool window is not given the keyboard by itself.
+    dialog->activateWindow();
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/shell/IconImages.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
@@ -83,9 +84,9 @@ void ShowSaveError(const pix::WriteResult& failure) {
 }
 
 TForm2::TForm2(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(owner, platform::kFixedDialogFlags | Qt::WindowStaysOnTopHint) {
     setFixedSize(kClientWidth, kClientHeight);
+    platform::KeepTitleWhole(this);
     CreateControls();
     ApplyTexts(1, kSaveModeIcon);
     CenterOnScreen();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
@@ -20,7 +21,7 @@ QString Text(int germanTexts, std::string_view german, std::string_view english)
 }  // namespace
 
 TForm9::TForm9(QWidget* owner, int germanTexts, std::function<bool(const std::string&)> onOk)
-    : QDialog(owner), onOk_(std::move(onOk)) {
+    : QDialog(owner, platform::kFixedDialogFlags), onOk_(std::move(onOk)) {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(Text(germanTexts, "Datei umbenennen", "Rename"));
     Label1 = new QLabel(Text(germanTexts, "Alter Dateiname", "Old filename"), this);
@@ -52,8 +53,8 @@ TForm9::TForm9(QWidget* owner, int germanTexts, std::function<bool(const std::st
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     Edit2->setFocus();
+    platform::FixDialogSize(this);
     if (owner != nullptr) {
-        adjustSize();
         const QRect frame = owner->frameGeometry();
         move(frame.center() - QPoint(width() / 2, height() / 2));
     }

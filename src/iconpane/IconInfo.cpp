@@ -13,6 +13,7 @@
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/IconImages.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 
 namespace {
@@ -39,10 +40,11 @@ void SetTextFitting(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TForm10::TForm10(QWidget* owner) : QDialog(owner) {
+TForm10::TForm10(QWidget* owner) : QDialog(owner, platform::kFixedDialogFlags) {
     setObjectName(QStringLiteral("Form10"));
     setFixedSize(kClientSize);
     setSizeGripEnabled(false);
+    platform::KeepTitleWhole(this);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

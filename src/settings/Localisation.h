@@ -88,6 +88,10 @@ inline constexpr std::array<TextPair, 7> kFilterItems = {{
 // The folder picker's title, for the save dialog's folder button.
 inline constexpr TextPair kFolderPickerTitle = {"Ordner bestimmen", "Search folder"};
 
+// The information dialog's line about what the program does.
+inline constexpr TextPair kInfoPurposeLine = {"Icons aus Windows-Dateien",
+                                              "Icons from Windows files"};
+
 // The pair rule: the German text unless germanTexts is 0.
 inline std::string_view PickText(int germanTexts, std::string_view german,
                                  std::string_view english) {

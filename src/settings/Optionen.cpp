@@ -4,12 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
@@ -42,6 +43,8 @@ void CentreOnScreen(QWidget* window) {
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+constexpr int kTypesColumnWidth = 300;
+
 // A dialog border with only the system menu, on top of other windows.
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -50,7 +53,7 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
 }  // namespace
 
 TForm7::TForm7(TForm6* options, int germanTexts)
-    : QDialog(options, kDialogFlags), options_(options) {
+    : QDialog(options, platform::kFixedDialogFlags | Qt::WindowStaysOnTopHint), options_(options) {
     setObjectName(QStringLiteral("Form7"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Text(germanTexts, "Dateiendung eingeben", "File Extension"));
@@ -82,6 +85,7 @@ TForm7::TForm7(TForm6* options, int germanTexts)
 
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    platform::FixDialogSize(this);
     CentreOnScreen(this);
 }
 
@@ -117,9 +121,13 @@ TForm6::TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm)
                              "Select File Extentions"),
                         TabSheet1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    ListView1 = new QListWidget(TabSheet1);
+    ListView1 = new QTreeWidget(TabSheet1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setMinimumWidth(300);
+    ListView1->setRootIsDecorated(false);
+    // The column's caption reads the same in both languages.
+    ListView1->setHeaderLabels({QStringLiteral("Dateitypen ")});
+    ListView1->setColumnWidth(0, kTypesColumnWidth);
+    ListView1->setMinimumWidth(kTypesColumnWidth);
     Button3 = new QPushButton(Text(germanTexts, "Hinzu&fügen", "Add"), TabSheet1);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button4 = new QPushButton(Text(germanTexts, "&Entfernen", "Remove"), TabSheet1);
@@ -153,20 +161,22 @@ TForm6::TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm)
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    platform::KeepTitleWhole(this);
     CentreOnScreen(this);
 }
 
 void TForm6::AddItem(const std::string& caption, bool checked) {
-    auto* item = new QListWidgetItem(EntryPicture(), FromUtf8(caption), ListView1);
+    auto* item = new QTreeWidgetItem(ListView1, {FromUtf8(caption)});
+    item->setIcon(0, EntryPicture());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 std::vector<FileTypeItem> TForm6::Items() const {
     std::vector<FileTypeItem> items;
-    for (int row = 0; row < ListView1->count(); ++row) {
-        const QListWidgetItem* item = ListView1->item(row);
-        items.push_back({item->text().toStdString(), item->checkState() == Qt::Checked});
+    for (int row = 0; row < ListView1->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(row);
+        items.push_back({item->text(0).toStdString(), item->checkState(0) == Qt::Checked});
     }
     return items;
 }
@@ -178,7 +188,7 @@ void TForm6::Button3Click() {
 }
 
 void TForm6::Button4Click() {
-    QListWidgetItem* selected = ListView1->currentItem();
+    QTreeWidgetItem* selected = ListView1->currentItem();
     if (selected == nullptr || !selected->isSelected()) {
         return;
     }

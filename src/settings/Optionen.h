@@ -13,9 +13,9 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QTreeWidget;
 
 namespace settings {
 
@@ -49,14 +49,14 @@ public:
     TForm6(QWidget* owner, int germanTexts, ConfirmHandler onConfirm);
 
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;  // "Exploreransicht"
-    QLabel* Label4 = nullptr;      // "Benutzerdefiniert"
-    QLabel* Label1 = nullptr;      // the hint
-    QListWidget* ListView1 = nullptr;
-    QPushButton* Button3 = nullptr;  // "Hinzu&fügen"
-    QPushButton* Button4 = nullptr;  // "&Entfernen"
-    QPushButton* Button1 = nullptr;  // "&OK"
-    QPushButton* Button2 = nullptr;  // "&Abbrechen"
+    QWidget* TabSheet1 = nullptr;      // "Exploreransicht"
+    QLabel* Label4 = nullptr;          // "Benutzerdefiniert"
+    QLabel* Label1 = nullptr;          // the hint
+    QTreeWidget* ListView1 = nullptr;  // one column, "Dateitypen "
+    QPushButton* Button3 = nullptr;    // "Hinzu&fügen"
+    QPushButton* Button4 = nullptr;    // "&Entfernen"
+    QPushButton* Button1 = nullptr;    // "&OK"
+    QPushButton* Button2 = nullptr;    // "&Abbrechen"
 
     // Appends an item at the end of the list: caption as given, ticked or not.
     void AddItem(const std::string& caption, bool checked);

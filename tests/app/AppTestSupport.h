@@ -19,6 +19,7 @@
 #include "export/IconSaving.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/ScriptedDialogService.h"
 
 namespace apptest {
@@ -32,6 +33,22 @@ inline QApplication& Application() {
         return new QApplication(argc, argv);
     }();
     return *application;
+}
+
+// The frame the window manager draws shows the dialog's whole title.
+inline void ExpectFrameShowsTitle(const QWidget& dialog) {
+    const std::string title = dialog.windowTitle().toStdString();
+    EXPECT_GE(dialog.width(), platform::TitleFrameWidth(dialog.windowTitle())) << title;
+    EXPECT_GE(dialog.minimumWidth(), platform::TitleFrameWidth(dialog.windowTitle())) << title;
+}
+
+// A dialog of fixed size keeps its size and offers no maximise. The hints are
+// spelled out: without any, the window manager offers all its buttons.
+inline void ExpectFixedFrame(const QWidget& dialog) {
+    const std::string title = dialog.windowTitle().toStdString();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << title;
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint) << title;
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint) << title;
 }
 
 // Lets the window's events run until the icon pane has read every icon of

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/AppTestSupport.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
 
@@ -106,6 +107,23 @@ TEST(DialogServiceTest, AQuestionsButtonsCarryTheGivenTextsAndAnswers) {
         shown.sort();
         EXPECT_EQ(shown, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Alle ersetzen"),
                                       QStringLiteral("Ersetzen"), QStringLiteral("Überspringen")}));
+// A box with a short text is still as wide as its title needs, in both
+// languages; "No" closes it.
+TEST(DialogServiceTest, MessageBoxesShowTheirWholeTitle) {
+    apptest::Application();
+    QtDialogService service;
+    for (const char* caption : {"Pixmarrow Frage", "Pixmarrow Question"}) {
+        int width = -1;
+        QTimer::singleShot(0, [&width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                width = box->width();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        MessageBoxRequest question{"?", caption, MessageIcon::Question, MessageButtons::YesNo};
+        EXPECT_EQ(service.MessageBox(question), MessageAnswer::No);
+        EXPECT_GE(width, TitleFrameWidth(QString::fromUtf8(caption))) << caption;
     }
 }
 

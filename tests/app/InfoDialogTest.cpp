@@ -2,9 +2,12 @@
 // languages, the memory line beyond 4 GB, the links and closing.
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 #include "app/AppTestSupport.h"
@@ -64,6 +67,7 @@ TEST_F(InfoDialogTest, GermanTexts) {
     EXPECT_EQ(dialog->Label1->text().toStdString(), "Pixmarrow");
     EXPECT_EQ(dialog->Label2->text().toStdString(), std::string("Version ") + pix::kVersion);
     EXPECT_EQ(dialog->Label6->text().toStdString(), "Windows9x/2000/NT/ME/XP");
+    EXPECT_EQ(dialog->Label3->text().toStdString(), "Icons aus Windows-Dateien");
     app::RunningSystemVersion system;
     system.DetectWindowsVersion();
     EXPECT_FALSE(system.OSVersionText().empty());
@@ -81,6 +85,7 @@ TEST_F(InfoDialogTest, EnglishTexts) {
     app::TForm8* dialog = openInfo();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Label6->text().toStdString(), "for Windows9x/2000/NT/ME/XP  ");
+    EXPECT_EQ(dialog->Label3->text().toStdString(), "Icons from Windows files");
     EXPECT_EQ(dialog->Label8->text().toStdString().rfind("physical memory : ", 0), 0u);
 }
 
@@ -127,6 +132,45 @@ TEST_F(InfoDialogTest, OkAndCloseHideTheDialogAndEachClickOpensAFreshOne) {
     EXPECT_NE(second, first);
     click(second->Image6);
     EXPECT_FALSE(second->isVisible());
+}
+
+// The caption and the close cross are white: the strip behind them is dark,
+// and the white of their strokes shows on it.
+TEST_F(InfoDialogTest, TitleStripIsDarkBehindCaptionAndCross) {
+    app::TForm8* dialog = openInfo();
+    ASSERT_NE(dialog, nullptr);
+    const QImage shot = dialog->grab().toImage();
+    for (QLabel* onStrip : {dialog->Label10, dialog->Image6}) {
+        const QRect place = onStrip->geometry();
+        int dark = 0;
+        int light = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const int lightness = QColor(shot.pixel(x, y)).lightness();
+                dark += lightness < 100 ? 1 : 0;
+                light += lightness > 200 ? 1 : 0;
+            }
+        }
+        const int all = place.width() * place.height();
+        EXPECT_GT(dark, all / 2) << onStrip->objectName().toStdString();
+        EXPECT_GT(light, 0) << onStrip->objectName().toStdString();
+    }
+}
+
+// The dialog takes the keyboard when it opens: Escape and Enter, pressed
+// without a click into it, close it.
+TEST_F(InfoDialogTest, EscapeAndEnterCloseTheDialog) {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        app::TForm8* dialog = openInfo();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog)) << key;
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible()) << key;
+        form_.reset();
+    }
 }
 
 }  // namespace

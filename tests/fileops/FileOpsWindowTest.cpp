@@ -225,6 +225,8 @@ protected:
             }
             poll.stop();
             oldName = dialog->Edit1->text().toStdString();
+            apptest::ExpectFrameShowsTitle(*dialog);
+            apptest::ExpectFixedFrame(*dialog);
             QTest::keyClicks(dialog->Edit2, typed);
             QTest::mouseClick(dialog->Button1, Qt::LeftButton);
             if (stayedOpen != nullptr) {

@@ -94,6 +94,8 @@ protected:
                          dialog->Label1->text(), dialog->Label2->text(),
                          dialog->Label3->text(), dialog->Label4->text(),
                          dialog->Label6->text(), dialog->Label5->text()};
+                apptest::ExpectFrameShowsTitle(*dialog);
+                apptest::ExpectFixedFrame(*dialog);
                 dialog->Button1Click();
             }
         });
@@ -210,6 +212,8 @@ TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection)
             if (auto* dialog =
                     qobject_cast<iconexport::TForm2*>(QApplication::activeModalWidget())) {
                 rowsShown = dialog->ListView1->topLevelItemCount();
+                apptest::ExpectFrameShowsTitle(*dialog);
+                apptest::ExpectFixedFrame(*dialog);
                 dialog->reject();
             }
         });

@@ -6,13 +6,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -95,8 +95,8 @@ protected:
     }
 
     static void clickRow(TForm6& dialog, int row) {
-        QListWidget* list = dialog.ListView1;
-        QRect place = list->visualItemRect(list->item(row));
+        QTreeWidget* list = dialog.ListView1;
+        QRect place = list->visualItemRect(list->topLevelItem(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
     }
 
@@ -139,6 +139,8 @@ TEST_F(OptionsDialogTest, OpensWithTheStoredTypesAndGermanTexts) {
         EXPECT_EQ(dialog.Button3->text().toStdString(), "Hinzu&fügen");
         EXPECT_EQ(dialog.Button1->text().toStdString(), "&OK");
         EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(dialog.ListView1->isHeaderHidden());
+        EXPECT_EQ(dialog.ListView1->headerItem()->text(0).toStdString(), "Dateitypen ");
     });
 }
 
@@ -153,6 +155,8 @@ TEST_F(OptionsDialogTest, EnglishTexts) {
         EXPECT_EQ(dialog.Button3->text().toStdString(), "Add");
         EXPECT_EQ(dialog.Button4->text().toStdString(), "Remove");
         EXPECT_EQ(dialog.Button2->text().toStdString(), "Cancel");
+        // The column's caption has no English text of its own.
+        EXPECT_EQ(dialog.ListView1->headerItem()->text(0).toStdString(), "Dateitypen ");
         QTest::mouseClick(dialog.Button3, Qt::LeftButton);
         TForm7* entry = dialog.findChild<TForm7*>();
         ASSERT_NE(entry, nullptr);
@@ -161,6 +165,23 @@ TEST_F(OptionsDialogTest, EnglishTexts) {
         EXPECT_EQ(entry->Button1->text().toStdString(), "Cancel");
         EXPECT_EQ(entry->Button2->text().toStdString(), "&OK");
     });
+}
+
+// In both languages: the frames show the whole titles; the entry dialog keeps
+// its size and offers no maximise.
+TEST_F(OptionsDialogTest, FramesShowTheWholeTitles) {
+    for (const char* language : {"1\n", "0\n"}) {
+        writeLanguageFile(language);
+        start();
+        withOptions([](TForm6& dialog) {
+            apptest::ExpectFrameShowsTitle(dialog);
+            QTest::mouseClick(dialog.Button3, Qt::LeftButton);
+            TForm7* entry = dialog.findChild<TForm7*>();
+            ASSERT_NE(entry, nullptr);
+            apptest::ExpectFrameShowsTitle(*entry);
+            apptest::ExpectFixedFrame(*entry);
+        });
+    }
 }
 
 TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
@@ -240,7 +261,7 @@ TEST_F(OptionsDialogTest, RemoveAsksAndDeletesOnlyOnYes) {
 TEST_F(OptionsDialogTest, UntickingEveryTypeStoresThemInactive) {
     TForm1& form = start();
     withOptions([](TForm6& dialog) {
-        for (int row = 0; row < dialog.ListView1->count(); ++row) {
+        for (int row = 0; row < dialog.ListView1->topLevelItemCount(); ++row) {
             toggleRow(dialog, row);
         }
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);

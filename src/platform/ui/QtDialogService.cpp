@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtText.h"
 
 namespace platform {
@@ -133,6 +134,7 @@ MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
          ++i) {
         box.button(buttons[i])->setText(ToQString(request.buttonTexts[static_cast<size_t>(i)]));
     }
+    KeepTitleWhole(&box);
     return AnswerOf(box.exec());
 }
 
