@@ -339,7 +339,9 @@ void TForm1::KeepFramePosition(const QPoint& framePosition) {
     connect(watch, &QTimer::timeout, this, [this, watch, polls, framePosition] {
         QWindow* handle = windowHandle();
         const bool framed = handle != nullptr && !handle->frameMargins().isNull();
-        if (framed && handle->framePosition() != framePosition) {
+        // Only a window whose inside sits where its frame belongs is moved:
+        // one moved meanwhile keeps its new place.
+        if (framed && handle->geometry().topLeft() == framePosition) {
             const QMargins frame = handle->frameMargins();
             handle->setPosition(framePosition + QPoint(frame.left(), frame.top()));
         }

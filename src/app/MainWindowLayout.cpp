@@ -386,13 +386,9 @@ void TForm1::CreatePaneStrip() {
     SearchStopButton->hide();
     PaneFilterCount = new QLabel(PaneStrip);
     PaneFilterCount->setObjectName(QStringLiteral("PaneFilterCount"));
-    // The filters keep their place whatever the lines beside them say and
-    // whether the stop button shows: the search's line takes what room is
-    // left and is cut rather than pushing them.
-    for (QWidget* fixed : std::initializer_list<QWidget*>{PaneSizeLabel, PaneSizeFilter,
-                                                          PaneDepthLabel, PaneDepthFilter}) {
-        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
+    // The filters keep their place whatever the search's line says and
+    // whether the stop button shows: the line takes what room is left and is
+    // cut rather than pushing them.
     SearchProgressLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     strip->addWidget(PaneSizeLabel);
     strip->addWidget(PaneSizeFilter);

@@ -91,7 +91,7 @@ std::string GroupSaveProblems(const GroupSaveReport& report, int germanTexts) {
     }
     for (const pix::WriteResult& failed : report.failed) {
         text += std::string(settings::PickText(germanTexts, kNotWritten)) + " " + failed.path +
-                " (" + failed.reason() + ")\n";
+                " (" + failed.reason(germanTexts != 0) + ")\n";
     }
     return text;
 }

@@ -107,6 +107,9 @@ TEST(DialogServiceTest, AQuestionsButtonsCarryTheGivenTextsAndAnswers) {
         shown.sort();
         EXPECT_EQ(shown, (QStringList{QStringLiteral("Abbrechen"), QStringLiteral("Alle ersetzen"),
                                       QStringLiteral("Ersetzen"), QStringLiteral("Überspringen")}));
+    }
+}
+
 // A box with a short text is still as wide as its title needs, in both
 // languages; "No" closes it.
 TEST(DialogServiceTest, MessageBoxesShowTheirWholeTitle) {

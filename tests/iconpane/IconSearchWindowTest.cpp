@@ -213,12 +213,14 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
     };
     for (const auto& stop : stops) {
         SCOPED_TRACE(&stop == &stops[0] ? "Escape" : "Stop button");
+        // In a window of the narrow size users keep, the filters keep their
+        // place while the stop button and the counts show.
+        form_->resize(640, form_->height());
+        QCoreApplication::processEvents();
         const QRect sizesBefore = form_->PaneSizeFilter->geometry();
         const QRect depthsBefore = form_->PaneDepthFilter->geometry();
         form_->OpenSearchArgument(many);
         EXPECT_TRUE(form_->SearchStopButton->isVisible());
-        // The filters keep their place while the stop button and the counts
-        // show.
         QCoreApplication::processEvents();
         EXPECT_EQ(form_->PaneSizeFilter->geometry(), sizesBefore);
         EXPECT_EQ(form_->PaneDepthFilter->geometry(), depthsBefore);
@@ -233,6 +235,9 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
         EXPECT_LT(shown.size(), 900u * 3u);
         EXPECT_EQ(form_->SearchProgressLine->text().left(17), QStringLiteral("Suche angehalten:"));
         EXPECT_TRUE(form_->SearchStopButton->isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form_->PaneSizeFilter->geometry(), sizesBefore);
+        EXPECT_EQ(form_->PaneDepthFilter->geometry(), depthsBefore);
     }
 }
 
