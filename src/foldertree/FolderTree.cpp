@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <optional>
@@ -100,16 +99,18 @@ FolderTree::FolderTree(QTreeWidget* tree, QComboBox* addressBar, QObject* parent
     // The tree scrolls sideways only when the user scrolls it: the view
     // brings a new current node or an expanded branch into view in both
     // directions, which leaves the upper levels cut to a letter or two in a
-    // narrow pane. Once it has done so, the user's sideways place comes back.
+    // narrow pane. The user's scrolls (arrows, wheel, a drag of the slider)
+    // set the place; any other change of it is taken back.
     QScrollBar* sideways = tree_->horizontalScrollBar();
     connect(sideways, &QAbstractSlider::actionTriggered, this,
             [this, sideways] { userSideways_ = sideways->sliderPosition(); });
-    auto keepSideways = [this, sideways] {
-        QTimer::singleShot(0, tree_, [this, sideways] { sideways->setValue(userSideways_); });
-    };
-    connect(tree_, &QTreeWidget::currentItemChanged, this, keepSideways);
-    connect(tree_, &QTreeWidget::itemExpanded, this, keepSideways);
-    connect(tree_, &QTreeWidget::itemCollapsed, this, keepSideways);
+    connect(sideways, &QAbstractSlider::valueChanged, this, [this, sideways](int value) {
+        if (sideways->isSliderDown()) {
+            userSideways_ = value;
+        } else if (value != userSideways_) {
+            sideways->setValue(userSideways_);
+        }
+    });
 }
 
 void FolderTree::listSelected() {
