@@ -48,7 +48,7 @@ constexpr int kAddressBarRightGap = 80;
 constexpr int kCloseButtonOffset = 24;
 // How long after the first show the window manager's frame is looked for,
 // and how often (milliseconds).
-constexpr int kFramingWait = 2000;
+constexpr int kFramingWait = 5000;
 constexpr int kFramingPoll = 20;
 
 }  // namespace
@@ -345,7 +345,8 @@ void TForm1::KeepFramePosition(const QPoint& framePosition) {
             const QMargins frame = handle->frameMargins();
             handle->setPosition(framePosition + QPoint(frame.left(), frame.top()));
         }
-        if (framed || ++*polls * kFramingPoll >= kFramingWait) {
+        const bool placed = framed && handle->framePosition() == framePosition;
+        if (placed || ++*polls * kFramingPoll >= kFramingWait) {
             watch->deleteLater();
             watch->stop();
         }
