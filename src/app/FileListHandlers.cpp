@@ -96,7 +96,6 @@ void TForm1::ListView1ColumnClick(int column) {
 void TForm1::ListView1Click() {
     // The files are taken now: a listing meanwhile replaces the rows.
     std::vector<std::string> files = Files->selectedFiles();
-    State->setSelectedFiles(files);
     // A new selection ends a folder search and takes the pane over; a reading
     // of the previous selection ends at its next image.
     SearchSelection.reset();

@@ -42,7 +42,6 @@ void TForm1::TreeView1Click() {
     }
     const std::string path = Tree->selectedFolderPath();
     Files->ListFolder(*Tree->desktopFolder(), list);
-    State->setCurrentFolderPath(path);
     Tree->ShowCurrentFolderEntry(path, Tree->selectedIcon());
 }
 

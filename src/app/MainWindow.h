@@ -9,9 +9,10 @@
 // subsystems it holds, each a class of its own: the folder tree with the
 // address bar, the file list, the file operations, the icon pane (with the
 // reading of icons and the folder search), the saving of icons, the update
-// check. What several of them need (the language, the listed folder, the
-// selected files) is in the shared window state. The handlers are defined in
-// the files of this folder named after the part they serve.
+// check. What several of them need and none owns, the language, is in the
+// shared window state; what one part owns is asked of it or handed on as an
+// argument. The handlers are defined in the files of this folder named after
+// the part they serve.
 
 #include <QIcon>
 #include <QMainWindow>
@@ -229,7 +230,7 @@ public:
     int FilterIndexToStore = -1;
 
     // --- Subsystems -----------------------------------------------------------
-    // What the parts share: the language, the listed folder, the selected files.
+    // What the parts share: the language.
     state::WindowState* State = nullptr;
     // The folder tree and the address bar.
     foldertree::FolderTree* Tree = nullptr;

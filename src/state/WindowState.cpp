@@ -11,18 +11,4 @@ void WindowState::setGermanTexts(int germanTexts) {
     }
 }
 
-void WindowState::setCurrentFolderPath(const std::string& path) {
-    if (path != currentFolderPath_) {
-        currentFolderPath_ = path;
-        emit currentFolderChanged(currentFolderPath_);
-    }
-}
-
-void WindowState::setSelectedFiles(std::vector<std::string> files) {
-    if (files != selectedFiles_) {
-        selectedFiles_ = std::move(files);
-        emit selectedFilesChanged();
-    }
-}
-
 }  // namespace state
