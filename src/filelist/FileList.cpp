@@ -22,7 +22,6 @@
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
-#include "platform/shell/ShellLanguage.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SelectedRows.h"
@@ -95,10 +94,8 @@ void FileList::ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST
     platform::ShellError error;
     std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl, &error);
     if (!folder) {
-        throw ShellFailure(error.text.empty() ? std::string(platform::ShellText(
-                                                    "Der Ordner kann nicht geöffnet werden.",
-                                                    "The folder cannot be opened."))
-                                              : error.text);
+        throw ShellFailure(error, "Der Ordner kann nicht geöffnet werden.",
+                           "The folder cannot be opened.");
     }
     view_->selectionModel()->clearSelection();
     UpdateLock lock(view_);

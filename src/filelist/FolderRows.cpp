@@ -54,15 +54,18 @@ void ClearFolderItems(FolderItemList& rows) {
     rows.clear();
 }
 
+ShellFailure::ShellFailure(const platform::ShellError& error, std::string_view german,
+                           std::string_view english)
+    : std::runtime_error(error.text.empty() ? std::string(platform::ShellText(german, english))
+                                            : error.text) {}
+
 FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
                                  const FilterRule& filter, int smallIconFlag, bool typesByContent) {
     platform::ShellError error;
     std::unique_ptr<platform::EnumIDList> enumerator = folder.EnumObjects(kListingContents, &error);
     if (!enumerator) {
-        throw ShellFailure(error.text.empty() ? std::string(platform::ShellText(
-                                                    "Der Ordner kann nicht gelesen werden.",
-                                                    "The folder cannot be read."))
-                                              : error.text);
+        throw ShellFailure(error, "Der Ordner kann nicht gelesen werden.",
+                           "The folder cannot be read.");
     }
     // Types installed since the last listing show in this one.
     platform::FileTypes().Forget();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filelist/FileFilter.h"
@@ -25,6 +26,10 @@ using FolderItemList = std::vector<std::unique_ptr<shell::PShellItem>>;
 class ShellFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The system's text of error, or when it has none the program's own
+    // (german or english, as the shell speaks).
+    ShellFailure(const platform::ShellError& error, std::string_view german,
+                 std::string_view english);
 };
 
 // EnumObjects flags of a listing: folders, other objects and hidden ones.
