@@ -197,7 +197,6 @@ void FileOperations::showFolderMenu(const QList<QAction*>& viewItems, const QPoi
     const int id = ChosenId(menu.exec(point));
     if (shellMenu_ && (id == platform::kShellPaste || id == platform::kShellNewFolder)) {
         shellMenu_->InvokeCommand(id - 1, window_);
-        shellMenu_.reset();
         relistAfterChangeBelow(folders_.selectedNode());
     }
     shellMenu_.reset();
