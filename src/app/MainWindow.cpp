@@ -134,6 +134,7 @@ void TForm1::ConnectHandlers() {
         {Speichernunter1, &TForm1::Speichernunter1Click},
         {Kopieren1, &TForm1::Kopieren1Click},
         {SpeichernalsIconGruppe1, &TForm1::SpeichernalsIconGruppe1Click},
+        {AuswahlalsIcon1, &TForm1::AuswahlalsIcon1Click},
         {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
         {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
         {Eigenschaften3, &TForm1::Eigenschaften3Click},

@@ -152,7 +152,8 @@ public:
     QAction* SpeichernalsPNG1 = nullptr;
     QAction* Speichernunter1 = nullptr;
     QAction* SpeichernalsIconGruppe1 = nullptr;
-    QAction* Kopieren1 = nullptr;  // "Kopieren": the selected icons to the clipboard
+    QAction* AuswahlalsIcon1 = nullptr;  // the selected images as one icon file
+    QAction* Kopieren1 = nullptr;        // "Kopieren": the selected icons to the clipboard
     QAction* Allesmarkieren1 = nullptr;
     QAction* Markierungumdrehen1 = nullptr;
     QAction* Eigenschaften3 = nullptr;
@@ -268,6 +269,8 @@ public:
     void Speichernunter1Click();
     // The whole groups of the selected rows' images into a chosen folder.
     void SpeichernalsIconGruppe1Click();
+    // The selected images as one icon file.
+    void AuswahlalsIcon1Click();
     // "Kopieren" and Ctrl+C in the pane: the selected icons to the clipboard.
     void Kopieren1Click();
 

@@ -465,6 +465,7 @@ void TForm1::CreateMenus() {
     SpeichernalsPNG1 = AddAction(PopupMenu2, "SpeichernalsPNG1");
     Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
     SpeichernalsIconGruppe1 = AddAction(PopupMenu2, "SpeichernalsIconGruppe1");
+    AuswahlalsIcon1 = AddAction(PopupMenu2, "AuswahlalsIcon1");
     Kopieren1 = AddAction(PopupMenu2, "Kopieren1");
     // Shown beside the item; the pane itself answers Ctrl+C.
     Kopieren1->setShortcut(QKeySequence::Copy);
@@ -485,6 +486,7 @@ void TForm1::CreateMenus() {
     SpeichernalsBitmap1->setEnabled(false);
     SpeichernalsPNG1->setEnabled(false);
     SpeichernalsIconGruppe1->setEnabled(false);
+    AuswahlalsIcon1->setEnabled(false);
 }
 
 void TForm1::CreateSortArrows() {

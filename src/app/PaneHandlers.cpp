@@ -129,6 +129,7 @@ void TForm1::ListView2Change() {
     SpeichernalsPNG1->setEnabled(any);
     Kopieren1->setEnabled(any);
     SpeichernalsIconGruppe1->setEnabled(any);
+    AuswahlalsIcon1->setEnabled(any);
 }
 
 void TForm1::ListView2ContextPopup() {
@@ -202,6 +203,10 @@ void TForm1::Speichernunter1Click() {
 
 void TForm1::SpeichernalsIconGruppe1Click() {
     Saving->SaveGroups();
+}
+
+void TForm1::AuswahlalsIcon1Click() {
+    Saving->SaveSelectionAsOneIcon();
 }
 
 void TForm1::Kopieren1Click() {

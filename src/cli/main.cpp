@@ -21,6 +21,7 @@
 #include "base/AtomicFile.h"
 #include "base/CommandLine.h"
 #include "base/Version.h"
+#include "export/CombinedIcon.h"
 #include "export/GroupSaves.h"
 #include "export/RowSaving.h"
 #include "export/Writers.h"
@@ -44,6 +45,9 @@ struct Options {
     bool force = false;
     bool recursive = false;
     bool groups = false;
+    bool outputGiven = false;
+    bool formatGiven = false;
+    std::string combine;  // --combine: the one icon file of all images
     Verbosity verbosity = Verbosity::Normal;
     std::string outputDir = ".";
     Format format = Format::Ico;
@@ -56,6 +60,7 @@ const char* const kUsage =
     "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg|png] [-b RRGGBB]\n"
     "                         [--force] [-r] [-q|-v] FILE...\n"
     "       pixmarrow-extract --groups [-o DIR] [--force] [-r] [-q|-v] FILE...\n"
+    "       pixmarrow-extract --combine OUT.ico [--force] [-r] [-q|-v] FILE...\n"
     "\n"
     "Lists or saves every icon and cursor image of Windows programs and libraries\n"
     "(PE32, PE32+, 16-bit NE), icon files (.ico), cursor files (.cur, and the\n"
@@ -75,6 +80,9 @@ const char* const kUsage =
     "                      group of a module as one .ico file and each cursor group\n"
     "                      as one .cur file, named FILE-GROUP (an icon or cursor\n"
     "                      file is one group, named FILE); with -l, list the groups\n"
+    "      --combine OUT   write every image that -l lists, in that order, into the\n"
+    "                      one icon file OUT, each image as stored (a cursor file\n"
+    "                      with hot spots when all are cursor images)\n"
     "      --force         replace existing files (default: keep them)\n"
     "  -r, --recursive     process every file below the folders given (symbolic\n"
     "                      links to folders are not followed)\n"
@@ -164,7 +172,7 @@ std::optional<Format> ParseFormat(const std::string& text) {
 // long options are written out whole); nullopt with the exit code set for
 // --help, --version and usage errors.
 std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
-    enum LongOnly { kForce = 256, kGroups };
+    enum LongOnly { kForce = 256, kGroups, kCombine };
     static const option kLongOptions[] = {
         {"list", no_argument, nullptr, 'l'},
         {"extract", no_argument, nullptr, 'x'},
@@ -173,6 +181,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
         {"background", required_argument, nullptr, 'b'},
         {"force", no_argument, nullptr, kForce},
         {"groups", no_argument, nullptr, kGroups},
+        {"combine", required_argument, nullptr, kCombine},
         {"recursive", no_argument, nullptr, 'r'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -195,6 +204,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                 break;
             case 'o':
                 options.outputDir = optarg;
+                options.outputGiven = true;
                 break;
             case 'f': {
                 auto format = ParseFormat(optarg);
@@ -204,6 +214,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                     return std::nullopt;
                 }
                 options.format = *format;
+                options.formatGiven = true;
                 break;
             }
             case 'b': {
@@ -220,6 +231,13 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                 break;
             case kGroups:
                 options.groups = true;
+                break;
+            case kCombine:
+                options.combine = optarg;
+                if (options.combine.empty()) {
+                    exitCode = UsageError("--combine needs a file name");
+                    return std::nullopt;
+                }
                 break;
             case 'r':
                 options.recursive = true;
@@ -257,6 +275,11 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
     }
     if (options.files.empty()) {
         exitCode = UsageError("no file given");
+        return std::nullopt;
+    }
+    if (!options.combine.empty() &&
+        (options.list || options.groups || options.outputGiven || options.formatGiven)) {
+        exitCode = UsageError("--combine cannot be used with -l, --groups, -o or -f");
         return std::nullopt;
     }
     return options;
@@ -346,13 +369,46 @@ public:
         }
         bool ok = true;
         for (int row = 0; row < collection_.IconCount; ++row) {
-            ok = handleRow(row) && ok;
+            if (options_.combine.empty()) {
+                ok = handleRow(row) && ok;
+            } else {
+                combined_.push_back(collection_.FoundIcons[static_cast<size_t>(row)]);
+            }
         }
         // Each file's icons are let go when the file is done, so memory stays
         // flat over any number of files; the pane index keeps counting.
         paneIndexBase_ += collection_.IconCount;
         collection_.clear();
         return ok;
+    }
+
+    // --combine: every image read into the one file; false when it could not
+    // be written or an image was left out.
+    bool writeCombined() {
+        const std::string& target = options_.combine;
+        std::error_code error;
+        if (!options_.force && std::filesystem::exists(target, error)) {
+            Notice(options_, target, "exists, kept (--force replaces it)");
+            return true;
+        }
+        if (combined_.empty()) {
+            return false;
+        }
+        iconexport::CombinedIcon file = iconexport::CombineImages(combined_);
+        if (file.problem != iconexport::CombineProblem::None) {
+            Complain(target, iconexport::CombineProblemText(file.problem, /*german=*/false));
+            return false;
+        }
+        if (file.unreadable > 0) {
+            Complain(target, std::to_string(file.unreadable) +
+                                 " image(s) could not be read and are left out");
+        }
+        if (pix::WriteResult written = pix::WriteFileAtomically(target, file.bytes); !written) {
+            Complain(target, "could not be written: " + written.reason());
+            return false;
+        }
+        reportWritten(target);
+        return file.unreadable == 0;
     }
 
 private:
@@ -503,6 +559,8 @@ private:
 
     const Options& options_;
     icons::IconCollection collection_;
+    // --combine: the records of every file, in the order read.
+    std::vector<icons::TFoundFile> combined_;
     // Output paths of this run and the input that gave each.
     std::map<std::string, std::string> claimed_;
     int paneIndexBase_ = 0;
@@ -609,7 +667,7 @@ int Run(int argc, char** argv) {
     if (!options) {
         return exitCode;
     }
-    if (!options->list && !PrepareOutputFolder(options->outputDir)) {
+    if (!options->list && options->combine.empty() && !PrepareOutputFolder(options->outputDir)) {
         return kExitSomeFileFailed;
     }
     bool allOk = true;
@@ -625,6 +683,9 @@ int Run(int argc, char** argv) {
             progress.draw(i + 1);
         }
         progress.erase();
+        if (!options->combine.empty()) {
+            allOk = extractor.writeCombined() && allOk;
+        }
         if (!sync.finish()) {
             Complain(options->outputDir, "could not be synced to disk");
             allOk = false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "export/CombinedIcon.h"
 #include "export/GroupSaves.h"
 #include "export/IconSaves.h"
 #include "export/SaveDlg.h"
@@ -30,6 +31,10 @@ constexpr settings::TextPair kNoGroup = {"Die markierten Icons gehören zu keine
                                          "The selected icons belong to no group."};
 constexpr settings::TextPair kMissingImages = {"nennt fehlende Bilder, ohne sie gespeichert:",
                                                "names missing images, saved without them:"};
+constexpr settings::TextPair kOneIconTitle = {"Auswahl als ein Icon speichern",
+                                              "Save selection as one icon"};
+constexpr settings::TextPair kImagesLeftOut = {"Nicht lesbar und nicht gespeichert: %1 Bild(er)",
+                                               "Unreadable and not saved: %1 image(s)"};
 constexpr settings::TextPair kNotWritten = {"Nicht geschrieben:", "Not written:"};
 constexpr settings::TextPair kReplaceCaption = {"Datei ersetzen", "Replace File"};
 constexpr settings::TextPair kReplaceQuestion = {
@@ -256,6 +261,36 @@ std::optional<pix::WriteResult> IconSaving::SaveAsIconsAsBMP(const std::string& 
         fields.SaveAsKind == kSaveAsBitmap ? PictureFormat::Bitmap : PictureFormat::Jpeg;
     return SaveRowAsPictureAt(row->file, path, pane_.icons().IconList32,
                               SaveColorValue(fields.SaveColor), format);
+}
+
+void IconSaving::SaveSelectionAsOneIcon() {
+    std::vector<icons::TFoundFile> records = pane_.selectedRecords();
+    if (records.empty()) {
+        return;
+    }
+    const std::string title(settings::PickText(germanTexts(), kOneIconTitle));
+    CombinedIcon combined = CombineImages(records);
+    if (combined.problem != CombineProblem::None) {
+        platform::ShowMessageBox(CombineProblemText(combined.problem, germanTexts() != 0), title);
+        return;
+    }
+    const std::string& baseName = records.front().BaseName();
+    const std::string path = AskIconFileName(baseName.empty() ? "Icon" : baseName, title,
+                                             germanTexts(), combined.cursor, LastSaveFolder());
+    if (path.empty()) {
+        return;
+    }
+    pix::WriteResult written = pix::WriteFileAtomically(path, combined.bytes);
+    if (!written) {
+        ShowSaveError(written);
+        return;
+    }
+    KeepSaveFolder(platform::ParentFolderOf(path));
+    if (combined.unreadable > 0) {
+        platform::ShowMessageBox(Filled(settings::PickText(germanTexts(), kImagesLeftOut),
+                                        std::to_string(combined.unreadable), {}),
+                                 title);
+    }
 }
 
 void IconSaving::SaveGroups() {

@@ -62,6 +62,9 @@ public:
     // The whole groups of the selected icons, one file each, into a folder
     // chosen with the folder picker.
     void SaveGroups();
+    // The selected images as one icon file (a cursor file when they are all
+    // cursors), at a path asked for with the Save dialog.
+    void SaveSelectionAsOneIcon();
     // The colour dialog for the background of the picture saves.
     void ChooseBackground();
     // "Kopieren": the selected icons to the clipboard.

@@ -25,8 +25,25 @@ constexpr std::array<SaveFilter, 4> kSaveFilters = {{
     {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "PNG"},
 }};
 
+constexpr SaveFilter kCursorFilter = {
+    {"Cursor-Dateien (*.cur)", "Cursor-Files (*.cur)"}, "*.CUR", "CUR"};
+
 bool IsFilterIndex(int dialogIndex) {
     return dialogIndex >= 0 && static_cast<size_t>(dialogIndex) < kSaveFilters.size();
+}
+
+platform::FileFilter FilterEntry(const SaveFilter& filter, int germanTexts) {
+    return {std::string(settings::PickText(germanTexts, filter.description)), filter.pattern,
+            filter.defaultExtension};
+}
+
+std::string AskFileName(platform::SaveDialogRequest request, const std::string& defaultName,
+                        const std::string& title, const std::string& initialFolder) {
+    request.title = title;
+    request.fileName = defaultName;
+    request.initialFolder = initialFolder;
+    request.overwritePrompt = true;
+    return platform::Dialogs().SaveFile(request).path;
 }
 
 }  // namespace
@@ -34,19 +51,24 @@ bool IsFilterIndex(int dialogIndex) {
 std::string AskSaveFileName(const std::string& defaultName, const std::string& title,
                             int germanTexts, int dialogIndex, const std::string& initialFolder) {
     platform::SaveDialogRequest request;
-    request.title = title;
     for (const SaveFilter& filter : kSaveFilters) {
-        request.filters.push_back({std::string(settings::PickText(germanTexts, filter.description)),
-                                   filter.pattern, filter.defaultExtension});
+        request.filters.push_back(FilterEntry(filter, germanTexts));
     }
     request.filterIndex = dialogIndex + 1;
     if (IsFilterIndex(dialogIndex)) {
         request.defaultExtension = kSaveFilters[static_cast<size_t>(dialogIndex)].defaultExtension;
     }
-    request.fileName = defaultName;
-    request.initialFolder = initialFolder;
-    request.overwritePrompt = true;
-    return platform::Dialogs().SaveFile(request).path;
+    return AskFileName(std::move(request), defaultName, title, initialFolder);
+}
+
+std::string AskIconFileName(const std::string& defaultName, const std::string& title,
+                            int germanTexts, bool cursor, const std::string& initialFolder) {
+    const SaveFilter& filter = cursor ? kCursorFilter : kSaveFilters[0];
+    platform::SaveDialogRequest request;
+    request.filters.push_back(FilterEntry(filter, germanTexts));
+    request.filterIndex = 1;
+    request.defaultExtension = filter.defaultExtension;
+    return AskFileName(std::move(request), defaultName, title, initialFolder);
 }
 
 }  // namespace iconexport

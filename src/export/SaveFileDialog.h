@@ -17,4 +17,10 @@ std::string AskSaveFileName(const std::string& defaultName, const std::string& t
                             int germanTexts, int dialogIndex,
                             const std::string& initialFolder = {});
 
+// The same for one icon file (a cursor file when cursor is set): only that
+// type is offered, and a name typed without an extension takes its
+// extension.
+std::string AskIconFileName(const std::string& defaultName, const std::string& title,
+                            int germanTexts, bool cursor, const std::string& initialFolder = {});
+
 }  // namespace iconexport

@@ -21,9 +21,10 @@ enum FilterIndex {
 };
 
 // The file kinds that may hold icon resources: the extensions filter 1 opens,
-// the icon search looks into and the file list shows the own icons of. The one
-// list of them; the window's ModuleExtensions starts as this.
-inline constexpr std::string_view kModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR";
+// the icon search looks into and the file list shows the own icons of (MUN:
+// the resource modules of current Windows systems). The one list of them; the
+// window's ModuleExtensions starts as this.
+inline constexpr std::string_view kModuleExtensions = "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR,MUN";
 
 // True when extension (without its dot, upper case) is one of
 // kModuleExtensions, compared whole.

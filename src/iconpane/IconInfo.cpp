@@ -59,10 +59,10 @@ TForm10::TForm10(QWidget* owner) : QDialog(owner, platform::kFixedDialogFlags) {
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // In the order of their places from the top: folder, file name, width,
-    // height, colours, number.
-    QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label6, &Label5};
-    const char* names[] = {"Label1", "Label2", "Label3", "Label4", "Label6", "Label5"};
-    for (int i = 0; i < 6; ++i) {
+    // height, colours, number, the file read.
+    QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4, &Label6, &Label5, &Label9};
+    const char* names[] = {"Label1", "Label2", "Label3", "Label4", "Label6", "Label5", "Label9"};
+    for (int i = 0; i < 7; ++i) {
         auto* label = new QLabel(TabSheet1);
         label->setObjectName(QLatin1String(names[i]));
         label->setGeometry(kLabelLeft, kFirstLabelTop + i * kLabelStep, kLabelWidth, kLabelStep);
@@ -97,6 +97,7 @@ void TForm10::ShowIcon(const icons::TFoundFile& file, const gfx::Icon* picture, 
     Label4->setText(platform::ToQString(texts.height));
     Label5->setText(platform::ToQString(texts.number));
     Label6->setText(platform::ToQString(texts.colours));
+    SetTextFitting(Label9, platform::ToQString(texts.readFrom));
     std::vector<std::string> groups;
     for (const icons::SourceGroup& group :
          icons::GroupsOfEntry(file.Path(), file.Number, file.Kind, /*withFiles=*/false)) {

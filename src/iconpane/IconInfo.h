@@ -29,6 +29,7 @@ public:
     QLabel* Label6 = nullptr;  // colours
     QLabel* Label7 = nullptr;  // the groups the image belongs to
     QLabel* Label8 = nullptr;  // a cursor's hot spot
+    QLabel* Label9 = nullptr;  // the file the image was read from, when another
     QPushButton* Button1 = nullptr;
 
     // Fills the captions and labels for the row's record and shows picture

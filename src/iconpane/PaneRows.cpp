@@ -167,6 +167,9 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
                               ? Pick(germanTexts, "Echtfarben (32 Bit)", "True color (32 bit)")
                               : ColourCountText(file.Bits, decimalPoint);
     p.colours = Pick(germanTexts, "Farben : ", "Colors : ") + colours;
+    if (file.Source && !file.Source->readFrom.empty()) {
+        p.readFrom = Pick(germanTexts, "Gelesen aus : ", "Read from : ") + file.Source->readFrom;
+    }
     return p;
 }
 

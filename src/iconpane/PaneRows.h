@@ -80,6 +80,9 @@ struct IconProperties {
     std::string height;
     std::string colours;
     std::string number;
+    // Where the image was read when that is another file than the one named
+    // (a system library's resource module); empty otherwise.
+    std::string readFrom;
 };
 
 // decimalPoint: the user's decimal separator, for colour counts that need one.

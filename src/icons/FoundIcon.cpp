@@ -33,8 +33,10 @@ std::span<const uint8_t> TFoundFile::Block() const {
 }
 
 std::shared_ptr<const IconSource> MakeIconSource(const std::string& path,
-                                                 std::shared_ptr<const pix::MappedFile> bytes) {
-    return std::make_shared<const IconSource>(IconSource{path, BaseNameOf(path), std::move(bytes)});
+                                                 std::shared_ptr<const pix::MappedFile> bytes,
+                                                 const std::string& readFrom) {
+    return std::make_shared<const IconSource>(IconSource{
+        path, BaseNameOf(path), readFrom == path ? std::string() : readFrom, std::move(bytes)});
 }
 
 std::string BaseNameOf(std::string_view path) {

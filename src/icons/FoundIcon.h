@@ -29,6 +29,9 @@ inline constexpr int kCursorImageKind = 2;
 struct IconSource {
     std::string path;
     std::string baseName;  // the file name without a dot and three letters
+    // The file the bytes are of, when not path itself: the resource module a
+    // system library's icons are read from.
+    std::string readFrom;
     std::shared_ptr<const pix::MappedFile> bytes;
 };
 
@@ -57,7 +60,8 @@ struct TFoundFile {
 // A record without image bytes, for a file that names its icons only (and
 // for tests): the source holds the path and its base name.
 std::shared_ptr<const IconSource> MakeIconSource(const std::string& path,
-                                                 std::shared_ptr<const pix::MappedFile> bytes);
+                                                 std::shared_ptr<const pix::MappedFile> bytes,
+                                                 const std::string& readFrom = {});
 
 // The file name without its last four characters (a dot and a three-letter
 // extension); names of four characters or fewer give nothing.

@@ -37,6 +37,11 @@ uint8_t ImageColourCount(std::span<const uint8_t> block) {
     return ColourCountOf(1, facts.bitCount > 0 ? static_cast<uint32_t>(facts.bitCount) : 8);
 }
 
+// A directory entry's width or height byte: 0 stands for 256 and more.
+uint8_t DirectorySide(int side) {
+    return side > 0 && side < 256 ? static_cast<uint8_t>(side) : 0;
+}
+
 // The image a group entry names, as it will be written: the block and, for a
 // cursor, the hot spot in front of it.
 struct MemberImage {
@@ -163,13 +168,13 @@ GroupFile BuildGroupFile(const winres::Module& module, const IconGroup& group) {
     return file;
 }
 
-std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images) {
+std::vector<uint8_t> BuildFileOfBlocks(uint16_t type, const std::vector<CursorFileImage>& images) {
     if (images.size() > 0xFFFF) {
         return {};
     }
     pix::ByteWriter out;
     out.u16(0);
-    out.u16(kCursorFileType);
+    out.u16(type);
     out.u16(static_cast<uint16_t>(images.size()));
     uint64_t offset = kIconDirectoryHeaderSize + kIconDirectoryEntrySize * images.size();
     for (const CursorFileImage& image : images) {
@@ -177,12 +182,17 @@ std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images)
             return {};
         }
         const ImageFacts facts = DescribeImageBlock(image.block);
-        out.u8(static_cast<uint8_t>(facts.width));
-        out.u8(static_cast<uint8_t>(facts.height));
+        out.u8(DirectorySide(facts.width));
+        out.u8(DirectorySide(facts.height));
         out.u8(ImageColourCount(image.block));
         out.u8(0);
-        out.u16(image.hotspotX);
-        out.u16(image.hotspotY);
+        if (type == kCursorFileType) {
+            out.u16(image.hotspotX);
+            out.u16(image.hotspotY);
+        } else {
+            out.u16(1);
+            out.u16(static_cast<uint16_t>(facts.bitCount));
+        }
         out.u32(static_cast<uint32_t>(image.block.size()));
         out.u32(static_cast<uint32_t>(offset));
         offset += image.block.size();
@@ -191,6 +201,10 @@ std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images)
         out.append(image.block);
     }
     return out.take();
+}
+
+std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images) {
+    return BuildFileOfBlocks(kCursorFileType, images);
 }
 
 GroupFile BuildIconFileGroup(const IconFileIndex& index) {

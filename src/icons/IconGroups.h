@@ -59,17 +59,24 @@ struct GroupFile {
 };
 GroupFile BuildGroupFile(const winres::Module& module, const IconGroup& group);
 
-// One image of a cursor file: its hot spot and the image block.
+// One image of an icon or cursor file written from stored blocks: the image
+// block and, for a cursor file, its hot spot.
 struct CursorFileImage {
     uint16_t hotspotX = 0;
     uint16_t hotspotY = 0;
     std::span<const uint8_t> block;
 };
 
-// A .cur file of the images: header (0, 2, count), one 16-byte entry each
-// (width, height, colour count, reserved, hot spot x, hot spot y, byte count,
-// offset) with width, height and colour count read from the image's header,
-// then the blocks unchanged, back to back.
+// An icon file (type kIconFileType) or cursor file (kCursorFileType) of the
+// images: header (0, type, count), one 16-byte entry each (width, height,
+// colour count, reserved, then planes 1 and the bit count for an icon or the
+// hot spot for a cursor, byte count, offset) with width, height, colour count
+// and bit count read from the image's header (a side of 256 or more written
+// as 0), then the blocks unchanged, back to back. Empty for more than 65,535
+// images or a file past 4 GB.
+std::vector<uint8_t> BuildFileOfBlocks(uint16_t type, const std::vector<CursorFileImage>& images);
+
+// BuildFileOfBlocks of a .cur file.
 std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images);
 
 // A group as a pane entry or a file holds it: a group of a module, or a

@@ -141,7 +141,7 @@ namespace {
 class FileReading {
 public:
     FileReading(const std::string& path, const ReadProgress& progress, std::stop_token stop)
-        : path_(path), progress_(progress), stop_(std::move(stop)) {}
+        : path_(path), readFrom_(path), progress_(progress), stop_(std::move(stop)) {}
 
     std::vector<TFoundFile> run();
 
@@ -161,6 +161,9 @@ private:
     bool stopped() const { return stop_.stop_requested(); }
 
     const std::string& path_;
+    // The file the module's resources are read from (a system library's
+    // resource module), or path_.
+    std::string readFrom_;
     const ReadProgress& progress_;
     std::stop_token stop_;
     std::shared_ptr<const IconSource> source_;
@@ -170,6 +173,9 @@ private:
 std::vector<TFoundFile> FileReading::run() {
     try {
         std::unique_ptr<winres::Module> module = winres::LoadDataModule(path_);
+        if (module) {
+            readFrom_ = module->resourceFile();
+        }
         bool found = false;
         if (module) {
             found = addModuleIcons(*module);
@@ -208,7 +214,7 @@ bool FileReading::holdFile() {
     if (source_) {
         return true;
     }
-    auto file = pix::MappedFile::open(path_);
+    auto file = pix::MappedFile::open(readFrom_);
     if (!file) {
         return false;
     }
@@ -218,7 +224,7 @@ bool FileReading::holdFile() {
 
 void FileReading::holdMapping(std::shared_ptr<const pix::MappedFile> file) {
     if (!source_) {
-        source_ = MakeIconSource(path_, std::move(file));
+        source_ = MakeIconSource(path_, std::move(file), readFrom_);
     }
 }
 

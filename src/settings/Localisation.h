@@ -24,10 +24,11 @@ struct ControlText {
 // with the German column and Language shows the column GermanTexts picks, in
 // this order. English texts carry no accelerator "&". The last ones read the
 // same in both languages.
-inline constexpr std::array<ControlText, 42> kMainWindowTexts = {{
+inline constexpr std::array<ControlText, 43> kMainWindowTexts = {{
     {"SpeichernalsJPG1", -1, "Speichern als JPG", "Save as JPG"},
     {"Speichernunter1", -1, "Speichern unter...", "Save as ..."},
     {"SpeichernalsIconGruppe1", -1, "Speichern als Icon-Gruppe ...", "Save as icon group ..."},
+    {"AuswahlalsIcon1", -1, "Auswahl als ein Icon speichern ...", "Save selection as one icon ..."},
     {"SpeichernalsPNG1", -1, "Speichern als PNG", "Save as PNG"},
     {"Kopieren1", -1, "Kopieren", "Copy"},
     {"NeueVersionverfgbar1", -1, "Neue Version verfügbar ?", "New Version available ?"},

@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(form->SaveAsKind, 1);
     EXPECT_EQ(form->SaveDir, "");
     EXPECT_EQ(form->State->germanTexts(), 1);
-    EXPECT_EQ(form->Files->moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR");
+    EXPECT_EQ(form->Files->moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR,MUN");
     EXPECT_EQ(form->Panel3->width(), 185);
     EXPECT_EQ(form->ListView2->height(), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());

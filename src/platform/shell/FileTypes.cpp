@@ -39,6 +39,7 @@ constexpr ModuleType kModuleTypes[] = {
     {".bpl", "Borland-Paketbibliothek", "Borland package library", "application-x-sharedlib"},
     {".dpl", "Delphi-Paketbibliothek", "Delphi package library", "application-x-sharedlib"},
     {".icl", "Windows-Iconbibliothek", "Windows icon library", "image-x-generic"},
+    {".mun", "Windows-Ressourcenmodul", "Windows resource module", "application-x-sharedlib"},
 };
 
 const ModuleType* ModuleTypeOf(std::string_view fileName) {

@@ -43,6 +43,11 @@ public:
 
     ModuleFormat format() const override { return format_; }
     const std::string& path() const override { return path_; }
+    const std::string& resourceFile() const override {
+        return resourceFile_.empty() ? path_ : resourceFile_;
+    }
+    // Marks the module as read from file in place of its own path.
+    void setResourceFile(std::string file) { resourceFile_ = std::move(file); }
     std::vector<ResourceName> enumNames(uint16_t type) const override;
     std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
                                          uint32_t* lastError) const override;
@@ -83,6 +88,7 @@ private:
 
     pix::MappedFile file_;
     std::string path_;
+    std::string resourceFile_;  // empty: the module's own path
     ModuleFormat format_;
     // Types looked up so far; nullopt records a type the module lacks.
     mutable std::unordered_map<uint16_t, std::optional<TypeIndex>> types_;

@@ -2,8 +2,11 @@
 
 #include "base/ByteReader.h"
 #include "base/MappedFile.h"
+#include "platform/paths/Paths.h"
+#include "platform/winres/MappedModule.h"
 #include "platform/winres/NeModule.h"
 #include "platform/winres/PeModule.h"
+#include "platform/winres/SystemResources.h"
 
 namespace winres {
 
@@ -37,12 +40,15 @@ std::string SystemErrorText(uint32_t code) {
     }
 }
 
-pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& path) {
-    auto file = pix::MappedFile::open(path);
-    if (!file) {
+namespace {
+
+pix::Checked<std::unique_ptr<Module>> OpenModuleBytes(const std::string& file,
+                                                      const std::string& path) {
+    auto mapped = pix::MappedFile::open(file);
+    if (!mapped) {
         return pix::ReadError::notRecognised("cannot be mapped");
     }
-    const pix::ByteReader image(file->bytes());
+    const pix::ByteReader image(mapped->bytes());
     if (image.u16(0) != kMzSignature) {
         return pix::ReadError::notRecognised();
     }
@@ -56,12 +62,48 @@ pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& pat
             "Windows header at " + std::to_string(*newHeader) + " lies past the end of the file");
     }
     if (image.u32(*newHeader) == kPeSignature) {
-        return detail::OpenPeModule(std::move(*file), path, *newHeader);
+        return detail::OpenPeModule(std::move(*mapped), path, *newHeader);
     }
     if (image.u16(*newHeader) == kNeSignature) {
-        return detail::OpenNeModule(std::move(*file), path, *newHeader);
+        return detail::OpenNeModule(std::move(*mapped), path, *newHeader);
     }
     return pix::ReadError::notRecognised("a DOS program without a Windows header");
+}
+
+// The module in file, known by path (the two differ for a resource module).
+pix::Checked<std::unique_ptr<Module>> OpenModuleFile(const std::string& file,
+                                                     const std::string& path) {
+    auto checked = OpenModuleBytes(file, path);
+    if (checked && file != path) {
+        static_cast<detail::MappedModule&>(*checked.value()).setResourceFile(file);
+    }
+    return checked;
+}
+
+bool HoldsIcons(const Module& module) {
+    return !module.enumNames(RT_GROUP_ICON).empty() || !module.enumNames(RT_ICON).empty();
+}
+
+// The resource module of a system library, when it exists and holds icons.
+std::unique_ptr<Module> OpenSystemResources(const std::string& path) {
+    auto resources = SystemResourcesFileOf(platform::AbsolutePath(path));
+    if (!resources) {
+        return nullptr;
+    }
+    auto module = OpenModuleFile(*resources, path);
+    if (!module || !HoldsIcons(*module.value())) {
+        return nullptr;
+    }
+    return std::move(module.value());
+}
+
+}  // namespace
+
+pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& path) {
+    if (auto resources = OpenSystemResources(path)) {
+        return resources;
+    }
+    return OpenModuleFile(path, path);
 }
 
 std::unique_ptr<Module> Module::open(const std::string& path) {

@@ -57,7 +57,9 @@ public:
 
     // Opens any PE32, PE32+ or NE file; null when the file cannot be read or is
     // none of these. A module whose resource directory is damaged still opens
-    // and simply has fewer (or no) resources.
+    // and simply has fewer (or no) resources. A system library whose resource
+    // module (SystemResources.h) holds icons opens as that module, under the
+    // library's path, as the system's loader takes its resources from there.
     static std::unique_ptr<Module> open(const std::string& path);
 
     // The same with the reason when there is no module: the file cannot be
@@ -66,6 +68,10 @@ public:
 
     virtual ModuleFormat format() const = 0;
     virtual const std::string& path() const = 0;
+
+    // The file the resources are read from: path() itself, or the resource
+    // module the system takes a system library's resources from.
+    virtual const std::string& resourceFile() const { return path(); }
 
     // The names of every resource of the type, in directory order: named
     // entries first, then identifiers ascending. Empty when there are none.
