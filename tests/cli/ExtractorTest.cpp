@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ImageBlocks.h"
 #include "support/Privileges.h"
 #include "support/TestFiles.h"
 
@@ -487,6 +488,39 @@ TEST(Extractor, ListsAndSavesCursors) {
               pixtest::ReadFileBytes(Fixture("img16x4.bin")));
     ASSERT_EQ(RunExtractor({"-f", "bmp", "-o", dir.path(), Fixture("animation.ani")}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("animation-C0(32-8).bmp")));
+}
+
+// --combine writes every image -l lists, in that order, into one icon file,
+// each as stored; it takes no other output options.
+TEST(Extractor, CombineWritesEveryListedImageIntoOneIconFile) {
+    pixtest::ScratchDir dir;
+    const std::string out = dir.file("all.ico");
+    RunResult run = RunExtractor({"--combine", out, FixtureModule("images"), Fixture("three.ico")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<pixtest::Bytes> blocks;
+    for (const char* name :
+         {"img16x4.bin", "img32x8.bin", "img48x32.bin", "img32x1.bin", "png256.bin", "img16x24.bin",
+          "img16x4.bin", "img32x8.bin", "img48x32.bin"}) {
+        blocks.push_back(pixtest::ReadFileBytes(Fixture(name)));
+    }
+    EXPECT_EQ(pixtest::ReadFileBytes(out), pixtest::MakeIcoFile(blocks));
+
+    // An existing file is kept unless forced.
+    RunResult again = RunExtractor({"--combine", out, Fixture("three.ico")});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.err.find("exists, kept"), std::string::npos);
+    EXPECT_EQ(pixtest::ReadFileBytes(out), pixtest::MakeIcoFile(blocks));
+    ASSERT_EQ(RunExtractor({"--combine", out, "--force", Fixture("three.ico")}).status, 0);
+    EXPECT_EQ(pixtest::ReadFileBytes(out), pixtest::ReadFileBytes(Fixture("three.ico")));
+
+    for (const char* other : {"-l", "--groups", "-o", "-f"}) {
+        std::vector<std::string> arguments = {"--combine", out, other};
+        if (other[1] == 'o' || other[1] == 'f') {
+            arguments.push_back(other[1] == 'o' ? dir.path() : "png");
+        }
+        arguments.push_back(Fixture("three.ico"));
+        EXPECT_EQ(RunExtractor(arguments).status, 2) << other;
+    }
 }
 
 }  // namespace

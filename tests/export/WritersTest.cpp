@@ -77,6 +77,26 @@ TEST(WriteHandleIcon, AlphaBecomesTheMask) {
     EXPECT_EQ(picture->pixel(15, 0), 0xFFFFFFFFu);
 }
 
+// An opaque pixel takes the palette colour nearest to its own colour, not to
+// its colour weighted by its alpha; a transparent pixel is black under its
+// mask bit, so that a drawing that XORs the colour in leaves the background.
+TEST(WriteHandleIcon, OpaquePixelsTakeTheNearestColourOfTheirOwnColour) {
+    pixtest::ScratchDir dir;
+    auto block = pixtest::MakeDibBlock(16, 16, DibFormat::Argb32, [](int x, int) {
+        return x < 8 ? 0x8CE60000u : 0x15B60000u;  // (230, 0, 0) at alpha 140; at alpha 21
+    });
+    WriteHandleIcon(*gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));
+    Bytes file = pixtest::ReadFileBytes(dir.file("a.ico"));
+    ASSERT_EQ(file.size(), 6u + 16 + 40 + 64 + 16 * 8 + 16 * 4);
+    const size_t pixels = 6 + 16 + 40 + 64;
+    EXPECT_EQ(file[pixels] >> 4, 9);      // (255, 0, 0), not (128, 0, 0) of 230 x 140 / 255
+    EXPECT_EQ(file[pixels + 7] & 15, 0);  // transparent: black under the mask
+    auto set = icons::ReadIconFile(dir.file("a.ico"));
+    ASSERT_NE(set, nullptr);
+    auto picture = icons::RenderIconToBitmap(set->images[0].icon.get(), kRed);
+    EXPECT_EQ(picture->pixel(15, 0), 0xFFFF0000u);
+}
+
 Bytes BitmapFileOf(const gfx::Bitmap& picture, const pixtest::ScratchDir& dir) {
     WriteBitmapFile(picture, dir.file("a.bmp"));
     return pixtest::ReadFileBytes(dir.file("a.bmp"));

@@ -21,6 +21,7 @@
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -310,6 +311,43 @@ TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
     chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("groups-x86_64-1.ico")));
     EXPECT_EQ(dialogs_.folderRequests.size(), 2u);
+}
+
+// The selected images, of several files, go into one icon file at the name
+// chosen in the Save dialog, each as stored; cursors alone make a cursor file.
+TEST_F(IconPaneWindowTest, SavesTheSelectedImagesAsOneIconFile) {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    TForm1& form = *form_;
+    apptest::ShowIconsOf(form, {Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
+    ASSERT_EQ(form.Pane->icons().IconCount, 8);
+    selectPane({});
+    EXPECT_FALSE(form.AuswahlalsIcon1->isEnabled());
+
+    pixtest::ScratchDir dir;
+    auto blockOf = [&](int row) {
+        auto block = form.Pane->icons().FoundIcons[static_cast<size_t>(row)].Block();
+        return pixtest::Bytes(block.begin(), block.end());
+    };
+    dialogs_.saveAnswers = {{dir.file("auswahl.ico"), 1}, {dir.file("zeiger.cur"), 1}};
+    selectPane({0, 3, 5, 6});
+    chooseFromPaneMenu(3, form.AuswahlalsIcon1);
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("auswahl.ico")),
+              pixtest::MakeIcoFile({blockOf(0), blockOf(3), blockOf(5), blockOf(6)}));
+    ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.saveRequests[0].title, "Auswahl als ein Icon speichern");
+    EXPECT_EQ(dialogs_.saveRequests[0].defaultExtension, "ICO");
+    EXPECT_EQ(form.SaveDir, dir.path());
+
+    selectPane({6, 7});
+    chooseFromPaneMenu(7, form.AuswahlalsIcon1);
+    ASSERT_EQ(dialogs_.saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs_.saveRequests[1].defaultExtension, "CUR");
+    EXPECT_EQ(dialogs_.saveRequests[1].initialFolder, dir.path());
+    const pixtest::Bytes cursors = pixtest::ReadFileBytes(dir.file("zeiger.cur"));
+    ASSERT_GT(cursors.size(), 6u);
+    EXPECT_EQ(cursors[2], 2);  // a cursor file
 }
 
 // A cursor's properties show its hot spot; every image shows its groups.
