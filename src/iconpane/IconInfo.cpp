@@ -98,6 +98,12 @@ void TForm10::ShowIcon(const icons::TFoundFile& file, const gfx::Icon* picture, 
     Label5->setText(platform::ToQString(texts.number));
     Label6->setText(platform::ToQString(texts.colours));
     SetTextFitting(Label9, platform::ToQString(texts.readFrom));
+    // The line of the file read comes below the others: the dialog grows by
+    // it when it is shown.
+    const int extra = texts.readFrom.empty() ? 0 : kLabelStep;
+    setFixedSize(kClientSize.width(), kClientSize.height() + extra);
+    PageControl1->setGeometry(kPageControl.adjusted(0, 0, 0, extra));
+    Button1->setGeometry(kButton.translated(0, extra));
     std::vector<std::string> groups;
     for (const icons::SourceGroup& group :
          icons::GroupsOfEntry(file.Path(), file.Number, file.Kind, /*withFiles=*/false)) {
