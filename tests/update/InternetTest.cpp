@@ -144,6 +144,19 @@ TEST_F(InternetTest, AStopRequestEndsAReadThatWaits) {
     EXPECT_LT(clock.elapsed(), 10000);
 }
 
+// Header lines without end fail the open once the head passes its limits,
+// long before the timeout.
+TEST_F(InternetTest, AHeadWithoutEndFailsTheOpen) {
+    Response endless{200, "", Response::Kind::EndlessHead};
+    endless.tickMs = 1;
+    server.Serve("/endless", endless);
+    InternetSession session("Pixmarrow Update", 60000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(session.OpenUrl(url("endless")), nullptr);
+    EXPECT_LT(clock.elapsed(), 30000) << "the limits, not the timeout";
+}
+
 TEST_F(InternetTest, OnlyHttpAndHttpsUrlsOpen) {
     InternetSession session("Pixmarrow Update");
     EXPECT_EQ(session.OpenUrl("file:///etc/hostname"), nullptr);
