@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -105,12 +106,16 @@ struct InternetUrl::Impl {
     bool Open(const QUrl& url, const std::string& agent) {
         const bool tls = url.scheme().toLower() == QLatin1String("https");
         const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
+        // A direct connection: neither the system's nor the environment's
+        // proxy.
         if (tls) {
             auto secure = std::make_unique<QSslSocket>();
+            secure->setProxy(QNetworkProxy::NoProxy);
             secure->connectToHostEncrypted(url.host(), port);
             socket = std::move(secure);
         } else {
             socket = std::make_unique<QTcpSocket>();
+            socket->setProxy(QNetworkProxy::NoProxy);
             socket->connectToHost(url.host(), port);
         }
         socket->setReadBufferSize(kReadBufferSize);
