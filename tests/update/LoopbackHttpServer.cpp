@@ -111,6 +111,11 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket) {
     if (response.kind == Response::Kind::Silent) {
         return;
     }
+    if (response.kind == Response::Kind::Raw) {
+        socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
+        socket->disconnectFromHost();
+        return;
+    }
     if (response.kind == Response::Kind::EndlessHead) {
         socket->write("HTTP/1.1 200 OK\r\n");
         KeepSending(socket, response);
@@ -141,6 +146,11 @@ void LoopbackHttpServer::KeepSending(QTcpSocket* socket, const Response& respons
     auto sent = std::make_shared<size_t>(0);
     connect(timer, &QTimer::timeout, socket, [socket, response, sent] {
         if (socket->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        if (response.kind == Response::Kind::Raw) {
+            socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
+            socket->disconnectFromHost();
             return;
         }
         if (response.kind == Response::Kind::EndlessHead) {

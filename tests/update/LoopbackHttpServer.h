@@ -25,6 +25,7 @@ struct Response {
         Silent,       // the request is read and never answered
         EndlessHead,  // a status line, then header lines without end
         Trickle,      // head with the full length, then one byte of the body per tick
+        Raw,          // body is the whole response, head included; then close
     };
     int status = 200;
     std::string body;
