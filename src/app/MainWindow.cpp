@@ -52,6 +52,15 @@ constexpr int kCloseButtonOffset = 24;
 constexpr int kFramingWait = 5000;
 constexpr int kFramingPoll = 20;
 
+// The areas of the screens that windows may take.
+QList<QRect> AvailableAreas() {
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
 }  // namespace
 
 // Construction: the window, the shell objects and image lists, the tree and
@@ -313,12 +322,8 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
         // onto the screens, and that is what a close saves again.
         const QSize size(stored.Width.value_or(width()), stored.Height.value_or(height()));
         const QPoint place(stored.Left.value_or(kDefaultLeft), stored.Top.value_or(kDefaultTop));
-        QList<QRect> screens;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            screens.append(screen->availableGeometry());
-        }
         const QRect fitted = app::FitOnScreens(
-            QRect(place, size), minimumSizeHint().expandedTo(minimumSize()), screens);
+            QRect(place, size), minimumSizeHint().expandedTo(minimumSize()), AvailableAreas());
         resize(fitted.size());
         PlaceWindow(fitted.topLeft());
     }
@@ -346,11 +351,8 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
 // made before (the first listing's popup makes it), and a move of a made
 // window places its inside.
 void TForm1::PlaceWindow(const QPoint& framePosition) {
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        screens.append(screen->availableGeometry());
-    }
-    QPoint place = app::PlaceOnScreens(QRect(framePosition, frameGeometry().size()), screens);
+    QPoint place =
+        app::PlaceOnScreens(QRect(framePosition, frameGeometry().size()), AvailableAreas());
     move(place);
     WantedFramePosition = place;
 }
