@@ -94,6 +94,11 @@ void TForm1::ListView1ColumnClick(int column) {
 // --- Selection -------------------------------------------------------------------
 
 void TForm1::ListView1Click() {
+    // A closed window reads nothing more (a key released after the close,
+    // say, would show the wait popup over nothing).
+    if (WindowClosed) {
+        return;
+    }
     // The files are taken now: a listing meanwhile replaces the rows.
     std::vector<std::string> files = Files->selectedFiles();
     // A new selection ends a folder search and takes the pane over; a reading

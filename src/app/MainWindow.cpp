@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "app/CloseOnSignal.h"
 #include "app/Info.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileFilter.h"
@@ -51,6 +52,15 @@ constexpr int kCloseButtonOffset = 24;
 constexpr int kFramingWait = 5000;
 constexpr int kFramingPoll = 20;
 
+// The areas of the screens that windows may take.
+QList<QRect> AvailableAreas() {
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
 }  // namespace
 
 // Construction: the window, the shell objects and image lists, the tree and
@@ -68,6 +78,9 @@ TForm1::TForm1(QWidget* parent)
     Files->setSortArrows(Image2, Image1);
     ListView1->setColumnWidth(3, Files->dateColumnWidth());
     ConnectHandlers();
+    if (StopStartUp()) {
+        return;
+    }
     // No OLE to initialise on this system. The listing's rows start empty;
     // the desktop is the current folder until the first listing.
     Tree->GetDesktopFolder();
@@ -75,14 +88,34 @@ TForm1::TForm1(QWidget* parent)
     Tree->AttachSystemImageLists();
     Tree->FillTreeAtDesktop();
     Tree->SelectFirstTreeNode();
+    if (StopStartUp()) {
+        return;
+    }
     TreeView1Click();
     ScanList.clear();
     Registry = std::make_unique<platform::Registry>();
     CreateUpdateCheck();
     SaveDir.clear();
+    if (StopStartUp()) {
+        return;
+    }
     Tree->GetHDPidls();
     Tree->ShowDriveList();
+    if (StopStartUp()) {
+        return;
+    }
     FormCreate();
+}
+
+// A close request (a signal to end the program) while the window is being
+// built ends the building at the next step: the window is never shown, and
+// nothing is saved beyond what the steps before saved whole.
+bool TForm1::StopStartUp() {
+    if (!StartUpStopped && app::CloseRequested()) {
+        StartUpStopped = true;
+        WindowClosed = true;
+    }
+    return StartUpStopped;
 }
 
 TForm1::~TForm1() {
@@ -165,6 +198,9 @@ void TForm1::FormCreate() {
     if (!settings::FileOptionsExist(*Registry)) {
         SetDefaults();
     }
+    if (StopStartUp()) {
+        return;
+    }
     GetScanList();
     GetFileList();
     settings::LoadInstallDir(*Registry, *this, platform::CurrentDirectory());
@@ -173,15 +209,24 @@ void TForm1::FormCreate() {
     Memo1->setPlainText(platform::ToQString(languageFile.firstLine));
     State->setGermanTexts(settings::GermanTextsFor(languageFile));
     Language();
+    if (StopStartUp()) {
+        return;
+    }
     UseShellLanguage();
     LoadToolkitTranslations();
     // The first listing ran before the language was known: its selection
     // counts are written again in the chosen language.
     RedoStatusTexts();
+    if (StopStartUp()) {
+        return;
+    }
 
     if (std::optional<settings::StoredScreenSettings> stored =
             settings::ReadScreenSettings(*Registry)) {
         ApplyScreenSettings(*stored);
+    }
+    if (StopStartUp()) {
+        return;
     }
     // At a first start FileFilterMode comes from the file-type settings alone.
     ShowAppliedFilter();
@@ -273,14 +318,15 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     if (stored.SaveColor) {
         SaveColor = *stored.SaveColor;
     }
-    if (stored.Width) {
-        resize(*stored.Width, height());
-    }
-    if (stored.Height) {
-        resize(width(), *stored.Height);
-    }
-    if (stored.Left || stored.Top) {
-        PlaceWindow(QPoint(stored.Left.value_or(kDefaultLeft), stored.Top.value_or(kDefaultTop)));
+    if (stored.Width || stored.Height || stored.Left || stored.Top) {
+        // Stored values may be out of all reason: the window opens fitted
+        // onto the screens, and that is what a close saves again.
+        const QSize size(stored.Width.value_or(width()), stored.Height.value_or(height()));
+        const QPoint place(stored.Left.value_or(kDefaultLeft), stored.Top.value_or(kDefaultTop));
+        const QRect fitted = app::FitOnScreens(
+            QRect(place, size), minimumSizeHint().expandedTo(minimumSize()), AvailableAreas());
+        resize(fitted.size());
+        PlaceWindow(fitted.topLeft());
     }
     if (stored.TreeWidth) {
         SetTreeWidth(*stored.TreeWidth);
@@ -306,11 +352,8 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
 // made before (the first listing's popup makes it), and a move of a made
 // window places its inside.
 void TForm1::PlaceWindow(const QPoint& framePosition) {
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        screens.append(screen->availableGeometry());
-    }
-    QPoint place = app::PlaceOnScreens(QRect(framePosition, frameGeometry().size()), screens);
+    QPoint place =
+        app::PlaceOnScreens(QRect(framePosition, frameGeometry().size()), AvailableAreas());
     move(place);
     WantedFramePosition = place;
 }
@@ -525,7 +568,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Closed first: the end of a reading stopped here reports nothing.
     WindowClosed = true;
     Pane->stopReading();
-    FormClose();
+    // A window whose building was stopped shows nothing worth keeping.
+    if (!StartUpStopped) {
+        FormClose();
+    }
     event->accept();
 }
 

@@ -186,6 +186,10 @@ public:
     // that lets events run stops at its next step, and the program entry does
     // not start the main loop any more.
     bool WindowClosed = false;
+    // True when a close request came while the window was being built: the
+    // building stopped there, the window is not whole and is never shown or
+    // saved (WindowClosed is set too).
+    bool StartUpStopped = false;
 
     // --- Window -------------------------------------------------------------
     void FormResize();
@@ -316,6 +320,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asked between the steps of the start-up (see StartUpStopped).
+    bool StopStartUp();
     void CreateLayout();
     void CreateToolBar();
     void CreateAddressBar();

@@ -27,10 +27,8 @@ int PullInto(int start, int length, int low, int high) {
     return std::max(low, std::min(start, high + 1 - length));
 }
 
-}  // namespace
-
-QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
-    const QPoint corner = frame.topLeft();
+// The screen that holds corner, else the nearest one; null without screens.
+const QRect* NearestScreen(const QPoint& corner, const QList<QRect>& screens) {
     const QRect* nearest = nullptr;
     long long best = std::numeric_limits<long long>::max();
     for (const QRect& screen : screens) {
@@ -38,19 +36,34 @@ QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
             continue;
         }
         long long distance = DistanceSquared(corner, screen);
-        if (distance == 0) {
-            return corner;
-        }
         if (distance < best) {
             best = distance;
             nearest = &screen;
         }
     }
-    if (nearest == nullptr) {
+    return nearest;
+}
+
+}  // namespace
+
+QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
+    const QPoint corner = frame.topLeft();
+    const QRect* nearest = NearestScreen(corner, screens);
+    if (nearest == nullptr || nearest->contains(corner)) {
         return corner;
     }
     return {PullInto(corner.x(), frame.width(), nearest->left(), nearest->right()),
             PullInto(corner.y(), frame.height(), nearest->top(), nearest->bottom())};
+}
+
+QRect FitOnScreens(const QRect& frame, const QSize& minimum, const QList<QRect>& screens) {
+    QSize size = frame.size();
+    if (const QRect* screen = NearestScreen(frame.topLeft(), screens)) {
+        size = size.boundedTo(screen->size());
+    }
+    size = size.expandedTo(minimum);
+    const QRect fitted(frame.topLeft(), size);
+    return {PlaceOnScreens(fitted, screens), size};
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 namespace app {
 
@@ -17,5 +18,13 @@ namespace app {
 // that corner, each coordinate outside the screen moved so that the window
 // fits (the other stays).
 QPoint PlaceOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+// The window's rectangle to open with, from stored values that may be out of
+// all reason (a size of -500 or 99999999, a place far off): the size is
+// limited to the available area of the screen nearest to frame's top left
+// corner and is at least minimum (which wins where the two meet); then the
+// place is PlaceOnScreens's for that size, so the title bar is on a screen.
+// Without screens, frame is taken as it is apart from the minimum.
+QRect FitOnScreens(const QRect& frame, const QSize& minimum, const QList<QRect>& screens);
 
 }  // namespace app

@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    // From here on a close request is noted: the start-up stops at its next
+    // step (the application object alone can take a while to make).
+    app::CatchCloseSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(platform::ToQString(pix::kVersion));
     QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
@@ -161,16 +164,28 @@ int main(int argc, char** argv) {
     platform::SetDialogService(&dialogs);
     platform::RouteMessageBoxesToDialogs();
 
-    // Before the window: a SIGTERM while it is being built closes it as soon
-    // as it exists.
+    // Before the window: a SIGTERM while it is being built stops the building
+    // at its next step; one after it closes the window as its close command
+    // does.
     app::CloseOnSignal closeOnSignal;
+    if (app::CloseRequested()) {
+        return 0;
+    }
     try {
         TForm1 form;
+        if (form.StartUpStopped) {
+            return 0;
+        }
         closeOnSignal.setWindow(&form);
+        closeOnSignal.closeIfRequested();
         if (form.WindowClosed) {
             return 0;
         }
         form.show();
+        closeOnSignal.closeIfRequested();
+        if (form.WindowClosed) {
+            return 0;
+        }
         // pixmarrow PATH: a folder is listed, a file's icons are shown;
         // --search FOLDER lists the folder and searches it. The arguments'
         // bytes are paths as this system spells them, UTF-8 or not
@@ -183,9 +198,11 @@ int main(int argc, char** argv) {
         }
         // A close during the start-up ran before the main loop: a quit asked
         // for then reaches no loop, so the loop is not started at all.
+        closeOnSignal.closeIfRequested();
         if (form.WindowClosed) {
             return 0;
         }
+        closeOnSignal.endMainLoopOnClose();
         return QApplication::exec();
     } catch (const std::exception& error) {
         platform::ShowMessageBox(error.what(), "Pixmarrow", platform::MessageIcon::Error);

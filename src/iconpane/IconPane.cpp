@@ -244,6 +244,9 @@ void IconPane::stopReading() {
     if (reading_) {
         reading_->stop();
         takeReadIcons();
+        // The worker may take a moment to notice; the wait popup goes now,
+        // with the window it belongs to.
+        filelist::CloseWaitPopup();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/paths/Paths.h"
+#include "platform/registry/RegistryFile.h"
 #include "settings/Conversions.h"
 
 namespace settings {
@@ -12,10 +13,10 @@ namespace {
 
 using platform::Registry;
 
+// The same value is read at several steps of a start; it is noted once.
 void NoteSkipped(const Registry& registry, std::string_view name, const std::string& text) {
-    std::fprintf(stderr, "pixmarrow: setting %s\\%.*s = \"%s\" is not valid and was skipped\n",
-                 registry.CurrentPath().c_str(), static_cast<int>(name.size()), name.data(),
-                 text.c_str());
+    platform::ReportOnce("pixmarrow: setting " + registry.CurrentPath() + "\\" + std::string(name) +
+                         " = \"" + text + "\" is not valid and was skipped\n");
 }
 
 // The value as an integer when it exists; a text that does not convert, or a
@@ -112,7 +113,7 @@ void GetScanList(Registry& registry, SettingsFields& fields) {
     }
     Assign(fields.BigIcon, ReadInteger(registry, "BigIcon"));
     fields.ScanDir = registry.ReadString("scandir");
-    Assign(fields.FileFilterMode, ReadInteger(registry, "explorerscanall"));
+    Assign(fields.FileFilterMode, ReadInteger(registry, "explorerscanall", 0, kFilterCount - 1));
     Assign(fields.SystemScanAll, ReadInteger(registry, "systemscanall"));
     Assign(fields.SaveAsKind, ReadInteger(registry, "saveasicon"));
     registry.CloseKey();
@@ -132,7 +133,8 @@ void GetFileList(Registry& registry, SettingsFields& fields) {
     }
     fields.UserExtensions = platform::UpperAscii(fields.UserExtensions);
     if (registry.OpenKey(kRootKey, false)) {
-        Assign(fields.FileFilterMode, ReadInteger(registry, "explorerscanall"));
+        Assign(fields.FileFilterMode,
+               ReadInteger(registry, "explorerscanall", 0, kFilterCount - 1));
         Assign(fields.SystemScanAll, ReadInteger(registry, "systemscanall"));
         registry.CloseKey();
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <array>
 #include <filesystem>
@@ -68,13 +69,14 @@ bool IsSuccessStatus(int status) {
 
 UpdateCheck::UpdateCheck(QWidget* owner, platform::Registry& registry,
                          std::function<int()> germanTexts, std::function<bool()> windowClosed,
-                         int timeoutMs)
+                         int timeoutMs, int versionDeadlineMs)
     : QObject(owner),
       owner_(owner),
       registry_(registry),
       germanTexts_(std::move(germanTexts)),
       windowClosed_(std::move(windowClosed)),
       timeoutMs_(timeoutMs),
+      versionDeadlineMs_(versionDeadlineMs),
       UpdateFileName(kProposedName) {
     setObjectName(QStringLiteral("UpdateCheck"));
 }
@@ -99,8 +101,28 @@ void UpdateCheck::InitCheckNewVersion() {
     const std::string localPath = LocalVersionFilePath();
     const std::string baseUrl = UpdateBaseUrl(registry_);
     uint64_t received = 0;
-    if (DownloadFile(baseUrl + std::string(kRemoteVersionFile), localPath, received,
-                     kMaxVersionFileBytes) == 0) {
+    int fetched = 0;
+    {
+        // While the version file comes, a window says so and offers a cancel
+        // (the command itself waits meanwhile).
+        QProgressDialog checking(owner_);
+        checking.setObjectName(QStringLiteral("VersionCheck"));
+        checking.setWindowTitle(QStringLiteral("Pixmarrow"));
+        checking.setLabelText(platform::ToQString(settings::PickText(germanTexts, kCheckingText)));
+        checking.setCancelButtonText(
+            platform::ToQString(settings::PickText(germanTexts, kCancelButton)));
+        checking.setRange(0, 0);
+        checking.setAutoClose(false);
+        checking.setAutoReset(false);
+        checking.setWindowModality(Qt::WindowModal);
+        connect(&checking, &QProgressDialog::canceled, this, [this] { CancelDownload = 1; });
+        checking.show();
+        versionClock_.start();
+        fetched = DownloadFile(baseUrl + std::string(kRemoteVersionFile), localPath, received,
+                               kMaxVersionFileBytes);
+        checking.hide();
+    }
+    if (fetched == 0) {
         if (!windowClosed_()) {
             Tell(germanTexts, kTransferFailedText, kTransferFailedCaption, MessageIcon::Warning);
         }
@@ -165,7 +187,11 @@ int UpdateCheck::DownloadFile(const std::string& url, const std::string& localFi
         return 0;
     }
     platform::InternetSession session(std::string(kAgentName), timeoutMs_);
-    session.SetStopRequest([this] { return CancelDownload != 0 || windowClosed_(); });
+    session.SetStopRequest([this] {
+        return CancelDownload != 0 || windowClosed_() ||
+               (CheckingVersion != 0 && versionClock_.isValid() &&
+                versionClock_.elapsed() >= versionDeadlineMs_);
+    });
     std::unique_ptr<platform::InternetUrl> handle = session.OpenUrl(url);
     if (handle == nullptr || !IsSuccessStatus(handle->StatusCode())) {
         return 0;

@@ -5,6 +5,7 @@
 // update file through the download dialog. The update file is only stored;
 // the program never starts it. One transfer runs at a time.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -22,6 +23,9 @@ class TForm12;
 
 // How long the update server may stay silent before a transfer fails.
 inline constexpr int kDefaultTimeoutMs = 30000;
+// How long the version check may take as a whole: the version file is a few
+// bytes, and a server that sends them one by one must not keep it running.
+inline constexpr int kVersionCheckDeadlineMs = 30000;
 
 class UpdateCheck final : public QObject {
     Q_OBJECT
@@ -32,7 +36,8 @@ public:
     // germanTexts: the language of the moment; windowClosed: true once the
     // window has closed, which stops a transfer and silences its failure.
     UpdateCheck(QWidget* owner, platform::Registry& registry, std::function<int()> germanTexts,
-                std::function<bool()> windowClosed, int timeoutMs = kDefaultTimeoutMs);
+                std::function<bool()> windowClosed, int timeoutMs = kDefaultTimeoutMs,
+                int versionDeadlineMs = kVersionCheckDeadlineMs);
     ~UpdateCheck() override;
 
     // The command: the consent question, then the check; nothing while a
@@ -62,10 +67,13 @@ private:
     std::function<int()> germanTexts_;
     std::function<bool()> windowClosed_;
     int timeoutMs_;
+    int versionDeadlineMs_;
 
     // Set while the version file is fetched, so that the transfer shows no
-    // progress; the update download clears it.
+    // progress and keeps to the check's deadline; the update download clears
+    // it.
     int CheckingVersion = 0;
+    QElapsedTimer versionClock_;
     // Asks the running transfer to stop: set by the download dialog's cancel.
     int CancelDownload = 0;
     // The name the download dialog proposes for the update file.

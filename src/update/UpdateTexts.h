@@ -29,6 +29,9 @@ inline constexpr TextPair kNewerVersionText = {
     "Es wurde eine neue Version gefunden !\n\nUpdate nun herunterladen ?",
     "New Version available !\n\nDownload now ?"};
 inline constexpr TextPair kNewerVersionCaption = {"Pixmarrow Frage", "Pixmarrow Question"};
+// The window shown while the version file is fetched, with its cancel.
+inline constexpr TextPair kCheckingText = {"Die Versionsinformation wird geladen ...",
+                                           "Checking for a new version ..."};
 // The caption of the application's error box.
 inline constexpr std::string_view kErrorCaption = "Pixmarrow";
 

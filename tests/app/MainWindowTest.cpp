@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
     {
         auto form = startShown();
         form->move(30, 40);
-        form->resize(900, 600);
+        form->resize(740, 520);
         QCoreApplication::processEvents();
         DragSplitter(form->Splitter2, QPoint(220 - form->Panel3->width(), 0));
         DragSplitter(form->Splitter1, QPoint(0, form->ListView2->height() - 150));
@@ -167,8 +167,8 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
                       {"savecolor", "255"},
                       {"left", "30"},
                       {"top", "40"},
-                      {"height", "600"},
-                      {"width", "900"},
+                      {"height", "520"},
+                      {"width", "740"},
                       {"treewidth", "220"},
                       {"bottomlistviewheight", "150"},
                       {"explorerscanall", "3"},
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
 
     auto form = startShown();
     EXPECT_EQ(form->pos(), QPoint(30, 40));
-    EXPECT_EQ(form->size(), QSize(900, 600));
+    EXPECT_EQ(form->size(), QSize(740, 520));
     EXPECT_EQ(form->Panel3->width(), 220);
     EXPECT_EQ(form->ListView2->height(), 150);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 3);
@@ -468,24 +468,20 @@ TEST_F(MainWindowTest, TerminationClosesTheWindowAndSavesTheSettings) {
     EXPECT_EQ(screen[2], (std::pair<std::string, std::string>{"left", "70"}));
 }
 
-// A signal while the window is still being built closes it as soon as it is
-// there.
-TEST_F(MainWindowTest, TerminationBeforeTheWindowExistsClosesItOnceItIs) {
+// A signal while the window is still being built stops the building at its
+// next step: the window is never shown, and the settings stay as they were.
+TEST_F(MainWindowTest, TerminationBeforeTheWindowExistsStopsItsBuilding) {
+    writeValues("Software\\Pixmarrow\\Options\\ScreenSettings", {{"left", "61"}});
     app::CloseOnSignal closeOnSignal;
     ::raise(SIGTERM);
-    QElapsedTimer timer;
-    timer.start();
-    while (!closeOnSignal.signalled() && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    ASSERT_TRUE(closeOnSignal.signalled());
+    EXPECT_TRUE(app::CloseRequested());
     auto form = std::make_unique<TForm1>();
-    form->move(61, 62);
-    closeOnSignal.setWindow(form.get());
+    EXPECT_TRUE(form->StartUpStopped);
     EXPECT_TRUE(form->WindowClosed);
-    Values screen = valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings");
-    ASSERT_EQ(screen.size(), 11u);
-    EXPECT_EQ(screen[2], (std::pair<std::string, std::string>{"left", "61"}));
+    closeOnSignal.setWindow(form.get());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings"), (Values{{"left", "61"}}));
+    EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\FileOptions").empty());
 }
 
 // A message box waits for its answer in a loop of its own: the signal
@@ -581,6 +577,76 @@ TEST_F(MainWindowTest, APositionOnNoScreenIsPulledOntoTheNearestScreen) {
         auto form = startShown();
         EXPECT_EQ(form->frameGeometry().topLeft(), c.expected) << c.left << "," << c.top;
     }
+}
+
+// Stored values out of all reason: the window opens fitted onto the screen,
+// its title bar on it, and a close saves what was shown.
+TEST_F(MainWindowTest, AGeometryOutOfRangeOpensFittedOntoTheScreenAndIsSavedAsShown) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    writeValues("Software\\Pixmarrow\\Options\\ScreenSettings",
+                {{"left", "-100000"}, {"top", "50000"}, {"width", "-500"}, {"height", "99999999"}});
+    QSize shown;
+    QPoint frame;
+    {
+        auto form = startShown();
+        shown = form->size();
+        frame = form->frameGeometry().topLeft();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+        EXPECT_LE(shown.height(), std::max(screen.height(), form->minimumSizeHint().height()));
+        EXPECT_LE(shown.width(), std::max(screen.width(), form->minimumSizeHint().width()));
+        EXPECT_GE(shown.width(), form->minimumSizeHint().width());
+        EXPECT_GE(shown.height(), form->minimumSizeHint().height());
+        apptest::ClickToolButtonMenuItem(form->ToolButton1, form->Schlieen3);
+    }
+    EXPECT_EQ(screenValue("width").second, std::to_string(shown.width()));
+    EXPECT_EQ(screenValue("height").second, std::to_string(shown.height()));
+    EXPECT_EQ(screenValue("left").second, std::to_string(frame.x()));
+    EXPECT_EQ(screenValue("top").second, std::to_string(frame.y()));
+}
+
+// A filter number out of range, in the root key and the screen settings
+// alike, is skipped: the combo shows the filter the list applies, and that
+// is the one saved.
+TEST_F(MainWindowTest, AFilterOutOfRangeIsSkippedAndTheShownOneSaved) {
+    // Not a first start, so the root key's value stays.
+    writeValues("Software\\Pixmarrow\\FileOptions", {{"0", "exe|1"}});
+    writeValues("Software\\Pixmarrow", {{"explorerscanall", "999"}});
+    writeValues("Software\\Pixmarrow\\Options\\ScreenSettings", {{"explorerscanall", "999"}});
+    ::testing::internal::CaptureStderr();
+    {
+        auto form = startShown();
+        EXPECT_EQ(form->FileFilterMode, 6);
+        EXPECT_EQ(form->ComboBox1->currentIndex(), 6);
+        apptest::ClickToolButtonMenuItem(form->ToolButton1, form->Schlieen3);
+    }
+    const std::string notes = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(screenValue("explorerscanall").second, "6");
+    // Each bad value is noted once, however often the start reads it.
+    const std::string rootNote = "Software\\Pixmarrow\\explorerscanall = \"999\"";
+    EXPECT_NE(notes.find(rootNote), std::string::npos) << notes;
+    EXPECT_EQ(notes.find(rootNote), notes.rfind(rootNote)) << notes;
+}
+
+TEST(WindowPlacementTest, FitsASizeOutOfRangeOntoTheNearestScreen) {
+    const QList<QRect> two = {QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800)};
+    const QSize minimum(380, 300);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"fits as it is", {10, 10, 850, 550}, {10, 10, 850, 550}},
+        {"negative width, huge height, far off",
+         {-100000, 50000, -500, 99999999},
+         {0, 0, 380, 800}},
+        {"taller than the second screen", {1200, 100, 600, 5000}, {1200, 100, 600, 800}},
+        {"smaller than the minimum", {20, 20, 10, 10}, {20, 20, 380, 300}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::FitOnScreens(c.frame, minimum, two), c.expected) << c.name;
+    }
+    EXPECT_EQ(app::FitOnScreens({5, 5, 10, 10}, minimum, {}), QRect(5, 5, 380, 300));
 }
 
 TEST(WindowPlacementTest, KeepsAPlaceOnAScreenAndPullsOthersOntoTheNearest) {

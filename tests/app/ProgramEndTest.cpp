@@ -1,11 +1,13 @@
 // The program itself, started as a process (offscreen, in a home of its own):
-// SIGTERM ends it at every moment tried - while it reads the icons of the file
-// named on its command line, and while a message box waits for an answer -
-// and the settings are saved as at any close.
+// SIGTERM ends it at every moment tried - while it builds its window, while it
+// reads the icons of the file named on its command line, while a message box
+// waits for an answer, while another process holds the settings lock - and
+// the settings are saved as at any close.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/registry/RegText.h"
 #include "platform/registry/Registry.h"
+#include "platform/winres/Module.h"
 #include "support/ImageBlocks.h"
+#include "support/PeBuilder.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -41,6 +46,25 @@ std::vector<uint8_t> ManyImagesIconFile(int count) {
         blocks.push_back(pixtest::MakeDibBlock(16, 16, pixtest::DibFormat::Rgb24, pixel));
     }
     return pixtest::MakeIcoFile(blocks);
+}
+
+// A module of count icons, each a distinct image in a group of its own (4 MB
+// for 3,000), as a large icon library is.
+std::vector<uint8_t> LargeModule(int count) {
+    pixtest::PeBuilder builder;
+    for (int i = 0; i < count; ++i) {
+        auto pixel = [i](int x, int y) -> gfx::Argb {
+            return 0xFF000000u | static_cast<gfx::Argb>((i * 7919 + x * 131 + y * 3) & 0xFFFFFF);
+        };
+        const pixtest::Bytes image =
+            pixtest::MakeDibBlock(32, 32, pixtest::DibFormat::Argb32, pixel);
+        const auto id = static_cast<uint16_t>(i + 1);
+        const pixtest::DirectoryEntry entry = pixtest::DirectoryEntryFor(image);
+        builder.addIds(winres::RT_ICON, id, 1, builder.addData(image));
+        builder.addIds(winres::RT_GROUP_ICON, id, 1,
+                       builder.addData(pixtest::MakeGroupIconDir({{entry, id}})));
+    }
+    return builder.build();
 }
 
 class ProgramEndTest : public ::testing::Test {
@@ -126,13 +150,20 @@ protected:
     }
 
     // startPath: the folder the window must have shown, when the test knows it.
-    void terminateAndExpectSavedEnd(std::optional<std::string> startPath) {
+    // mayStillBeBuilding: the window may still have been in the making, in
+    // which case its start-up stops and no screen settings are saved.
+    void terminateAndExpectSavedEnd(std::optional<std::string> startPath,
+                                    bool mayStillBeBuilding = false) {
         ASSERT_EQ(::kill(pid_, SIGTERM), 0);
         int status = endedWithin();
         ASSERT_NE(status, -1) << "the program did not end after SIGTERM";
         EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
         platform::Registry reader(settingsFile().string());
-        ASSERT_TRUE(reader.OpenKeyReadOnly("Software\\Pixmarrow\\Options\\ScreenSettings"));
+        const bool saved = reader.OpenKeyReadOnly("Software\\Pixmarrow\\Options\\ScreenSettings");
+        if (!saved && mayStillBeBuilding) {
+            return;
+        }
+        ASSERT_TRUE(saved);
         EXPECT_EQ(reader.GetValueNames().size(), 11u);
         if (startPath) {
             EXPECT_EQ(reader.ReadString("startpath"), *startPath);
@@ -152,7 +183,37 @@ TEST_F(ProgramEndTest, TerminationWhileTheStartUpReadsAFileEndsTheProgram) {
         start({module});
         ASSERT_TRUE(waitUntilSettingsWritten());
         std::this_thread::sleep_for(delay);
-        terminateAndExpectSavedEnd(files().string());
+        terminateAndExpectSavedEnd(files().string(), true);
+    }
+}
+
+// A close request while a first start is still building the window ends the
+// program, at whichever step the start-up is: whatever was saved by then is
+// whole (the settings file parses, and the first start's file types are
+// all there or none is).
+TEST_F(ProgramEndTest, TerminationDuringAFirstStartEndsTheProgramWithWholeSettings) {
+    const std::string module = (files() / "library.dll").string();
+    ASSERT_TRUE(pixtest::WriteFileBytes(module, LargeModule(3000)));
+    for (auto delay : {50ms, 150ms, 300ms}) {
+        SCOPED_TRACE(delay.count());
+        start({module});
+        std::this_thread::sleep_for(delay);
+        ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+        const int status = endedWithin();
+        ASSERT_NE(status, -1) << "the program did not end after SIGTERM";
+        // Before the handler is there the system's action ends it; after, it
+        // ends by itself.
+        EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+            << "status " << status;
+        if (!fs::exists(settingsFile())) {
+            continue;
+        }
+        const std::string text = pixtest::ReadFileText(settingsFile().string());
+        ASSERT_TRUE(platform::ParseRegText(text).tree) << text;
+        platform::Registry reader(settingsFile().string());
+        if (reader.OpenKeyReadOnly("Software\\Pixmarrow\\FileOptions")) {
+            EXPECT_EQ(reader.GetValueNames().size(), 8u) << text;
+        }
     }
 }
 
@@ -164,6 +225,20 @@ TEST_F(ProgramEndTest, TerminationWithAMessageBoxOpenEndsTheProgram) {
     std::this_thread::sleep_for(500ms);  // the box is open by then
     ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended by itself";
     terminateAndExpectSavedEnd(std::nullopt);
+}
+
+// Another process keeps the settings lock: the close does not wait for it
+// without end, and the settings are saved all the same.
+TEST_F(ProgramEndTest, TerminationWhileAnotherProcessHoldsTheSettingsLockEndsTheProgram) {
+    start({files().string()});
+    ASSERT_TRUE(waitUntilSettingsWritten());
+    std::this_thread::sleep_for(1000ms);
+    const std::string lockPath = settingsFile().string() + ".lock";
+    const int holder = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    terminateAndExpectSavedEnd(files().string());
+    ::close(holder);
 }
 
 // A name that is not UTF-8 is opened as it is spelt: its folder is the one

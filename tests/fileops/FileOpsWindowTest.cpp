@@ -2,12 +2,17 @@
 // file operations and the rename dialog, driven as a user drives them:
 // right clicks, clicks on the menu's items, keys into the focused view.
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -21,6 +26,7 @@
 #include <sstream>
 
 #include "app/AppTestSupport.h"
+#include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
 #include "filelist/FileList.h"
@@ -29,7 +35,9 @@
 #include "foldertree/TreeNode.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
+#include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/Privileges.h"
 
 namespace {
 
@@ -786,6 +794,191 @@ TEST_F(FileOpsWindowTest, OpenWithListsTheApplicationsOfTheTypeWhenItOpens) {
         QTest::qWait(20);
     }
     EXPECT_EQ(ReadAll(home + "/opened"), folder_ + "/a.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog or box that the test waits for.
+using DialogMatch = std::function<bool(QWidget*)>;
+
+DialogMatch BoxTitled(const char* title, const char* containing = "") {
+    return [title, containing](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        return box != nullptr && box->windowTitle() == QString::fromUtf8(title) &&
+               box->text().contains(QString::fromUtf8(containing));
+    };
+}
+
+// Message boxes answered as the script says, each after staying open a while
+// (as a user reads it), watching whether a progress window shows meanwhile.
+class LingeringBoxes final : public platform::DialogService {
+public:
+    explicit LingeringBoxes(platform::ScriptedDialogService& answers) : answers_(answers) {}
+
+    platform::MessageAnswer MessageBox(const platform::MessageBoxRequest& request) override {
+        QElapsedTimer open;
+        open.start();
+        // Longer than a progress dialog's own timer, which starts when the
+        // dialog is made and shows it after four seconds.
+        while (open.elapsed() < 4500) {
+            progressShown = progressShown || ProgressVisible();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qSleep(20);
+        }
+        return answers_.MessageBox(request);
+    }
+    platform::SaveDialogResult SaveFile(const platform::SaveDialogRequest& request) override {
+        return answers_.SaveFile(request);
+    }
+    std::string BrowseForFolder(const platform::FolderDialogRequest& request) override {
+        return answers_.BrowseForFolder(request);
+    }
+    std::optional<platform::ColorRef> ChooseColor(platform::ColorRef initial) override {
+        return answers_.ChooseColor(initial);
+    }
+
+    bool progressShown = false;
+
+private:
+    static bool ProgressVisible() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QProgressDialog*>(window) != nullptr && window->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    platform::ScriptedDialogService& answers_;
+};
+
+// A paste that fails part way, after its progress window has shown: the
+// window goes before the error is reported and does not come back while the
+// error box stays open.
+TEST_F(FileOpsWindowTest, NoProgressWindowAfterAnOperationEndedWithAnError) {
+    pixtest::FileAccessChecked checked;
+    if (!checked.active()) {
+        GTEST_SKIP() << "file permissions cannot bind this test";
+    }
+    start();
+    const std::string elsewhere = std::string(std::getenv("HOME")) + "/Mounted";
+    MakeBigFolder(elsewhere + "/big", 40);
+    ASSERT_EQ(::chmod((elsewhere + "/big/f20").c_str(), 0), 0);
+    MountedApart(elsewhere);
+    platform::SetProgressTiming(0, 0);
+    auto* data = new QMimeData;
+    data->setData(
+        "x-special/gnome-copied-files",
+        "cut\n" + QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/big")).toEncoded());
+    QGuiApplication::clipboard()->setMimeData(data);
+    LingeringBoxes boxes(dialogs_);
+    platform::ScopedDialogService scoped(boxes);
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }), "Verschieben");
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.messageRequests[0].caption, "Fehler");
+    EXPECT_FALSE(boxes.progressShown);
+    EXPECT_TRUE(BigFolderWhole(elsewhere + "/big", 20));
+}
+
+// SIGTERM while a dialog or box of the file operations waits for its answer,
+// with the window and the application's main loop running as the program runs
+// them: the dialog goes, the window closes with its settings saved, the main
+// loop ends, and no window is left (no progress window either).
+TEST_F(FileOpsWindowTest, TerminationWhileAFileOperationWaitsForAnAnswerEndsTheProgram) {
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+        DialogMatch dialog;
+    };
+    const Case cases[] = {
+        {"the delete question of the list",
+         [this] {
+             selectRow("a.txt");
+             list()->setFocus();
+             QTest::keyClick(list(), Qt::Key_Delete);
+         },
+         BoxTitled("Löschen bestätigen")},
+        {"the delete question of the tree",
+         [this] { nodeMenu(folderNode(), "In den Papierkorb verschieben"); },
+         BoxTitled("Löschen bestätigen")},
+        {"the error box of a refused paste",
+         [this] {
+             auto* data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(QString::fromStdString(folder_))});
+             QGuiApplication::clipboard()->setMimeData(data);
+             list()->setFocus();
+             QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+         },
+         BoxTitled("Fehler", "in sich selbst")},
+        {"the error box of a failed move to the trash",
+         [this] {
+             selectRow("gone.txt");
+             fs::remove(folder_ + "/gone.txt");
+             list()->setFocus();
+             QTest::keyClick(list(), Qt::Key_Delete);  // answered Yes below
+         },
+         BoxTitled("Fehler", "Papierkorb")},
+        {"the properties box", [this] { rowMenu("a.txt", "Eigenschaften"); },
+         BoxTitled("Eigenschaften")},
+        {"the rename dialog",
+         [this] {
+             selectRow("a.txt");
+             pressF2();
+         },
+         [](QWidget* modal) { return qobject_cast<fileops::TForm9*>(modal) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder_ + "/gone.txt") << "gone";
+        start();
+        form_->move(64, 48);
+        platform::QtDialogService dialogs;
+        platform::ScopedDialogService scoped(dialogs);
+        bool seen = false;
+        bool watchdog = false;
+        {
+            app::CloseOnSignal closeOnSignal(form_.get());
+            closeOnSignal.endMainLoopOnClose();
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal == nullptr || !modal->isVisible()) {
+                    return;
+                }
+                if (c.dialog(modal)) {
+                    seen = true;
+                    poll.stop();
+                    ::raise(SIGTERM);
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal);
+                           box != nullptr && box->button(QMessageBox::Yes) != nullptr) {
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                }
+            });
+            poll.start();
+            QTimer::singleShot(0, [&] { c.trigger(); });
+            // Generous: the loop must end, not end fast.
+            QTimer::singleShot(10000, [&] {
+                watchdog = true;
+                QCoreApplication::exit(1);
+            });
+            QApplication::exec();
+        }
+        EXPECT_TRUE(seen) << "the dialog did not open";
+        EXPECT_FALSE(watchdog) << "the main loop did not end";
+        EXPECT_TRUE(form_->WindowClosed);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(window->isVisible())
+                << window->metaObject()->className() << " " << window->windowTitle().toStdString();
+        }
+        platform::Registry reader(registryFile());
+        ASSERT_TRUE(reader.OpenKeyReadOnly("Software\\Pixmarrow\\Options\\ScreenSettings"));
+        EXPECT_EQ(reader.ReadString("left"), "64");
+        form_.reset();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The settings file under crashes, concurrent instances and damage.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -94,6 +97,86 @@ TEST_F(RegistryFileTest, TwoInstancesWritingAtOnceLoseNoValue) {
             ASSERT_TRUE(unique.count(name)) << name;
             EXPECT_EQ(reg.ReadString(name), name);
         }
+    }
+}
+
+// Counts how often text occurs in message.
+size_t Occurrences(const std::string& message, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = message.find(text); at != std::string::npos;
+         at = message.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Another process keeps the lock (as `flock registry.reg.lock sleep 120`
+// does): saves do not wait for it without end and are made all the same,
+// with one note.
+TEST_F(RegistryFileTest, ALockHeldElsewhereDelaysNoSaveForLong) {
+    fs::create_directories(file().parent_path());
+    const std::string lockPath = file().string() + ".lock";
+    const int holder = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // In a child: its messages of this start are its own.
+    pid_t child = Spawn([&] {
+        ::testing::internal::CaptureStderr();
+        Registry reg(file().string());
+        bool saved = reg.OpenKey("Software\\Pixmarrow", true) && reg.WriteString("a", "1") &&
+                     reg.WriteString("b", "2");
+        std::string message = ::testing::internal::GetCapturedStderr();
+        return saved && Occurrences(message, "is held by another process") == 1;
+    });
+    EXPECT_EQ(WaitFor(child), 0);
+    ::close(holder);
+    Registry reg(file().string());
+    ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Pixmarrow"));
+    EXPECT_EQ(reg.ReadString("a"), "1");
+    EXPECT_EQ(reg.ReadString("b"), "2");
+}
+
+// A settings path that cannot work (a loop of links, a file where the
+// settings folder belongs) is reported once per start, not once per save.
+TEST_F(RegistryFileTest, ASettingsPathThatCannotWorkIsReportedOncePerStart) {
+    const fs::path root = folder_.path();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::path settings;
+    };
+    const Case cases[] = {
+        {"a loop of links",
+         [&] {
+             fs::create_directories(root / "loop");
+             fs::create_symlink("b.reg", root / "loop" / "a.reg");
+             fs::create_symlink("a.reg", root / "loop" / "b.reg");
+         },
+         root / "loop" / "a.reg"},
+        {"a file where the folder belongs", [&] { WriteText(root / "home" / ".config", "a file"); },
+         root / "home" / ".config" / "pixmarrow" / "registry.reg"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        pid_t child = Spawn([&] {
+            ::testing::internal::CaptureStderr();
+            Registry reg(c.settings.string());
+            for (int i = 0; i < 5; ++i) {
+                if (reg.OpenKey("Software\\Pixmarrow", true)) {
+                    reg.WriteString("v" + std::to_string(i), "x");
+                    reg.CloseKey();
+                }
+            }
+            std::string message = ::testing::internal::GetCapturedStderr();
+            std::istringstream lines(message);
+            std::set<std::string> distinct;
+            size_t count = 0;
+            for (std::string line; std::getline(lines, line); ++count) {
+                distinct.insert(line);
+            }
+            return count > 0 && count == distinct.size();
+        });
+        EXPECT_EQ(WaitFor(child), 0) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
+#include <optional>
 #include <string>
 
 #include "app/AppTestSupport.h"
@@ -142,6 +143,73 @@ TEST_F(InternetTest, AStopRequestEndsAReadThatWaits) {
     clock.start();
     EXPECT_FALSE(handle->Read(block, sizeof block, count));
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// Responses as servers write them: in chunks (with extensions and a trailer),
+// behind redirects, after an interim answer; and broken ones that must fail.
+TEST_F(InternetTest, ChunksRedirectsAndBrokenResponses) {
+    struct Case {
+        const char* name;
+        std::string response;
+        std::optional<std::string> body;  // nullopt: the open or a read fails
+    };
+    const std::string target = url("target");
+    server.Serve("/target", {200, "moved here"});
+    const Case cases[] = {
+        {"chunks",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "5\r\nhello\r\n6;note=x\r\n world\r\n0\r\nTrailer: 1\r\n\r\n",
+         "hello world"},
+        {"lines ending in LF alone", "HTTP/1.0 200 OK\nContent-Length: 3\n\nabc", "abc"},
+        {"interim answer first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\n\r\n", "moved here"},
+        {"redirect to a file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\n\r\n",
+         std::nullopt},
+        {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nshort",
+         std::nullopt},
+        {"chunk size no number",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
+         std::nullopt},
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+         std::nullopt},
+        {"no status line", "hello\r\n\r\n", std::nullopt},
+        {"head line too long", "HTTP/1.1 200 OK\r\nX: " + std::string(40000, 'x') + "\r\n\r\nbody",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve("/raw", {200, c.response, Response::Kind::Raw});
+        InternetSession session("Pixmarrow Update", 5000);
+        auto handle = session.OpenUrl(url("raw"));
+        std::optional<std::string> body;
+        if (handle != nullptr) {
+            body.emplace();
+            char block[4];
+            size_t count = 0;
+            do {
+                if (!handle->Read(block, sizeof block, count)) {
+                    body.reset();
+                    break;
+                }
+                body->append(block, count);
+            } while (count > 0);
+        }
+        EXPECT_EQ(body, c.body);
+    }
+}
+
+// Header lines without end fail the open once the head passes its limits,
+// long before the timeout.
+TEST_F(InternetTest, AHeadWithoutEndFailsTheOpen) {
+    Response endless{200, "", Response::Kind::EndlessHead};
+    endless.tickMs = 1;
+    server.Serve("/endless", endless);
+    InternetSession session("Pixmarrow Update", 60000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(session.OpenUrl(url("endless")), nullptr);
+    EXPECT_LT(clock.elapsed(), 30000) << "the limits, not the timeout";
 }
 
 TEST_F(InternetTest, OnlyHttpAndHttpsUrlsOpen) {

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace updatetest {
 
@@ -110,6 +111,16 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket) {
     if (response.kind == Response::Kind::Silent) {
         return;
     }
+    if (response.kind == Response::Kind::Raw) {
+        socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
+        socket->disconnectFromHost();
+        return;
+    }
+    if (response.kind == Response::Kind::EndlessHead) {
+        socket->write("HTTP/1.1 200 OK\r\n");
+        KeepSending(socket, response);
+        return;
+    }
     std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +
                         ReasonOf(response.status) +
                         "\r\nContent-Type: application/octet-stream\r\n";
@@ -119,13 +130,42 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket) {
     reply += "Connection: close\r\n\r\n";
     if (response.kind == Response::Kind::Whole) {
         reply += response.body;
-    } else {
+    } else if (response.kind != Response::Kind::Trickle) {
         reply += response.body.substr(0, response.sendBytes);
     }
     socket->write(reply.data(), static_cast<qint64>(reply.size()));
-    if (response.kind != Response::Kind::Stall) {
+    if (response.kind == Response::Kind::Trickle) {
+        KeepSending(socket, response);
+    } else if (response.kind != Response::Kind::Stall) {
         socket->disconnectFromHost();
     }
+}
+
+void LoopbackHttpServer::KeepSending(QTcpSocket* socket, const Response& response) {
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<size_t>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, response, sent] {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        if (response.kind == Response::Kind::Raw) {
+            socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
+            socket->disconnectFromHost();
+            return;
+        }
+        if (response.kind == Response::Kind::EndlessHead) {
+            // Many lines per tick, as fast as a server can make them.
+            QByteArray lines;
+            for (int i = 0; i < 200; ++i) {
+                lines += "X-Padding-" + QByteArray::number(static_cast<qulonglong>((*sent)++)) +
+                         ": " + QByteArray(40, 'x') + "\r\n";
+            }
+            socket->write(lines);
+        } else if (*sent < response.body.size()) {
+            socket->write(response.body.data() + (*sent)++, 1);
+        }
+    });
+    timer->start(response.tickMs);
 }
 
 void LoopbackHttpServer::Stop() {

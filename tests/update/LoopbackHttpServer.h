@@ -19,16 +19,20 @@ namespace updatetest {
 
 struct Response {
     enum class Kind {
-        Whole,       // head and body, then the connection closes
-        CloseEarly,  // head with the full length, sendBytes of the body, close
-        Stall,       // head, sendBytes of the body, then nothing (the line stays open)
-        Silent,      // the request is read and never answered
+        Whole,        // head and body, then the connection closes
+        CloseEarly,   // head with the full length, sendBytes of the body, close
+        Stall,        // head, sendBytes of the body, then nothing (the line stays open)
+        Silent,       // the request is read and never answered
+        EndlessHead,  // a status line, then header lines without end
+        Trickle,      // head with the full length, then one byte of the body per tick
+        Raw,          // body is the whole response, head included; then close
     };
     int status = 200;
     std::string body;
     Kind kind = Kind::Whole;
     size_t sendBytes = 0;
     bool contentLength = true;  // send a Content-Length header
+    int tickMs = 100;           // EndlessHead and Trickle: how often they send
 };
 
 struct SeenRequest {
@@ -57,6 +61,9 @@ private:
     void Accept();
     void Answer(QTcpSocket* socket);
     void Stop();
+    // Sends more of an EndlessHead or Trickle response on each tick until
+    // the client goes.
+    void KeepSending(QTcpSocket* socket, const Response& response);
 
     QTcpServer server_;
     std::map<std::string, Response> routes_;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -372,6 +373,89 @@ TEST_F(UpdateWindowTest, ASilentServerEndsWithTheFailureMessageAfterTheTimeout) 
     ASSERT_EQ(running.size(), 2);
     EXPECT_EQ(running[0][0].toBool(), true);
     EXPECT_EQ(running[1][0].toBool(), false);
+}
+
+// A server that sends header lines without end, or the version file a byte at
+// a time: the check ends all the same, with the failure message - the first
+// by the limits of a response head, the second by the check's deadline.
+TEST_F(UpdateWindowTest, AnEndlessHeadOrATricklingVersionFileEndsTheCheck) {
+    struct Case {
+        const char* name;
+        Response response;
+        int deadlineMs;
+    };
+    Response endless{200, "", Response::Kind::EndlessHead};
+    endless.tickMs = 1;
+    Response trickle{200, "2.307\n" + std::string(2000, ' '), Response::Kind::Trickle};
+    trickle.tickMs = 50;
+    const Case cases[] = {{"endless head", endless, 60000}, {"trickle", trickle, 500}};
+    writeOptions("2.306");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve(kVersionPath, c.response);
+        dialogs.messageRequests.clear();
+        QWidget owner;
+        platform::Registry registry(registryFile());
+        update::UpdateCheck check(
+            &owner, registry, [] { return 0; }, [] { return false; }, 60000, c.deadlineMs);
+        QSignalSpy running(&check, &update::UpdateCheck::transferRunningChanged);
+        dialogs.messageAnswers = {MessageAnswer::Yes};
+        QElapsedTimer clock;
+        clock.start();
+        check.Run();
+        EXPECT_LT(clock.elapsed(), 20000);
+        ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+        EXPECT_EQ(dialogs.messageRequests[1].text, kFailedEnglish);
+        ASSERT_EQ(running.size(), 2);
+        EXPECT_FALSE(running[1][0].toBool());
+    }
+}
+
+// While the version file comes, a window says so and offers a cancel; the
+// cancel ends the check at once with the failure message, and closing the
+// main window ends it without one.
+TEST_F(UpdateWindowTest, TheVersionCheckShowsACancelAndEndsOnItOrOnClose) {
+    struct Way {
+        const char* name;
+        bool closeWindow;
+    };
+    for (const Way& way : {Way{"Cancel button", false}, Way{"closing the window", true}}) {
+        SCOPED_TRACE(way.name);
+        server.Serve(kVersionPath, {200, "", Response::Kind::Silent});
+        dialogs.messageRequests.clear();
+        TForm1& form = start();
+        std::string label;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* checking = form.findChild<QProgressDialog*>(QStringLiteral("VersionCheck"));
+            if (checking == nullptr || !checking->isVisible()) {
+                return;
+            }
+            watcher.stop();
+            label = Utf8(checking->labelText());
+            if (way.closeWindow) {
+                form.close();
+            } else {
+                QTest::mouseClick(checking->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        watcher.start(10);
+        dialogs.messageAnswers = {MessageAnswer::Yes};
+        QElapsedTimer clock;
+        clock.start();
+        chooseNewVersion(form);
+        watcher.stop();
+        EXPECT_LT(clock.elapsed(), update::kDefaultTimeoutMs / 2) << "not the timeout";
+        EXPECT_EQ(label, "Die Versionsinformation wird geladen ...");
+        if (way.closeWindow) {
+            EXPECT_EQ(dialogs.messageRequests.size(), 1u);
+        } else {
+            ASSERT_EQ(dialogs.messageRequests.size(), 2u);
+            EXPECT_EQ(dialogs.messageRequests[1].text, kFailedGerman);
+            EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
+        }
+        EXPECT_EQ(form.findChild<QProgressDialog*>(QStringLiteral("VersionCheck")), nullptr);
+    }
 }
 
 // Presses the dialog's Save; once the first blocks have arrived, act runs (the

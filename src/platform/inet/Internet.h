@@ -4,7 +4,9 @@
 // connects directly (no proxy) and caches nothing, URLs opened with GET over
 // HTTP or HTTPS, the response's status and content length, and reads of up to
 // n bytes. Waiting for the server runs the event loop, so the windows stay
-// responsive; a stop request and a silent server end the wait.
+// responsive; a stop request and a silent server end the wait. A response
+// head beyond a hundred lines or 32 KiB is refused, and so is one that takes
+// longer than the timeout as a whole; closing a transfer ends it at once.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "base/AtomicFile.h"
 #include "base/MappedFile.h"
@@ -79,21 +83,14 @@ bool Exists(const std::string& path) {
 }
 
 void ReportError(const char* what, const std::string& path, int error) {
-    std::fprintf(stderr, "pixmarrow: %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    ReportOnce("pixmarrow: " + std::string(what) + " " + path + ": " + std::strerror(error) + "\n");
 }
 
-// Every load and save meets the same special file; it is reported once.
 void ReportUnreadable(const std::string& path, const FileRead& read) {
-    static std::string reportedNotRegular;
     if (read.notRegular) {
-        if (reportedNotRegular == path) {
-            return;
-        }
-        reportedNotRegular = path;
-        std::fprintf(stderr,
-                     "pixmarrow: the settings file %s is not a regular file; the settings are "
-                     "neither read from it nor saved to it.\n",
-                     path.c_str());
+        ReportOnce("pixmarrow: the settings file " + path +
+                   " is not a regular file; the settings are neither read from it nor saved "
+                   "to it.\n");
         return;
     }
     ReportError("cannot read the settings file", path, read.error);
@@ -134,8 +131,23 @@ std::optional<unsigned> ExistingMode(const std::string& path) {
     return static_cast<unsigned>(info.st_mode & 07777);
 }
 
+// How long a save waits for a lock that makes no progress, and how often it
+// looks again (milliseconds).
+constexpr int kLockWaitMs = 1500;
+constexpr int kLockPollMs = 2;
+
+// Set once the lock could not be had in time: another process keeps holding
+// it (a hung instance, or anything that takes the file), so later saves of
+// this start try once and do not wait again; a lock had clears it.
+std::atomic<bool> gLockHeldElsewhere{false};
+
 // An exclusive flock on the lock file beside the settings file, held for the
-// lifetime of the object.
+// lifetime of the object. The lock only orders this program's own writers,
+// each of which holds it for a few milliseconds and counts its hold in the
+// lock file's first bytes. A waiter waits as long as that count moves (other
+// instances saving one after the other); a holder that keeps the lock for a
+// second and a half without a save is not waited for, so that a close
+// cannot hang behind it.
 class ExclusiveLock {
 public:
     explicit ExclusiveLock(const std::string& settingsPath) {
@@ -145,14 +157,36 @@ public:
             ReportError("cannot open the lock file", lockPath, errno);
             return;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ReportError("cannot lock", lockPath, errno);
-                ::close(fd_);
-                fd_ = -1;
+        uint64_t seen = Holds();
+        int idle = 0;
+        const int maxIdle = gLockHeldElsewhere ? 0 : kLockWaitMs / kLockPollMs;
+        while (true) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                gLockHeldElsewhere = false;
+                const uint64_t holds = Holds() + 1;
+                [[maybe_unused]] ssize_t written = ::pwrite(fd_, &holds, sizeof holds, 0);
                 return;
             }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ReportError("cannot lock", lockPath, errno);
+                break;
+            }
+            if (const uint64_t holds = Holds(); holds != seen) {
+                seen = holds;
+                idle = 0;
+            } else if (++idle > maxIdle) {
+                timedOut_ = true;
+                gLockHeldElsewhere = true;
+                break;
+            }
+            struct timespec pause {
+                0, kLockPollMs * 1000000L
+            };
+            ::nanosleep(&pause, nullptr);
         }
+        ::close(fd_);
+        fd_ = -1;
     }
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
@@ -162,10 +196,23 @@ public:
         }
     }
 
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return held_; }
+    // Another process held the lock for longer than a save waits.
+    bool timedOut() const { return timedOut_; }
 
 private:
+    // How many times the lock has been held, as its holders counted.
+    uint64_t Holds() const {
+        uint64_t holds = 0;
+        if (::pread(fd_, &holds, sizeof holds, 0) != static_cast<ssize_t>(sizeof holds)) {
+            return 0;
+        }
+        return holds;
+    }
+
     int fd_ = -1;
+    bool held_ = false;
+    bool timedOut_ = false;
 };
 
 std::string BrokenFileName(const std::string& path) {
@@ -239,6 +286,20 @@ std::optional<RegTree> LoadLocked(const std::string& path) {
 
 }  // namespace
 
+void ReportOnce(const std::string& message) {
+    constexpr size_t kMaxRemembered = 64;
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.contains(message)) {
+        return;
+    }
+    if (reported.size() < kMaxRemembered) {
+        reported.insert(message);
+    }
+    std::fputs(message.c_str(), stderr);
+}
+
 std::string DefaultRegistryPath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
@@ -286,8 +347,15 @@ bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
         return false;
     }
     ExclusiveLock lock(path_);
-    if (!lock.held()) {
+    if (!lock.held() && !lock.timedOut()) {
         return false;
+    }
+    if (lock.timedOut()) {
+        // Saved all the same: the atomic rename keeps the file whole whoever
+        // else writes it; at worst a value another instance saves at this
+        // very moment is lost, where waiting would lose this whole save.
+        ReportOnce("pixmarrow: the settings lock " + path_ +
+                   ".lock is held by another process; the settings are saved without it.\n");
     }
     std::optional<std::string> target = FollowLinks(path_);
     if (!target) {
@@ -298,7 +366,10 @@ bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
         ReportError("cannot create the settings folder", FolderHolding(*target), errno);
         return false;
     }
-    RemoveStaleTemporaryFiles(*target);
+    // Without the lock another writer's working file may be in use.
+    if (lock.held()) {
+        RemoveStaleTemporaryFiles(*target);
+    }
     std::optional<RegTree> tree = LoadLocked(*target);
     if (!tree || !change(*tree)) {
         return false;

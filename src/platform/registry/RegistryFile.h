@@ -7,7 +7,10 @@
 // what it holds now, and the result replaces the file through a temporary file,
 // fsync and rename. So two running instances lose none of each other's values,
 // and a crash or power loss leaves the old or the new file, never a torn one.
-// Readers need no lock: they always see one whole file.
+// Readers need no lock: they always see one whole file. A lock that another
+// process keeps for longer than a second and a half is not waited for: the
+// change is saved through the same atomic replacement without it (noted once
+// on stderr), so that no save, and no close, hangs behind a stuck holder.
 //
 // A file that does not parse is moved aside to "registry.reg.broken-<time>"
 // with a message on stderr, and the store starts empty: nothing the user had is
@@ -19,6 +22,12 @@
 #include "platform/registry/RegTree.h"
 
 namespace platform {
+
+// Writes message (a whole line) to stderr unless this process wrote it before:
+// every load and save of a start meets the same broken place (a loop of
+// links, a file where the settings folder belongs, a value that is not
+// valid), which is worth one message, not one per value saved.
+void ReportOnce(const std::string& message);
 
 // $XDG_CONFIG_HOME/pixmarrow/registry.reg, with $HOME/.config when
 // XDG_CONFIG_HOME is unset, empty or not an absolute path.

@@ -44,7 +44,12 @@ ProgressWindow::ProgressWindow(QWidget* parent, const std::string& title, bool g
     dialog_->setRange(0, 1000);
     dialog_->setMinimumWidth(420);
     // The dialog's own timing is not used: it would show the window early
-    // when the first steps promise a long operation.
+    // when the first steps promise a long operation, and its timer, started
+    // when the dialog is made, would show an empty window after a few seconds
+    // even when the operation has long ended (over the box that reports its
+    // error, say). At the minimum value the duration restarts that timer, which
+    // then never fires.
+    dialog_->setValue(0);
     dialog_->setMinimumDuration(std::numeric_limits<int>::max());
     started_.start();
 }
@@ -56,8 +61,13 @@ bool ProgressWindow::Cancelled() const {
            (ownerOpen_ && (owner_.isNull() || !owner_->isVisible()));
 }
 
+void ProgressWindow::Finish() {
+    finished_ = true;
+    dialog_->hide();
+}
+
 bool ProgressWindow::Step(const ProgressState& state) {
-    if (sinceUpdate_.isValid() && sinceUpdate_.elapsed() < updateInterval) {
+    if (finished_ || (sinceUpdate_.isValid() && sinceUpdate_.elapsed() < updateInterval)) {
         return !Cancelled();
     }
     sinceUpdate_.start();

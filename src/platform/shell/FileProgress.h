@@ -29,6 +29,9 @@ public:
 
     bool Step(const ProgressState& state) override;
     bool Cancelled() const;
+    // The operation has ended: the window goes (before a report of its
+    // errors, say) and does not show again.
+    void Finish();
 
 private:
     void Show(const ProgressState& state);  // label and bar
@@ -37,6 +40,7 @@ private:
     QElapsedTimer started_;
     QElapsedTimer sinceUpdate_;
     bool shown_ = false;
+    bool finished_ = false;
     bool german_;
     bool rejected_ = false;
     // The window the operation runs for, when it was open at the start.

@@ -204,6 +204,7 @@ bool ContextMenu::Paste() {
         files->cut ? Pick(german_, "Verschieben", "Moving") : Pick(german_, "Kopieren", "Copying"),
         german_);
     const FileResult copied = CopyInto(files->paths, items_[0].path, files->cut, &progress);
+    progress.Finish();
     const bool done = copied.ok();
     if (files->cut && done) {
         // Moved files are not there to paste a second time.
@@ -350,6 +351,7 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
             errors += moved.error + "\n";
         }
     }
+    progress.Finish();
     if (progress.Cancelled() && aborted != nullptr) {
         *aborted = true;
     }
