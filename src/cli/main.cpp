@@ -1,7 +1,6 @@
 // pixmarrow-extract: lists and saves the icons of Windows modules, icon files
 // and icon libraries, with the same engine and save routines as the window.
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/CommandLine.h"
+#include "base/MappedFile.h"
 #include "base/Version.h"
 #include "export/GroupSaves.h"
 #include "export/RowSaving.h"
@@ -44,6 +44,7 @@ struct Options {
     bool force = false;
     bool recursive = false;
     bool groups = false;
+    bool sync = false;
     Verbosity verbosity = Verbosity::Normal;
     std::string outputDir = ".";
     Format format = Format::Ico;
@@ -54,8 +55,8 @@ struct Options {
 const char* const kUsage =
     "Usage: pixmarrow-extract -l [--groups] [-r] FILE...\n"
     "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg|png] [-b RRGGBB]\n"
-    "                         [--force] [-r] [-q|-v] FILE...\n"
-    "       pixmarrow-extract --groups [-o DIR] [--force] [-r] [-q|-v] FILE...\n"
+    "                         [--force] [--sync] [-r] [-q|-v] FILE...\n"
+    "       pixmarrow-extract --groups [-o DIR] [--force] [--sync] [-r] [-q|-v] FILE...\n"
     "\n"
     "Lists or saves every icon and cursor image of Windows programs and libraries\n"
     "(PE32, PE32+, 16-bit NE), icon files (.ico), cursor files (.cur, and the\n"
@@ -76,6 +77,9 @@ const char* const kUsage =
     "                      as one .cur file, named FILE-GROUP (an icon or cursor\n"
     "                      file is one group, named FILE); with -l, list the groups\n"
     "      --force         replace existing files (default: keep them)\n"
+    "      --sync          flush each file written to the disk before the run ends\n"
+    "                      (default: leave that to the system, as cp does; every\n"
+    "                      file appears whole or not at all either way)\n"
     "  -r, --recursive     process every file below the folders given (symbolic\n"
     "                      links to folders are not followed)\n"
     "  -q, --quiet         print no messages but errors\n"
@@ -164,7 +168,7 @@ std::optional<Format> ParseFormat(const std::string& text) {
 // long options are written out whole); nullopt with the exit code set for
 // --help, --version and usage errors.
 std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
-    enum LongOnly { kForce = 256, kGroups };
+    enum LongOnly { kForce = 256, kGroups, kSync };
     static const option kLongOptions[] = {
         {"list", no_argument, nullptr, 'l'},
         {"extract", no_argument, nullptr, 'x'},
@@ -173,6 +177,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
         {"background", required_argument, nullptr, 'b'},
         {"force", no_argument, nullptr, kForce},
         {"groups", no_argument, nullptr, kGroups},
+        {"sync", no_argument, nullptr, kSync},
         {"recursive", no_argument, nullptr, 'r'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -220,6 +225,9 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                 break;
             case kGroups:
                 options.groups = true;
+                break;
+            case kSync:
+                options.sync = true;
                 break;
             case 'r':
                 options.recursive = true;
@@ -300,27 +308,31 @@ std::string ReasonOf(int error) {
     }
 }
 
-// The reason a file cannot be read at all, or empty when it can. It is
-// opened once, without blocking, so that a file or a folder on the way that
-// may not be read is told apart from one that is missing.
-std::string UnreadableReason(const std::string& path) {
+// The file mapped once for everything the run reads of it, or null with the
+// reason it cannot be read at all in reason. Opening it without blocking tells
+// a file or a folder on the way that may not be read from one that is missing.
+std::shared_ptr<const pix::MappedFile> OpenInput(const std::string& path, std::string& reason) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return ReasonOf(errno);
+        reason = ReasonOf(errno);
+        return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        return "not a regular file";
+        reason = "not a regular file";
+        return nullptr;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return ReasonOf(errno);
+    int error = 0;
+    auto file = pix::MappedFile::openShared(path, &error);
+    if (!file) {
+        reason = error == ENODEV ? "not a regular file" : ReasonOf(error);
+        return nullptr;
     }
-    ::close(fd);
-    if (icons::IconFileBeyondLimits(path)) {
-        return std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
-               ", beyond this program's limits";
+    if (icons::IconFileBeyondLimits(path, *file)) {
+        reason = std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
+                 ", beyond this program's limits";
+        return nullptr;
     }
-    return {};
+    return file;
 }
 
 class Extractor {
@@ -330,20 +342,24 @@ public:
     // Adds the file's icons to the collection and lists or saves them; false
     // when the file gave no icon or one could not be saved.
     bool process(const std::string& argument) {
-        if (std::string reason = UnreadableReason(argument); !reason.empty()) {
+        std::string reason;
+        auto file = OpenInput(argument, reason);
+        if (!file) {
             Complain(argument, reason);
             return false;
         }
         std::string path = std::filesystem::absolute(argument).lexically_normal().string();
         if (options_.groups) {
+            file.reset();
             return processGroups(argument, path);
         }
-        collection_.GetAllIcons(path);
+        collection_.GetAllIcons(path, file);
         if (collection_.IconCount == 0) {
             // Damaged, beyond the limits, not a module or icon file, or none.
-            Complain(argument, icons::WhyNoIcons(path).text());
+            Complain(argument, icons::WhyNoIcons(path, std::move(file)).text());
             return false;
         }
+        file.reset();
         bool ok = true;
         for (int row = 0; row < collection_.IconCount; ++row) {
             ok = handleRow(row) && ok;
@@ -474,24 +490,37 @@ private:
             Notice(options_, target, "exists, kept (--force replaces it)");
             return true;
         }
+        // The file may shrink while it is read: its lost bytes read as zeros,
+        // and no blank picture is written in the image's place.
+        iconexport::GuardedSave saved =
+            iconexport::SaveIfIntact(found, [&] { return saveAs(found, row, target); });
+        if (saved.damaged) {
+            Complain(found.Path(), "icon " + std::to_string(found.Number) +
+                                       " is damaged: the file shrank while it was read");
+            return false;
+        }
+        return report(saved.result, found, target);
+    }
+
+    // The row written in the run's format; nullopt when it cannot be drawn.
+    std::optional<pix::WriteResult> saveAs(const icons::TFoundFile& found, int row,
+                                           const std::string& target) {
         const iconexport::ListIcon listIcon(collection_.IconList32, row);
         if (options_.format == Format::Ico) {
-            return report(SaveAsIconFile(found, listIcon, target), found, target);
+            return SaveAsIconFile(found, listIcon, target);
         }
         if (options_.format == Format::Png) {
-            return report(iconexport::SaveRowAsPng(found, listIcon,
-                                                   iconexport::RowIconUse::MultiSave, target),
-                          found, target);
+            return iconexport::SaveRowAsPng(found, listIcon, iconexport::RowIconUse::MultiSave,
+                                            target);
         }
         gfx::IconPtr icon =
             iconexport::FindRowIcon(found, listIcon, iconexport::RowIconUse::MultiSave);
         if (!icon) {
-            return report(std::nullopt, found, target);
+            return std::nullopt;
         }
         auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
                                                      : iconexport::PictureFormat::Jpeg;
-        return report(iconexport::SaveIconAsPicture(*icon, options_.background, format, target),
-                      found, target);
+        return iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
     }
 
     // -v: one line per file written, on stdout.
@@ -616,8 +645,10 @@ int Run(int argc, char** argv) {
     const std::vector<std::string> files = FilesToProcess(*options, allOk);
     Extractor extractor(*options);
     {
-        // The files of a run reach the disk together, with one sync at the end.
-        pix::DeferredSync sync;
+        // Each file appears whole or not at all; only --sync flushes them, and
+        // then only the files of the run, not the whole file system.
+        pix::WriteRun run(options->sync ? pix::WriteRun::Flush::WrittenFiles
+                                        : pix::WriteRun::Flush::None);
         ProgressLine progress(*options, files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             progress.erase();
@@ -625,8 +656,8 @@ int Run(int argc, char** argv) {
             progress.draw(i + 1);
         }
         progress.erase();
-        if (!sync.finish()) {
-            Complain(options->outputDir, "could not be synced to disk");
+        if (!run.finish()) {
+            Complain(options->outputDir, "could not be flushed to disk");
             allOk = false;
         }
     }

@@ -16,6 +16,10 @@
 
 #include "base/ReadError.h"
 
+namespace pix {
+class MappedFile;
+}
+
 namespace gfx {
 
 // A pixel as 0xAARRGGBB (the layout of QImage::Format_ARGB32).
@@ -301,6 +305,9 @@ struct ExtractedBlock {
 };
 inline constexpr int kExtractedIconSize = 32;
 std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path);
+// The same for the file mapped already, which path names.
+std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path,
+                                              std::shared_ptr<const pix::MappedFile> file);
 
 // ExtractIconA: the icon at index, or null.
 IconPtr ExtractIcon(const std::string& path, int index);

@@ -38,10 +38,15 @@ std::string SystemErrorText(uint32_t code) {
 }
 
 pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& path) {
-    auto file = pix::MappedFile::open(path);
+    auto file = pix::MappedFile::openShared(path);
     if (!file) {
         return pix::ReadError::notRecognised("cannot be mapped");
     }
+    return openChecked(std::move(file), path);
+}
+
+pix::Checked<std::unique_ptr<Module>> Module::openChecked(
+    std::shared_ptr<const pix::MappedFile> file, const std::string& path) {
     const pix::ByteReader image(file->bytes());
     if (image.u16(0) != kMzSignature) {
         return pix::ReadError::notRecognised();
@@ -56,10 +61,10 @@ pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& pat
             "Windows header at " + std::to_string(*newHeader) + " lies past the end of the file");
     }
     if (image.u32(*newHeader) == kPeSignature) {
-        return detail::OpenPeModule(std::move(*file), path, *newHeader);
+        return detail::OpenPeModule(std::move(file), path, *newHeader);
     }
     if (image.u16(*newHeader) == kNeSignature) {
-        return detail::OpenNeModule(std::move(*file), path, *newHeader);
+        return detail::OpenNeModule(std::move(file), path, *newHeader);
     }
     return pix::ReadError::notRecognised("a DOS program without a Windows header");
 }

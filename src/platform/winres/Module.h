@@ -14,6 +14,10 @@
 
 #include "base/ReadError.h"
 
+namespace pix {
+class MappedFile;
+}
+
 namespace winres {
 
 // Resource type identifiers as the Win32 API numbers them. NE files store them
@@ -64,6 +68,11 @@ public:
     // mapped, is no module at all, or its headers are damaged.
     static pix::Checked<std::unique_ptr<Module>> openChecked(const std::string& path);
 
+    // The same for a file mapped already (path names it), so that one mapping
+    // serves every reader of the file.
+    static pix::Checked<std::unique_ptr<Module>> openChecked(
+        std::shared_ptr<const pix::MappedFile> file, const std::string& path);
+
     virtual ModuleFormat format() const = 0;
     virtual const std::string& path() const = 0;
 
@@ -83,10 +92,6 @@ public:
 
     // The resource's bytes inside the mapping (valid while the module lives).
     virtual std::span<const uint8_t> data(const ResourceLocation& location) const = 0;
-
-    // Lets the pages of the file that were looked at go from memory; they are
-    // read again when next needed.
-    virtual void dropResidentPages() const = 0;
 
     // Why the module's headers name a resource directory that cannot be read
     // (it lies past the end of a cut-off file, say); nullopt when the
