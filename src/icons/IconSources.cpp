@@ -154,7 +154,7 @@ private:
     bool addIconFileIcons();
     void addModuleCursors(const winres::Module& module);
     void addCursorFileImages();
-    void addShellIcons();
+    void addShellIcons(const winres::Module* module);
     void add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
              bool shellSize);
     void progress(size_t done, size_t total, bool last) const;
@@ -186,7 +186,7 @@ std::vector<TFoundFile> FileReading::run() {
             found = addIconFileIcons();
         }
         if (!found && !stopped()) {
-            addShellIcons();
+            addShellIcons(module.get());
         }
         if (dataModule) {
             addModuleCursors(*module);
@@ -306,8 +306,10 @@ void FileReading::addCursorFileImages() {
     progress(index->images.size(), index->images.size(), true);
 }
 
-void FileReading::addShellIcons() {
-    std::vector<gfx::ExtractedBlock> extracted = gfx::ExtractIconBlocks(path_, file_);
+void FileReading::addShellIcons(const winres::Module* module) {
+    // The extraction reads modules of every format, and icon files.
+    std::vector<gfx::ExtractedBlock> extracted =
+        module != nullptr ? gfx::ExtractIconBlocks(*module) : gfx::ExtractIconBlocks(path_, file_);
     std::span<const uint8_t> bytes = file_->bytes();
     for (size_t i = 0; i < extracted.size() && !stopped(); ++i) {
         progress(i, extracted.size(), false);

@@ -19,6 +19,9 @@
 namespace pix {
 class MappedFile;
 }
+namespace winres {
+class Module;
+}
 
 namespace gfx {
 
@@ -308,6 +311,8 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path);
 // The same for the file mapped already, which path names.
 std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path,
                                               std::shared_ptr<const pix::MappedFile> file);
+// The same for a module opened already.
+std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module);
 
 // ExtractIconA: the icon at index, or null.
 IconPtr ExtractIcon(const std::string& path, int index);

@@ -230,30 +230,36 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path) {
 
 std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path,
                                               std::shared_ptr<const pix::MappedFile> mapped) {
-    std::vector<ExtractedBlock> blocks;
     IconFile file = OpenIconFile(path, std::move(mapped));
     if (file.module) {
-        // Groups may share their images; each distinct block is checked once.
-        std::map<std::pair<size_t, size_t>, bool> usable;
-        const std::vector<winres::ResourceName> groups =
-            file.module->enumNames(winres::RT_GROUP_ICON);
-        for (size_t group = 0; group < groups.size(); ++group) {
-            auto location = ImageOfGroup(*file.module, groups[group]);
-            if (!location) {
-                continue;
-            }
-            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
-            if (added) {
-                it->second = CanMakeIcon(file.module->data(*location));
-            }
-            if (it->second) {
-                blocks.push_back({location->offset, location->size, group});
-            }
-        }
-    } else if (file.ico) {
+        return ExtractIconBlocks(*file.module);
+    }
+    std::vector<ExtractedBlock> blocks;
+    if (file.ico) {
         auto image = ImageOfIcoFile(*file.ico);
         if (image && CanMakeIcon(file.ico->bytes().subspan(image->offset, image->size))) {
             blocks.push_back(*image);
+        }
+    }
+    return blocks;
+}
+
+std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module) {
+    std::vector<ExtractedBlock> blocks;
+    // Groups may share their images; each distinct block is checked once.
+    std::map<std::pair<size_t, size_t>, bool> usable;
+    const std::vector<winres::ResourceName> groups = module.enumNames(winres::RT_GROUP_ICON);
+    for (size_t group = 0; group < groups.size(); ++group) {
+        auto location = ImageOfGroup(module, groups[group]);
+        if (!location) {
+            continue;
+        }
+        auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+        if (added) {
+            it->second = CanMakeIcon(module.data(*location));
+        }
+        if (it->second) {
+            blocks.push_back({location->offset, location->size, group});
         }
     }
     return blocks;
