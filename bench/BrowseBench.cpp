@@ -347,6 +347,67 @@ void BM_PaneOfLargeIconLibrary(benchmark::State& state) {
     OpenInPane(state, bench::LargeIconLibrary());
 }
 
+// The start of the window with the large icon library as its argument, as
+// main() starts it, until the first screen of tiles is painted (target:
+// 200 ms for the whole program, whose own start before the window is not in
+// this measure): the window's construction, its showing, the argument's
+// opening (tree, file list, selection, reading started), the wait for the
+// first records and the paint; the best of the runs, and the first run
+// (cold_first_tiles_ms, the one a real start is), when run before the other
+// window benchmarks. bare_ms is a plain window of a list view made and shown
+// the same way, the floor of the window's part.
+void BM_StartWithLargeIconLibrary(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string copy = dir.path().toStdString() + "/" +
+                             std::filesystem::path(bench::LargeIconLibrary()).filename().string();
+    std::filesystem::copy_file(bench::LargeIconLibrary(), copy);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return 1000 * std::chrono::duration<double>(d).count(); };
+    double built = 1e9, shown = 1e9, opened = 1e9, read = 1e9, painted = 1e9, bare = 1e9;
+    double cold = -1;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            QWidget window;
+            QListView list(&window);
+            window.show();
+            QCoreApplication::processEvents();
+            list.viewport()->repaint();
+            bare = std::min(bare, ms(Clock::now() - t0));
+        }
+        t0 = Clock::now();
+        TForm1 form;
+        auto t1 = Clock::now();
+        form.show();
+        QCoreApplication::processEvents();
+        auto t2 = Clock::now();
+        form.OpenPathArgument(copy);
+        auto t3 = Clock::now();
+        while (form.Pane->icons().IconCount == 0 && form.Pane->reading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        auto t4 = Clock::now();
+        form.ListView2->viewport()->repaint();
+        auto t5 = Clock::now();
+        built = std::min(built, ms(t1 - t0));
+        shown = std::min(shown, ms(t2 - t1));
+        opened = std::min(opened, ms(t3 - t2));
+        read = std::min(read, ms(t4 - t3));
+        painted = std::min(painted, ms(t5 - t0));
+        cold = cold < 0 ? ms(t5 - t0) : cold;
+        state.SetIterationTime((t5 - t0).count() / 1e9);
+        WaitUntilRead(form);
+        form.hide();
+    }
+    state.counters["construct_ms"] = built;
+    state.counters["show_ms"] = shown;
+    state.counters["open_argument_ms"] = opened;
+    state.counters["first_records_ms"] = read;
+    state.counters["first_tiles_ms"] = painted;
+    state.counters["cold_first_tiles_ms"] = cold;
+    state.counters["bare_ms"] = bare;
+}
+
 void BM_PaneOfCraftedFile(benchmark::State& state) {
     const bench::CraftedFile& file = bench::CraftedFiles()[static_cast<size_t>(state.range(0))];
     state.SetLabel(file.name);
@@ -425,6 +486,10 @@ void BM_SearchModuleFolder(benchmark::State& state) {
 
 BENCHMARK(BM_SearchModuleFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaneOfLargeIconLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartWithLargeIconLibrary)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_PaneOfCraftedFile)
     ->DenseRange(0, 3)
     ->UseManualTime()

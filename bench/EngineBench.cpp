@@ -207,7 +207,8 @@ void SyncFolder(const std::string& folder) {
 }
 
 // Exporting all 1,840 images as icon files against the floor (target: at most
-// 2 times), both without the final sync; sync_ms is the run's one sync.
+// 1.5 times), as the extractor's run writes them: whole or not at all, with
+// nothing flushed.
 void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
     const std::string& module = bench::LargeIconLibrary();
     bench::TempFolder work;
@@ -219,7 +220,7 @@ void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
         outputs = FilesOf(first);
         std::filesystem::remove_all(first);
     }
-    double exportSeconds = 1e9, floorSeconds = 1e9, syncSeconds = 1e9;
+    double exportSeconds = 1e9, floorSeconds = 1e9;
     int run = 0;
     for (auto _ : state) {
         std::string a = work.file("export" + std::to_string(run));
@@ -231,13 +232,12 @@ void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
         // creations in the file system dearer.
         auto exportRun = [&] {
             auto t0 = Clock::now();
-            pix::DeferredSync sync;
-            ExportAsIconFiles(module, a);
-            auto t1 = Clock::now();
-            sync.finish();
-            auto t2 = Clock::now();
-            exportSeconds = std::min(exportSeconds, Seconds(t1 - t0));
-            syncSeconds = std::min(syncSeconds, Seconds(t2 - t1));
+            {
+                pix::WriteRun writes;
+                ExportAsIconFiles(module, a);
+            }
+            exportSeconds = std::min(exportSeconds, Seconds(Clock::now() - t0));
+            SyncFolder(a);
         };
         auto floorRun = [&] {
             auto t0 = Clock::now();
@@ -259,7 +259,6 @@ void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(outputs.size());
     state.counters["export_ms"] = 1000 * exportSeconds;
     state.counters["floor_ms"] = 1000 * floorSeconds;
-    state.counters["sync_ms"] = 1000 * syncSeconds;
     state.counters["ratio"] = exportSeconds / floorSeconds;
 }
 

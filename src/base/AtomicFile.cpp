@@ -55,7 +55,7 @@ std::string FreshHiddenName(const std::string& target) {
     return FolderOf(target) + "/." + NameOf(target) + "." + suffix;
 }
 
-thread_local DeferredSync* g_currentSync = nullptr;
+thread_local WriteRun* g_currentRun = nullptr;
 
 }  // namespace
 
@@ -124,7 +124,7 @@ bool AtomicFile::setPermissions(unsigned mode) {
 }
 
 bool AtomicFile::commit() {
-    const bool sync = durability_ == Durability::Sync;
+    const bool sync = durability_ != Durability::NoSync;
     if (fd_ < 0 || failed_ || (sync && ::fsync(fd_) != 0)) {
         noteError();
         discard();
@@ -138,10 +138,14 @@ bool AtomicFile::commit() {
     if (!placed) {
         return false;
     }
-    if (sync) {
+    if (durability_ == Durability::Sync) {
         SyncFolder(FolderOf(target_));
-    } else if (DeferredSync* scope = DeferredSync::current()) {
-        scope->noteFolder(FolderOf(target_));
+    } else if (durability_ == Durability::SyncFile) {
+        if (WriteRun* run = WriteRun::current()) {
+            run->noteFolder(FolderOf(target_));
+        } else {
+            SyncFolder(FolderOf(target_));
+        }
     }
     return true;
 }
@@ -195,48 +199,41 @@ void AtomicFile::discard() {
     }
 }
 
-DeferredSync::DeferredSync() {
-    if (g_currentSync == nullptr) {
-        g_currentSync = this;
+WriteRun::WriteRun(Flush flush) : flush_(flush) {
+    if (g_currentRun == nullptr) {
+        g_currentRun = this;
         active_ = true;
     }
 }
 
-DeferredSync::~DeferredSync() {
+WriteRun::~WriteRun() {
     finish();
     if (active_) {
-        g_currentSync = nullptr;
+        g_currentRun = nullptr;
     }
 }
 
-DeferredSync* DeferredSync::current() {
-    return g_currentSync;
+WriteRun* WriteRun::current() {
+    return g_currentRun;
 }
 
-void DeferredSync::noteFolder(const std::string& folder) {
+void WriteRun::noteFolder(const std::string& folder) {
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
         folders_.push_back(folder);
     }
 }
 
-bool DeferredSync::finish() {
+bool WriteRun::finish() {
     bool ok = true;
-    // One syncfs per folder's file system writes out every file of the run and
-    // their names at once.
-    std::vector<dev_t> synced;
+    // The names of the flushed files reach the disk with their folders.
     for (const std::string& folder : folders_) {
         int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) {
+        if (dir < 0 || ::fsync(dir) != 0) {
             ok = false;
-            continue;
         }
-        struct stat info {};
-        if (::fstat(dir, &info) == 0 &&
-            std::find(synced.begin(), synced.end(), info.st_dev) == synced.end()) {
-            ok = ::syncfs(dir) == 0 && ok;
-            synced.push_back(info.st_dev);
+        if (dir >= 0) {
+            ::close(dir);
         }
-        ::close(dir);
     }
     folders_.clear();
     return ok;
@@ -247,8 +244,8 @@ std::string WriteResult::reason(bool german) const {
 }
 
 WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-    AtomicFile file(path,
-                    DeferredSync::current() != nullptr ? Durability::Deferred : Durability::Sync);
+    const WriteRun* run = WriteRun::current();
+    AtomicFile file(path, run != nullptr ? run->durability() : Durability::Sync);
     if (file.write(bytes) && file.commit()) {
         return WriteResult::written(path);
     }

@@ -33,13 +33,18 @@ struct WriteResult {
     std::string reason(bool german = false) const;
 };
 
-// When a committed file reaches the disk.
+// What commit() flushes to the disk before it returns. Every commit puts the
+// file in place whole or not at all; flushing only decides whether it also
+// survives a crash of the system right after.
 enum class Durability {
-    // commit() syncs the file and its folder before it returns.
+    // The file and its folder: for files whose loss would cost the user work
+    // they cannot redo, such as the settings.
     Sync,
-    // commit() only moves the file into place; the DeferredSync running on this
-    // thread syncs once for all such files when it ends.
-    Deferred,
+    // The file; the WriteRun running on this thread flushes its folder once
+    // when it ends.
+    SyncFile,
+    // Nothing: the system writes the file out in its own time, as cp does.
+    NoSync,
 };
 
 class AtomicFile {
@@ -60,7 +65,7 @@ public:
     // less the umask), for replacing a file whose mode is to be kept.
     bool setPermissions(unsigned mode);
 
-    // Flushes, syncs (unless deferred) and moves the file over the target;
+    // Flushes (as its durability says) and moves the file over the target;
     // false on any failure, in which case the target is untouched and the
     // temporary file is gone.
     bool commit();
@@ -85,33 +90,40 @@ private:
     Durability durability_;
 };
 
-// A run that writes many files: while it lives on a thread, the files written
-// with WriteFileAtomically on that thread are not synced one by one; finish()
-// (or the end of its life) syncs the file systems they were written to once.
-// Scopes do not nest: an inner one leaves the work to the outer.
-class DeferredSync {
+// A run that writes many files (the extractor's run, the window's saves of
+// several icons): while it lives on a thread, WriteFileAtomically on that
+// thread flushes nothing, or with Flush::WrittenFiles each file it wrote,
+// and finish() (or the end of its life) each folder written to once. No other
+// program's unwritten data is flushed. Scopes do not nest: an inner one
+// leaves the files to the outer.
+class WriteRun {
 public:
-    DeferredSync();
-    DeferredSync(const DeferredSync&) = delete;
-    DeferredSync& operator=(const DeferredSync&) = delete;
-    ~DeferredSync();
+    enum class Flush { None, WrittenFiles };
+    explicit WriteRun(Flush flush = Flush::None);
+    WriteRun(const WriteRun&) = delete;
+    WriteRun& operator=(const WriteRun&) = delete;
+    ~WriteRun();
 
-    // Syncs what was written so far; false when a sync failed.
+    // Flushes the folders written to so far; false when a flush failed.
     bool finish();
 
     // The scope running on this thread, or null.
-    static DeferredSync* current();
-    // Notes a folder that a deferred write went to.
+    static WriteRun* current();
+    // How the files of the run are committed.
+    Durability durability() const {
+        return flush_ == Flush::WrittenFiles ? Durability::SyncFile : Durability::NoSync;
+    }
+    // Notes a folder a file of the run was flushed into.
     void noteFolder(const std::string& folder);
 
 private:
     bool active_ = false;
+    Flush flush_;
     std::vector<std::string> folders_;  // distinct folders written to
 };
 
 // Writes bytes to path through an AtomicFile; the failure and its reason when
-// anything failed. Deferred when a DeferredSync runs on this thread, synced
-// otherwise.
+// anything failed. Flushed as the WriteRun on this thread says, else synced.
 WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace pix

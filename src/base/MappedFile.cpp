@@ -19,13 +19,21 @@ namespace pix {
 namespace {
 
 // Opens path for reading only when it names a regular file. O_NONBLOCK keeps a
-// FIFO from blocking the open; the fstat check then refuses it.
-int OpenRegularFile(const std::string& path, struct stat& info) {
+// FIFO from blocking the open; the fstat check then refuses it. On failure
+// error holds the errno, ENODEV for what is no regular file.
+int OpenRegularFile(const std::string& path, struct stat& info, int& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        error = errno;
         return -1;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = ENODEV;
         ::close(fd);
         return -1;
     }
@@ -37,26 +45,39 @@ int OpenRegularFile(const std::string& path, struct stat& info) {
 // without locks; a fault inside one of them gets a page of zeros in place of
 // the lost page, so the reader sees damaged data (and refuses it) instead of
 // the process ending. Faults anywhere else go on to the handler that was there
-// before.
+// before. The lowest page served so per range is noted, so that a reader can
+// tell whether the bytes it took were the file's.
 // As many as the kernel lets a process map (vm.max_map_count is 65530 by default).
 constexpr size_t kGuardedRanges = 65536;
 
 struct GuardedRange {
     std::atomic<uintptr_t> begin{0};
     std::atomic<uintptr_t> end{0};
+    // The address of the first page read as zeros; UINTPTR_MAX while none was.
+    std::atomic<uintptr_t> firstLost{UINTPTR_MAX};
 };
+static_assert(std::atomic<uintptr_t>::is_always_lock_free,
+              "the signal handler writes the table without locks");
 
 std::array<GuardedRange, kGuardedRanges> guardedRanges;
 struct sigaction previousBusAction {};
 
-bool IsGuarded(uintptr_t address) {
-    for (const GuardedRange& range : guardedRanges) {
+// The range holding address, or null when no mapping of a file does.
+GuardedRange* GuardedRangeOf(uintptr_t address) {
+    for (GuardedRange& range : guardedRanges) {
         const uintptr_t begin = range.begin.load(std::memory_order_acquire);
         if (begin != 0 && address >= begin && address < range.end.load(std::memory_order_acquire)) {
-            return true;
+            return &range;
         }
     }
-    return false;
+    return nullptr;
+}
+
+void NoteLostPage(GuardedRange& range, uintptr_t page) {
+    uintptr_t lowest = range.firstLost.load(std::memory_order_relaxed);
+    while (page < lowest &&
+           !range.firstLost.compare_exchange_weak(lowest, page, std::memory_order_acq_rel)) {
+    }
 }
 
 void PassOnBusError(int signal, siginfo_t* info, void* context) {
@@ -75,11 +96,12 @@ void PassOnBusError(int signal, siginfo_t* info, void* context) {
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
     const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (IsGuarded(address)) {
+    if (GuardedRange* range = GuardedRangeOf(address)) {
         const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-        void* start = reinterpret_cast<void*>(address / page * page);
-        if (::mmap(start, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-            MAP_FAILED) {
+        const uintptr_t start = address / page * page;
+        if (::mmap(reinterpret_cast<void*>(start), page, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            NoteLostPage(*range, start);
             return;
         }
     }
@@ -105,6 +127,7 @@ int GuardRange(const uint8_t* data, size_t size) {
         uintptr_t empty = 0;
         if (guardedRanges[i].begin.compare_exchange_strong(empty, begin,
                                                            std::memory_order_acq_rel)) {
+            guardedRanges[i].firstLost.store(UINTPTR_MAX, std::memory_order_release);
             guardedRanges[i].end.store(begin + size, std::memory_order_release);
             return static_cast<int>(i);
         }
@@ -121,35 +144,76 @@ void UnguardRange(int slot) {
 
 }  // namespace
 
-std::optional<MappedFile> MappedFile::open(const std::string& path) {
-    struct stat info {};
-    int fd = OpenRegularFile(path, info);
-    if (fd < 0) {
+std::optional<MappedFile> MappedFile::open(const std::string& path, int* error) {
+    int failure = 0;
+    auto fail = [&](int reason) {
+        if (error != nullptr) {
+            *error = reason != 0 ? reason : EIO;
+        }
         return std::nullopt;
+    };
+    struct stat info {};
+    int fd = OpenRegularFile(path, info, failure);
+    if (fd < 0) {
+        return fail(failure);
     }
     const auto size = static_cast<size_t>(info.st_size);
+    const auto device = static_cast<uint64_t>(info.st_dev);
+    const auto inode = static_cast<uint64_t>(info.st_ino);
     if (size == 0) {
         ::close(fd);
-        return MappedFile(nullptr, 0, -1);
+        return MappedFile(nullptr, 0, -1, path, device, inode);
     }
     void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    failure = errno;
     ::close(fd);
     if (data == MAP_FAILED) {
-        return std::nullopt;
+        return fail(failure);
     }
     const int slot = GuardRange(static_cast<const uint8_t*>(data), size);
     if (slot < 0) {
         // Every guard is taken: an unguarded mapping could end the process.
         ::munmap(data, size);
-        return std::nullopt;
+        return fail(ENOMEM);
     }
-    return MappedFile(static_cast<const uint8_t*>(data), size, slot);
+    return MappedFile(static_cast<const uint8_t*>(data), size, slot, path, device, inode);
+}
+
+std::shared_ptr<const MappedFile> MappedFile::openShared(const std::string& path, int* error) {
+    auto file = open(path, error);
+    return file ? std::make_shared<const MappedFile>(std::move(*file)) : nullptr;
+}
+
+bool MappedFile::intact(size_t offset, size_t size) const {
+    if (offset > size_ || size > size_ - offset) {
+        return false;
+    }
+    if (data_ == nullptr) {
+        return true;
+    }
+    const auto end = reinterpret_cast<uintptr_t>(data_ + offset + size);
+    if (guardSlot_ >= 0 && guardedRanges[static_cast<size_t>(guardSlot_)].firstLost.load(
+                               std::memory_order_acquire) < end) {
+        return false;
+    }
+    // A file cut inside a page loses no page there: the page's rest reads as
+    // zeros without a fault, so the file's size now decides. A file put in
+    // the path's place is another file; the mapping keeps the one it mapped.
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_dev) != device_ ||
+        static_cast<uint64_t>(info.st_ino) != inode_) {
+        return true;
+    }
+    return static_cast<uint64_t>(info.st_size) >= offset + size;
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      guardSlot_(std::exchange(other.guardSlot_, -1)) {}
+      guardSlot_(std::exchange(other.guardSlot_, -1)),
+      path_(std::move(other.path_)),
+      device_(other.device_),
+      inode_(other.inode_) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
@@ -157,6 +221,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         guardSlot_ = std::exchange(other.guardSlot_, -1);
+        path_ = std::move(other.path_);
+        device_ = other.device_;
+        inode_ = other.inode_;
     }
     return *this;
 }

@@ -4,18 +4,27 @@
 // file (folders, devices, pipes) is refused, so that opening a user's selection
 // can never block or read without end. Should the file shrink while it is
 // mapped, its lost pages read as zeros instead of ending the process with
-// SIGBUS (the first mapping installs the handler for that).
+// SIGBUS (the first mapping installs the handler for that); intact() tells a
+// reader whether bytes it took may have been such zeros.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace pix {
 
 class MappedFile {
 public:
-    static std::optional<MappedFile> open(const std::string& path);
+    // The mapping of the file, or nullopt; *error (when given) then holds the
+    // errno of the open or the mapping that failed, or ENODEV for a file that
+    // is no regular file.
+    static std::optional<MappedFile> open(const std::string& path, int* error = nullptr);
+    // The same as one mapping for several readers of the file; null on failure.
+    static std::shared_ptr<const MappedFile> openShared(const std::string& path,
+                                                        int* error = nullptr);
 
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
@@ -26,6 +35,13 @@ public:
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
     size_t size() const { return size_; }
 
+    // False when [offset, offset + size) may not hold the file's bytes: the
+    // file has shrunk under the mapping and now ends before the range's end,
+    // or a page at or before its end was lost and read as zeros. Asked after
+    // the bytes were read, it tells whether what was made of them is the
+    // file's.
+    bool intact(size_t offset, size_t size) const;
+
     // Lets the pages holding [offset, offset + size) go from this process's
     // memory; they are read again (from the page cache) when next touched. A
     // reader that has taken what it needs from a large file calls this, so
@@ -34,13 +50,24 @@ public:
     void dropResidentPages() const { dropResidentPages(0, size_); }
 
 private:
-    MappedFile(const uint8_t* data, size_t size, int guardSlot)
-        : data_(data), size_(size), guardSlot_(guardSlot) {}
+    MappedFile(const uint8_t* data, size_t size, int guardSlot, std::string path, uint64_t device,
+               uint64_t inode)
+        : data_(data),
+          size_(size),
+          guardSlot_(guardSlot),
+          path_(std::move(path)),
+          device_(device),
+          inode_(inode) {}
     void release();
 
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     int guardSlot_ = -1;  // the entry of the SIGBUS guard's table, or -1
+    // What intact() looks at to find the file's size now: its path, and the
+    // identity that tells the mapped file from another one put in its place.
+    std::string path_;
+    uint64_t device_ = 0;
+    uint64_t inode_ = 0;
 };
 
 // What reading the head of a small file gave.

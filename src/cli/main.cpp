@@ -1,7 +1,6 @@
 // pixmarrow-extract: lists and saves the icons of Windows modules, icon files
 // and icon libraries, with the same engine and save routines as the window.
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/CommandLine.h"
+#include "base/MappedFile.h"
 #include "base/Version.h"
 #include "export/CombinedIcon.h"
 #include "export/GroupSaves.h"
@@ -48,6 +48,7 @@ struct Options {
     bool outputGiven = false;
     bool formatGiven = false;
     std::string combine;  // --combine: the one icon file of all images
+    bool sync = false;
     Verbosity verbosity = Verbosity::Normal;
     std::string outputDir = ".";
     Format format = Format::Ico;
@@ -58,9 +59,9 @@ struct Options {
 const char* const kUsage =
     "Usage: pixmarrow-extract -l [--groups] [-r] FILE...\n"
     "       pixmarrow-extract [-x] [-o DIR] [-f ico|bmp|jpg|png] [-b RRGGBB]\n"
-    "                         [--force] [-r] [-q|-v] FILE...\n"
-    "       pixmarrow-extract --groups [-o DIR] [--force] [-r] [-q|-v] FILE...\n"
-    "       pixmarrow-extract --combine OUT.ico [--force] [-r] [-q|-v] FILE...\n"
+    "                         [--force] [--sync] [-r] [-q|-v] FILE...\n"
+    "       pixmarrow-extract --groups [-o DIR] [--force] [--sync] [-r] [-q|-v] FILE...\n"
+    "       pixmarrow-extract --combine OUT.ico [--force] [--sync] [-r] [-q|-v] FILE...\n"
     "\n"
     "Lists or saves every icon and cursor image of Windows programs and libraries\n"
     "(PE32, PE32+, 16-bit NE), icon files (.ico), cursor files (.cur, and the\n"
@@ -84,6 +85,9 @@ const char* const kUsage =
     "                      one icon file OUT, each image as stored (a cursor file\n"
     "                      with hot spots when all are cursor images)\n"
     "      --force         replace existing files (default: keep them)\n"
+    "      --sync          flush each file written to the disk before the run ends\n"
+    "                      (default: leave that to the system, as cp does; every\n"
+    "                      file appears whole or not at all either way)\n"
     "  -r, --recursive     process every file below the folders given (symbolic\n"
     "                      links to folders are not followed)\n"
     "  -q, --quiet         print no messages but errors\n"
@@ -172,7 +176,7 @@ std::optional<Format> ParseFormat(const std::string& text) {
 // long options are written out whole); nullopt with the exit code set for
 // --help, --version and usage errors.
 std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
-    enum LongOnly { kForce = 256, kGroups, kCombine };
+    enum LongOnly { kForce = 256, kGroups, kCombine, kSync };
     static const option kLongOptions[] = {
         {"list", no_argument, nullptr, 'l'},
         {"extract", no_argument, nullptr, 'x'},
@@ -182,6 +186,7 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
         {"force", no_argument, nullptr, kForce},
         {"groups", no_argument, nullptr, kGroups},
         {"combine", required_argument, nullptr, kCombine},
+        {"sync", no_argument, nullptr, kSync},
         {"recursive", no_argument, nullptr, 'r'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -238,6 +243,9 @@ std::optional<Options> ParseArguments(int argc, char** argv, int& exitCode) {
                     exitCode = UsageError("--combine needs a file name");
                     return std::nullopt;
                 }
+                break;
+            case kSync:
+                options.sync = true;
                 break;
             case 'r':
                 options.recursive = true;
@@ -323,27 +331,31 @@ std::string ReasonOf(int error) {
     }
 }
 
-// The reason a file cannot be read at all, or empty when it can. It is
-// opened once, without blocking, so that a file or a folder on the way that
-// may not be read is told apart from one that is missing.
-std::string UnreadableReason(const std::string& path) {
+// The file mapped once for everything the run reads of it, or null with the
+// reason it cannot be read at all in reason. Opening it without blocking tells
+// a file or a folder on the way that may not be read from one that is missing.
+std::shared_ptr<const pix::MappedFile> OpenInput(const std::string& path, std::string& reason) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return ReasonOf(errno);
+        reason = ReasonOf(errno);
+        return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        return "not a regular file";
+        reason = "not a regular file";
+        return nullptr;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return ReasonOf(errno);
+    int error = 0;
+    auto file = pix::MappedFile::openShared(path, &error);
+    if (!file) {
+        reason = error == ENODEV ? "not a regular file" : ReasonOf(error);
+        return nullptr;
     }
-    ::close(fd);
-    if (icons::IconFileBeyondLimits(path)) {
-        return std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
-               ", beyond this program's limits";
+    if (icons::IconFileBeyondLimits(path, *file)) {
+        reason = std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
+                 ", beyond this program's limits";
+        return nullptr;
     }
-    return {};
+    return file;
 }
 
 class Extractor {
@@ -353,20 +365,24 @@ public:
     // Adds the file's icons to the collection and lists or saves them; false
     // when the file gave no icon or one could not be saved.
     bool process(const std::string& argument) {
-        if (std::string reason = UnreadableReason(argument); !reason.empty()) {
+        std::string reason;
+        auto file = OpenInput(argument, reason);
+        if (!file) {
             Complain(argument, reason);
             return false;
         }
         std::string path = std::filesystem::absolute(argument).lexically_normal().string();
         if (options_.groups) {
+            file.reset();
             return processGroups(argument, path);
         }
-        collection_.GetAllIcons(path);
+        collection_.GetAllIcons(path, file);
         if (collection_.IconCount == 0) {
             // Damaged, beyond the limits, not a module or icon file, or none.
-            Complain(argument, icons::WhyNoIcons(path).text());
+            Complain(argument, icons::WhyNoIcons(path, std::move(file)).text());
             return false;
         }
+        file.reset();
         bool ok = true;
         for (int row = 0; row < collection_.IconCount; ++row) {
             if (options_.combine.empty()) {
@@ -530,24 +546,37 @@ private:
             Notice(options_, target, "exists, kept (--force replaces it)");
             return true;
         }
+        // The file may shrink while it is read: its lost bytes read as zeros,
+        // and no blank picture is written in the image's place.
+        iconexport::GuardedSave saved =
+            iconexport::SaveIfIntact(found, [&] { return saveAs(found, row, target); });
+        if (saved.damaged) {
+            Complain(found.Path(), "icon " + std::to_string(found.Number) +
+                                       " is damaged: the file shrank while it was read");
+            return false;
+        }
+        return report(saved.result, found, target);
+    }
+
+    // The row written in the run's format; nullopt when it cannot be drawn.
+    std::optional<pix::WriteResult> saveAs(const icons::TFoundFile& found, int row,
+                                           const std::string& target) {
         const iconexport::ListIcon listIcon(collection_.IconList32, row);
         if (options_.format == Format::Ico) {
-            return report(SaveAsIconFile(found, listIcon, target), found, target);
+            return SaveAsIconFile(found, listIcon, target);
         }
         if (options_.format == Format::Png) {
-            return report(iconexport::SaveRowAsPng(found, listIcon,
-                                                   iconexport::RowIconUse::MultiSave, target),
-                          found, target);
+            return iconexport::SaveRowAsPng(found, listIcon, iconexport::RowIconUse::MultiSave,
+                                            target);
         }
         gfx::IconPtr icon =
             iconexport::FindRowIcon(found, listIcon, iconexport::RowIconUse::MultiSave);
         if (!icon) {
-            return report(std::nullopt, found, target);
+            return std::nullopt;
         }
         auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
                                                      : iconexport::PictureFormat::Jpeg;
-        return report(iconexport::SaveIconAsPicture(*icon, options_.background, format, target),
-                      found, target);
+        return iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
     }
 
     // -v: one line per file written, on stdout.
@@ -674,8 +703,10 @@ int Run(int argc, char** argv) {
     const std::vector<std::string> files = FilesToProcess(*options, allOk);
     Extractor extractor(*options);
     {
-        // The files of a run reach the disk together, with one sync at the end.
-        pix::DeferredSync sync;
+        // Each file appears whole or not at all; only --sync flushes them, and
+        // then only the files of the run, not the whole file system.
+        pix::WriteRun run(options->sync ? pix::WriteRun::Flush::WrittenFiles
+                                        : pix::WriteRun::Flush::None);
         ProgressLine progress(*options, files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             progress.erase();
@@ -686,8 +717,8 @@ int Run(int argc, char** argv) {
         if (!options->combine.empty()) {
             allOk = extractor.writeCombined() && allOk;
         }
-        if (!sync.finish()) {
-            Complain(options->outputDir, "could not be synced to disk");
+        if (!run.finish()) {
+            Complain(options->outputDir, "could not be flushed to disk");
             allOk = false;
         }
     }

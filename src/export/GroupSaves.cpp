@@ -79,7 +79,7 @@ GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::
                                 ExistingTargets* existing) {
     GroupSaveReport report;
     std::set<std::string> taken;
-    pix::DeferredSync sync;
+    pix::WriteRun run;
     for (const GroupSave& save : saves) {
         std::string target;
         if (!save.file.bytes.empty()) {

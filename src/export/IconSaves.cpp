@@ -11,19 +11,21 @@ const char* ExtensionOf(PictureFormat format) {
     return format == PictureFormat::Bitmap ? ".bmp" : ".jpg";
 }
 
-// Saves each row under its name in order, with one sync at the end for all
-// the files; rows and names pair up in order, as the dialog lists one name
-// per row. save returns nullopt for a row it wrote nothing for. Ends at the
-// first failure and at a cancel.
+// Saves each row under its name in order, as one run of writes that flushes
+// nothing (each file appears whole or not at all); rows and names pair up in order, as the dialog
+// lists one name per row. save returns nullopt for a row it wrote nothing for. Ends at the first
+// failure and at a cancel.
 using RowSave = std::function<std::optional<pix::WriteResult>(const icons::TFoundFile& row,
                                                               const std::string& base)>;
 RowsSaveResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
                            const std::vector<std::string>& names, const std::string& destFolder,
                            ExistingTargets* existing, const RowSave& save) {
     RowsSaveResult outcome{pix::WriteResult::written(destFolder)};
-    pix::DeferredSync sync;
+    pix::WriteRun run;
     for (size_t k = 0; k < std::min(rows.size(), names.size()); ++k) {
-        std::optional<pix::WriteResult> result = save(rows[k], destFolder + names[k]);
+        // A row whose file shrank while it was read shows blank and is not saved.
+        std::optional<pix::WriteResult> result =
+            SaveIfIntact(rows[k], [&] { return save(rows[k], destFolder + names[k]); }).result;
         if (result && !result->ok()) {
             static_cast<pix::WriteResult&>(outcome) = *result;
             return outcome;
@@ -35,9 +37,6 @@ RowsSaveResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
             outcome.cancelled = true;
             break;
         }
-    }
-    if (!sync.finish()) {
-        static_cast<pix::WriteResult&>(outcome) = pix::WriteResult::failed(destFolder, EIO);
     }
     return outcome;
 }
@@ -97,25 +96,39 @@ std::optional<pix::WriteResult> SaveRowAsIconFileAt(const icons::TFoundFile& row
                                                     const std::string& path,
                                                     const gfx::ImageListBase& iconList32) {
     const std::string target = icons::IsCursorRow(row) ? CursorTarget(path) : path;
-    return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
-                             IconSourceFallback::Nothing);
+    return SaveIfIntact(row,
+                        [&] {
+                            return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
+                                                     IconSourceFallback::Nothing);
+                        })
+        .result;
 }
 
 std::optional<pix::WriteResult> SaveRowAsPictureAt(const icons::TFoundFile& row,
                                                    const std::string& path,
                                                    const gfx::ImageListBase& iconList32,
                                                    gfx::ColorRef background, PictureFormat format) {
-    auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave);
-    if (!icon) {
-        return std::nullopt;
-    }
-    return SaveIconAsPicture(*icon, background, format, path);
+    return SaveIfIntact(row,
+                        [&]() -> std::optional<pix::WriteResult> {
+                            auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index),
+                                                    RowIconUse::SingleSave);
+                            if (!icon) {
+                                return std::nullopt;
+                            }
+                            return SaveIconAsPicture(*icon, background, format, path);
+                        })
+        .result;
 }
 
 std::optional<pix::WriteResult> SaveRowAsPngAt(const icons::TFoundFile& row,
                                                const std::string& path,
                                                const gfx::ImageListBase& iconList32) {
-    return SaveRowAsPng(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave, path);
+    return SaveIfIntact(row,
+                        [&] {
+                            return SaveRowAsPng(row, ListIcon(iconList32, row.Index),
+                                                RowIconUse::SingleSave, path);
+                        })
+        .result;
 }
 
 }  // namespace iconexport

@@ -138,7 +138,7 @@ QMimeData* MakeIconMimeData(const std::vector<icons::TFoundFile>& rows,
             captions.push_back(icons::FoundFileCaption(row));
         }
         const std::vector<std::string> names = TransferFileNames(captions, ".ico");
-        pix::DeferredSync sync;
+        pix::WriteRun run;
         for (size_t k = 0; k < rows.size(); ++k) {
             // A cursor keeps its hot spot in a cursor file.
             std::string target = (fs::path(dir) / names[k]).string();

@@ -1,5 +1,7 @@
 #include "export/RowSaving.h"
 
+#include <unistd.h>
+
 #include "export/Writers.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
@@ -130,6 +132,21 @@ std::optional<pix::WriteResult> SaveRowAsPng(const icons::TFoundFile& row,
         return std::nullopt;
     }
     return pix::WriteFileAtomically(target, *png);
+}
+
+GuardedSave SaveIfIntact(const icons::TFoundFile& row,
+                         const std::function<std::optional<pix::WriteResult>()>& save) {
+    if (!row.Intact()) {
+        return {std::nullopt, true};
+    }
+    std::optional<pix::WriteResult> result = save();
+    if (!row.Intact()) {
+        if (result && result->ok()) {
+            ::unlink(result->path.c_str());
+        }
+        return {std::nullopt, true};
+    }
+    return {std::move(result), false};
 }
 
 pix::WriteResult SaveIconAsPicture(const gfx::Icon& icon, gfx::ColorRef background,

@@ -6,6 +6,7 @@
 // these. Every save says what it wrote or why it could not.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,18 @@ std::optional<std::vector<uint8_t>> RowPngBytes(const icons::TFoundFile& row,
 std::optional<pix::WriteResult> SaveRowAsPng(const icons::TFoundFile& row,
                                              const ListIcon& listIcon32, RowIconUse use,
                                              const std::string& target);
+
+// A save that keeps nothing made of bytes the file lost while it was read: a
+// file that shrinks under its mapping reads as zeros where it lost bytes, and
+// a picture of those would be blank. save runs only while the row's image is
+// intact, and the file it wrote is removed again when the image turns out
+// damaged after it. A damaged row gets no result.
+struct GuardedSave {
+    std::optional<pix::WriteResult> result;  // what save returned
+    bool damaged = false;
+};
+GuardedSave SaveIfIntact(const icons::TFoundFile& row,
+                         const std::function<std::optional<pix::WriteResult>()>& save);
 
 enum class PictureFormat { Bitmap, Jpeg };
 

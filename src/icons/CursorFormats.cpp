@@ -118,12 +118,16 @@ std::optional<ByteRange> FirstAnimationFrame(std::span<const uint8_t> bytes) {
 }
 
 std::unique_ptr<CursorFileIndex> ReadCursorFileIndex(const std::string& path) {
-    auto mapped = pix::MappedFile::open(path);
-    if (!mapped || mapped->size() > gfx::kMaxIconFileSize) {
+    auto mapped = pix::MappedFile::openShared(path);
+    return mapped ? ReadCursorFileIndex(std::move(mapped)) : nullptr;
+}
+
+std::unique_ptr<CursorFileIndex> ReadCursorFileIndex(std::shared_ptr<const pix::MappedFile> file) {
+    if (!file || file->size() > gfx::kMaxIconFileSize) {
         return nullptr;
     }
     auto index = std::make_unique<CursorFileIndex>();
-    index->file = std::make_shared<const pix::MappedFile>(std::move(*mapped));
+    index->file = std::move(file);
     std::span<const uint8_t> bytes = index->file->bytes();
     if (auto frame = FirstAnimationFrame(bytes)) {
         auto entries = ReadCursorDirectory(bytes.subspan(frame->offset, frame->size), true);

@@ -56,6 +56,8 @@ struct CursorFileIndex {
     }
 };
 std::unique_ptr<CursorFileIndex> ReadCursorFileIndex(const std::string& path);
+// The same over a file mapped already.
+std::unique_ptr<CursorFileIndex> ReadCursorFileIndex(std::shared_ptr<const pix::MappedFile> file);
 
 // True for a name ending in .cur or .ani (case ignored): such files are read
 // as cursor files when they are no module.

@@ -32,6 +32,10 @@ std::span<const uint8_t> TFoundFile::Block() const {
     return bytes.subspan(Offset, Size);
 }
 
+bool TFoundFile::Intact() const {
+    return !Source || !Source->bytes || Source->bytes->intact(Offset, Size);
+}
+
 std::shared_ptr<const IconSource> MakeIconSource(const std::string& path,
                                                  std::shared_ptr<const pix::MappedFile> bytes,
                                                  const std::string& readFrom) {

@@ -55,6 +55,10 @@ struct TFoundFile {
     // The image block's bytes; empty without a source or when the block does
     // not lie inside it.
     std::span<const uint8_t> Block() const;
+    // False when the image block may no longer be the file's bytes: the file
+    // shrank under the reading's mapping (pix::MappedFile::intact), so that
+    // what is made of the block now would be made of zeros.
+    bool Intact() const;
 };
 
 // A record without image bytes, for a file that names its icons only (and

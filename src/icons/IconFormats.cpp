@@ -1,9 +1,5 @@
 #include "icons/IconFormats.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <new>
 
@@ -183,12 +179,17 @@ std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path) {
 }
 
 pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std::string& path) {
-    auto mapped = pix::MappedFile::open(path);
+    auto mapped = pix::MappedFile::openShared(path);
     if (!mapped) {
         return pix::ReadError::notRecognised("cannot be mapped");
     }
+    return ReadIconFileIndexChecked(std::move(mapped));
+}
+
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(
+    std::shared_ptr<const pix::MappedFile> file) {
     auto index = std::make_unique<IconFileIndex>();
-    index->file = std::make_shared<const pix::MappedFile>(std::move(*mapped));
+    index->file = std::move(file);
     pix::ByteReader reader(index->file->bytes());
     int count = ReadIconHeader(reader);
     if (count < 0) {
@@ -252,22 +253,19 @@ std::unique_ptr<IconSet> ReadIconFile(const std::string& path) {
     }
 }
 
+bool IconFileBeyondLimits(const std::string& path, const pix::MappedFile& file) {
+    const std::span<const uint8_t> bytes = file.bytes();
+    // Modules are read as modules whatever their name says.
+    return platform::HasExtension(path, ".ico") && bytes.size() > gfx::kMaxIconFileSize &&
+           !(bytes[0] == 'M' && bytes[1] == 'Z');
+}
+
 bool IconFileBeyondLimits(const std::string& path) {
     if (!platform::HasExtension(path, ".ico")) {
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    char magic[2] = {};
-    bool large = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                 static_cast<uint64_t>(info.st_size) > gfx::kMaxIconFileSize;
-    // Modules are read as modules whatever their name says.
-    bool module = large && ::read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
-    ::close(fd);
-    return large && !module;
+    auto file = pix::MappedFile::open(path);
+    return file && IconFileBeyondLimits(path, *file);
 }
 
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path) {

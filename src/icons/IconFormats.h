@@ -87,6 +87,8 @@ std::unique_ptr<IconSet> ReadIconFile(const std::string& path);
 // is no module) and is larger than gfx::kMaxIconFileSize: such a file is
 // refused as beyond this program's limits, and callers say so.
 bool IconFileBeyondLimits(const std::string& path);
+// The same for the file mapped already, which path names.
+bool IconFileBeyondLimits(const std::string& path, const pix::MappedFile& file);
 
 // An icon file's directory over the mapped file: where each image block lies
 // and whether ReadIconFile would make it into an icon, worked out from the
@@ -110,6 +112,9 @@ std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path);
 // than gfx::kMaxIconFileSize, or a directory that is damaged (offsets in the
 // file).
 pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std::string& path);
+// The same over a file mapped already.
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(
+    std::shared_ptr<const pix::MappedFile> file);
 
 // Image index of the file made into an icon, as ReadIconFile(path) would give
 // it: nullopt when the file cannot be read as an icon file, a null icon when

@@ -277,9 +277,9 @@ SourceGroup ModuleGroup(const winres::Module& module, const IconGroup& group, bo
 }
 
 // The group whose image the shell's extraction made its icon number from.
-std::vector<SourceGroup> ExtractedIconGroup(const std::string& path, const winres::Module& module,
-                                            int number, bool withFiles) {
-    std::vector<gfx::ExtractedBlock> blocks = gfx::ExtractIconBlocks(path);
+std::vector<SourceGroup> ExtractedIconGroup(const winres::Module& module, int number,
+                                            bool withFiles) {
+    std::vector<gfx::ExtractedBlock> blocks = gfx::ExtractIconBlocks(module);
     if (number < 0 || static_cast<size_t>(number) >= blocks.size()) {
         return {};
     }
@@ -317,7 +317,7 @@ std::vector<SourceGroup> GroupsOfEntry(const std::string& path, int number, int 
         return groups;
     }
     if (kind == kShellExtractionKind) {
-        return ExtractedIconGroup(path, *module, number, withFiles);
+        return ExtractedIconGroup(*module, number, withFiles);
     }
     const GroupKind groupKind = kind == kCursorImageKind ? GroupKind::Cursor : GroupKind::Icon;
     for (const IconGroup& group :

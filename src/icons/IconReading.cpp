@@ -66,8 +66,16 @@ void IconReading::run(std::stop_token stop) {
                 if (stop.stop_requested()) {
                     break;
                 }
-                const bool beyondLimits = IconFileBeyondLimits(path);
-                std::vector<TFoundFile> records = ReadFileIcons(path, progress, stop);
+                // One mapping of the file serves the limit's test and every
+                // kind of image tried; the records hold it.
+                auto file = pix::MappedFile::openShared(path);
+                const bool beyondLimits = file && IconFileBeyondLimits(path, *file);
+                std::vector<TFoundFile> records = ReadFileIcons(path, file, progress, stop);
+                if (!records.empty()) {
+                    // Reading the records touched a little of every image; the
+                    // pane's pictures read again only what is shown.
+                    file->dropResidentPages();
+                }
                 {
                     std::lock_guard lock(mutex_);
                     if (beyondLimits) {

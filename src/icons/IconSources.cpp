@@ -61,7 +61,7 @@ std::optional<pix::ReadError> FirstImageProblem(
 // A module's reason: its resource directory, then the first of its images
 // that cannot be made into an icon, then resources whose data lies outside
 // the file.
-pix::ReadError WhyModuleHasNoIcons(const winres::Module& module, uint64_t fileSize) {
+pix::ReadError WhyModuleHasNoIcons(const winres::Module& module, const pix::MappedFile& file) {
     if (auto damage = module.resourceDamage()) {
         return *damage;
     }
@@ -79,14 +79,11 @@ pix::ReadError WhyModuleHasNoIcons(const winres::Module& module, uint64_t fileSi
     };
     collect(winres::RT_ICON);
     collect(winres::RT_GROUP_ICON);
-    auto file = pix::MappedFile::open(module.path());
-    if (file) {
-        if (auto problem = FirstImageProblem(file->bytes(), blocks)) {
-            return *problem;
-        }
+    if (auto problem = FirstImageProblem(file.bytes(), blocks)) {
+        return *problem;
     }
     if (outside) {
-        return pix::ReadError::damaged(fileSize, "the file ends before the data of its icons");
+        return pix::ReadError::damaged(file.size(), "the file ends before the data of its icons");
     }
     if (blocks.empty() && module.enumNames(winres::RT_GROUP_ICON).empty()) {
         return pix::ReadError::noIcons();
@@ -108,13 +105,19 @@ pix::ReadError WhyIconFileHasNoIcons(const IconFileIndex& index) {
 }  // namespace
 
 pix::ReadError WhyNoIcons(const std::string& path) {
-    auto module = winres::Module::openChecked(path);
+    return WhyNoIcons(path, pix::MappedFile::openShared(path));
+}
+
+pix::ReadError WhyNoIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file) {
+    if (!file) {
+        return pix::ReadError::notRecognised("cannot be mapped");
+    }
+    auto module = winres::Module::openChecked(file, path);
     if (module) {
-        auto size = pix::StampOf(path);
-        return WhyModuleHasNoIcons(*module.value(), size ? size->size : 0);
+        return WhyModuleHasNoIcons(*module.value(), *file);
     }
     if (IsCursorFileName(path)) {
-        auto cursors = ReadCursorFileIndex(path);
+        auto cursors = ReadCursorFileIndex(file);
         if (!cursors) {
             return pix::ReadError::notRecognised(
                 "no readable cursor file: its header or directory is damaged");
@@ -123,7 +126,7 @@ pix::ReadError WhyNoIcons(const std::string& path) {
                                                                : "no cursor image can be read");
     }
     // Not a module: an icon file, by its name or by its header.
-    auto index = ReadIconFileIndexChecked(path);
+    auto index = ReadIconFileIndexChecked(std::move(file));
     if (index) {
         return WhyIconFileHasNoIcons(*index.value());
     }
@@ -136,12 +139,13 @@ pix::ReadError WhyNoIcons(const std::string& path) {
 
 namespace {
 
-// One reading of one file: finds its images and makes their records, holding
-// the file's mapping for all of them.
+// One reading of one file: finds its images and makes their records over the
+// one mapping of the file that every kind of image tried reads.
 class FileReading {
 public:
-    FileReading(const std::string& path, const ReadProgress& progress, std::stop_token stop)
-        : path_(path), readFrom_(path), progress_(progress), stop_(std::move(stop)) {}
+    FileReading(const std::string& path, std::shared_ptr<const pix::MappedFile> file,
+                const ReadProgress& progress, std::stop_token stop)
+        : path_(path), file_(std::move(file)), progress_(progress), stop_(std::move(stop)) {}
 
     std::vector<TFoundFile> run();
 
@@ -150,82 +154,60 @@ private:
     bool addIconFileIcons();
     void addModuleCursors(const winres::Module& module);
     void addCursorFileImages();
-    void addShellIcons();
-    // The source of the coming records, mapped once for all of them; false
-    // when the file cannot be mapped.
-    bool holdFile();
-    void holdMapping(std::shared_ptr<const pix::MappedFile> file);
+    void addShellIcons(const winres::Module* module);
     void add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
              bool shellSize);
     void progress(size_t done, size_t total, bool last) const;
     bool stopped() const { return stop_.stop_requested(); }
 
     const std::string& path_;
-    // The file the module's resources are read from (a system library's
-    // resource module), or path_.
+    // The mapping every kind of image is read from: the file's own, or the
+    // resource module's that a system library's icons are read from
+    // (readFrom_ then names that file).
+    std::shared_ptr<const pix::MappedFile> file_;
     std::string readFrom_;
     const ReadProgress& progress_;
     std::stop_token stop_;
+    // The source of the records, made with the first of them.
     std::shared_ptr<const IconSource> source_;
     std::vector<TFoundFile> found_;
 };
 
 std::vector<TFoundFile> FileReading::run() {
+    if (!file_) {
+        return {};
+    }
     try {
-        std::unique_ptr<winres::Module> module = winres::LoadDataModule(path_);
-        if (module) {
+        auto opened = winres::Module::openChecked(file_, path_);
+        std::unique_ptr<winres::Module> module = opened ? std::move(opened.value()) : nullptr;
+        if (module && module->resourceFile() != path_) {
+            file_ = module->mapping();
             readFrom_ = module->resourceFile();
         }
+        // Only PE32 and PE32+ modules load as data modules (LoadDataModule).
+        const bool dataModule = module && module->format() != winres::ModuleFormat::NE;
+        const bool namedIco = platform::HasExtension(path_, ".ico");
         bool found = false;
-        if (module) {
+        if (dataModule) {
             found = addModuleIcons(*module);
-        } else if (platform::HasExtension(path_, ".ico")) {
+        } else if (namedIco) {
             found = addIconFileIcons();
         }
         if (!found && !stopped()) {
-            addShellIcons();
+            addShellIcons(module.get());
         }
-        if (module) {
+        if (dataModule) {
             addModuleCursors(*module);
         } else if (IsCursorFileName(path_)) {
             addCursorFileImages();
-        } else if (!platform::HasExtension(path_, ".ico")) {
+        } else if (module && !namedIco) {
             // 16-bit modules are no data modules, but their cursors are read.
-            if (auto neModule = winres::Module::open(path_)) {
-                addModuleCursors(*neModule);
-            }
-        }
-        // Reading the records touched a little of every image; the pictures
-        // read again only what is shown.
-        if (source_ && source_->bytes) {
-            source_->bytes->dropResidentPages();
-        }
-        if (module) {
-            // The module keeps its own mapping of the file.
-            module->dropResidentPages();
+            addModuleCursors(*module);
         }
     } catch (const std::exception&) {
         // A file that fails half-way keeps the records it made.
     }
     return std::move(found_);
-}
-
-bool FileReading::holdFile() {
-    if (source_) {
-        return true;
-    }
-    auto file = pix::MappedFile::open(readFrom_);
-    if (!file) {
-        return false;
-    }
-    holdMapping(std::make_shared<const pix::MappedFile>(std::move(*file)));
-    return true;
-}
-
-void FileReading::holdMapping(std::shared_ptr<const pix::MappedFile> file) {
-    if (!source_) {
-        source_ = MakeIconSource(path_, std::move(file), readFrom_);
-    }
 }
 
 bool FileReading::addModuleIcons(const winres::Module& module) {
@@ -236,7 +218,7 @@ bool FileReading::addModuleIcons(const winres::Module& module) {
             ids.push_back(name.id);
         }
     }
-    if (ids.empty() || !holdFile()) {
+    if (ids.empty()) {
         return false;
     }
     // The flag tells whether the last image tried gave an icon: a module whose
@@ -269,23 +251,23 @@ bool FileReading::addModuleIcons(const winres::Module& module) {
 }
 
 bool FileReading::addIconFileIcons() {
-    auto index = ReadIconFileIndex(path_);
+    auto index = ReadIconFileIndexChecked(file_);
     if (!index) {
         return false;
     }
-    holdMapping(index->file);
+    const IconFileIndex& iconFile = *index.value();
     bool found = false;
-    for (size_t i = 0; i < index->images.size() && !stopped(); ++i) {
-        progress(i, index->images.size(), false);
-        const IconFileIndex::Image& image = index->images[i];
+    for (size_t i = 0; i < iconFile.images.size() && !stopped(); ++i) {
+        progress(i, iconFile.images.size(), false);
+        const IconFileIndex::Image& image = iconFile.images[i];
         if (!image.hasIcon) {
             continue;
         }
         found = true;
-        add(static_cast<int>(i), kOwnImageKind, DescribeImageBlock(index->block(i)), image.offset,
+        add(static_cast<int>(i), kOwnImageKind, DescribeImageBlock(iconFile.block(i)), image.offset,
             image.size, /*shellSize=*/false);
     }
-    progress(index->images.size(), index->images.size(), true);
+    progress(iconFile.images.size(), iconFile.images.size(), true);
     return found;
 }
 
@@ -307,9 +289,6 @@ void FileReading::addModuleCursors(const winres::Module& module) {
         if (!gfx::CanMakeIcon(block)) {
             continue;
         }
-        if (!holdFile()) {
-            return;
-        }
         add(static_cast<int16_t>(names[i].id), kCursorImageKind, DescribeImageBlock(block),
             location->offset + kCursorHotspotSize, block.size(), /*shellSize=*/false);
     }
@@ -319,11 +298,10 @@ void FileReading::addModuleCursors(const winres::Module& module) {
 }
 
 void FileReading::addCursorFileImages() {
-    auto index = ReadCursorFileIndex(path_);
+    auto index = ReadCursorFileIndex(file_);
     if (!index) {
         return;
     }
-    holdMapping(index->file);
     for (size_t i = 0; i < index->images.size() && !stopped(); ++i) {
         progress(i, index->images.size(), false);
         std::span<const uint8_t> block = index->block(i);
@@ -336,12 +314,11 @@ void FileReading::addCursorFileImages() {
     progress(index->images.size(), index->images.size(), true);
 }
 
-void FileReading::addShellIcons() {
-    std::vector<gfx::ExtractedBlock> extracted = gfx::ExtractIconBlocks(path_);
-    if (extracted.empty() || !holdFile()) {
-        return;
-    }
-    std::span<const uint8_t> bytes = source_->bytes->bytes();
+void FileReading::addShellIcons(const winres::Module* module) {
+    // The extraction reads modules of every format, and icon files.
+    std::vector<gfx::ExtractedBlock> extracted =
+        module != nullptr ? gfx::ExtractIconBlocks(*module) : gfx::ExtractIconBlocks(path_, file_);
+    std::span<const uint8_t> bytes = file_->bytes();
     for (size_t i = 0; i < extracted.size() && !stopped(); ++i) {
         progress(i, extracted.size(), false);
         const gfx::ExtractedBlock& block = extracted[i];
@@ -370,6 +347,9 @@ void FileReading::add(int number, int kind, const ImageFacts& facts, size_t offs
     record.Offset = offset;
     record.Size = size;
     record.ShellSize = shellSize;
+    if (!source_) {
+        source_ = MakeIconSource(path_, file_, readFrom_);
+    }
     record.Source = source_;
 }
 
@@ -385,7 +365,13 @@ void FileReading::progress(size_t done, size_t total, bool last) const {
 
 std::vector<TFoundFile> ReadFileIcons(const std::string& path, const ReadProgress& progress,
                                       std::stop_token stop) {
-    return FileReading(path, progress, std::move(stop)).run();
+    return ReadFileIcons(path, pix::MappedFile::openShared(path), progress, std::move(stop));
+}
+
+std::vector<TFoundFile> ReadFileIcons(const std::string& path,
+                                      std::shared_ptr<const pix::MappedFile> file,
+                                      const ReadProgress& progress, std::stop_token stop) {
+    return FileReading(path, std::move(file), progress, std::move(stop)).run();
 }
 
 IconCollection::IconCollection()
@@ -454,6 +440,11 @@ void IconCollection::append(std::vector<TFoundFile> records) {
 
 void IconCollection::GetAllIcons(const std::string& path, const ReadProgress& progress) {
     append(ReadFileIcons(path, progress));
+}
+
+void IconCollection::GetAllIcons(const std::string& path,
+                                 std::shared_ptr<const pix::MappedFile> file) {
+    append(ReadFileIcons(path, std::move(file)));
 }
 
 bool IconCollection::IsPngImage(int row) const {

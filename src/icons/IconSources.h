@@ -45,12 +45,19 @@ using ReadProgress = std::function<void(int done, int total)>;
 // found so far. A file that cannot be read gives no records.
 std::vector<TFoundFile> ReadFileIcons(const std::string& path, const ReadProgress& progress = {},
                                       std::stop_token stop = {});
+// The same for the file mapped already (path names it): the mapping serves
+// every kind of image tried, and the records hold it. A null file gives none.
+std::vector<TFoundFile> ReadFileIcons(const std::string& path,
+                                      std::shared_ptr<const pix::MappedFile> file,
+                                      const ReadProgress& progress = {}, std::stop_token stop = {});
 
 // Why GetAllIcons finds no icon in a readable file: it is no module or icon
 // file, its headers or images are damaged (at an offset in the file), its
 // images are beyond this program's limits, or it holds no icon. Reads the
 // file again; meant for the rare file that gave nothing.
 pix::ReadError WhyNoIcons(const std::string& path);
+// The same over the file mapped already.
+pix::ReadError WhyNoIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file);
 
 class IconCollection {
 public:
@@ -81,6 +88,8 @@ public:
 
     // Appends every icon of the file; clears nothing.
     void GetAllIcons(const std::string& path, const ReadProgress& progress = {});
+    // The same for the file mapped already.
+    void GetAllIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file);
 
     // The file filter's cheap test: does the shell's extraction find icon 0?
     static bool TestIcons(const std::string& path);

@@ -199,7 +199,7 @@ bool WritePng(const RgbaPicture& picture, const std::string& path) {
     // A new thumbnail is a cache entry that is made again when lost, so it is
     // moved into place whole but not synced: a sync would cost more than
     // everything else the program does.
-    pix::AtomicFile out(path, pix::Durability::Deferred);
+    pix::AtomicFile out(path, pix::Durability::NoSync);
     return out.isOpen() && out.write(*file) && out.commit();
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 TEST(AtomicFile, CommitsNewAndExistingTargetsLeavingNothingElse) {
     pixtest::ScratchDir dir;
-    for (Durability durability : {Durability::Sync, Durability::Deferred}) {
+    for (Durability durability : {Durability::Sync, Durability::SyncFile, Durability::NoSync}) {
         for (const char* text : {"first", "second, longer"}) {
             AtomicFile file(dir.file("a.txt"), durability);
             ASSERT_TRUE(file.isOpen());
@@ -72,24 +72,27 @@ TEST(AtomicFile, TargetThatIsAFolderIsRefused) {
     EXPECT_FALSE(WriteFileAtomically(dir.file("missing/a.ico"), std::vector<uint8_t>{'x'}));
 }
 
-TEST(DeferredSync, WritesOfARunAreInPlaceAndSyncedOnce) {
-    pixtest::ScratchDir dir;
-    {
-        DeferredSync sync;
-        EXPECT_EQ(DeferredSync::current(), &sync);
+TEST(WriteRun, WritesOfARunAreInPlaceFlushedOrNot) {
+    for (WriteRun::Flush flush : {WriteRun::Flush::None, WriteRun::Flush::WrittenFiles}) {
+        pixtest::ScratchDir dir;
         {
-            DeferredSync inner;  // leaves the work to the outer scope
-            EXPECT_EQ(DeferredSync::current(), &sync);
+            WriteRun run(flush);
+            EXPECT_EQ(WriteRun::current(), &run);
+            {
+                WriteRun inner;  // leaves the files to the outer scope
+                EXPECT_EQ(WriteRun::current(), &run);
+            }
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_TRUE(
+                    WriteFileAtomically(dir.file(std::to_string(i)),
+                                        std::vector<uint8_t>(100, static_cast<uint8_t>(i))));
+            }
+            EXPECT_EQ(NamesIn(dir.path()).size(), 20u);
+            EXPECT_TRUE(run.finish());
         }
-        for (int i = 0; i < 20; ++i) {
-            ASSERT_TRUE(WriteFileAtomically(dir.file(std::to_string(i)),
-                                            std::vector<uint8_t>(100, static_cast<uint8_t>(i))));
-        }
-        EXPECT_EQ(NamesIn(dir.path()).size(), 20u);
-        EXPECT_TRUE(sync.finish());
+        EXPECT_EQ(WriteRun::current(), nullptr);
+        EXPECT_EQ(pixtest::ReadFileBytes(dir.file("7")), std::vector<uint8_t>(100, 7));
     }
-    EXPECT_EQ(DeferredSync::current(), nullptr);
-    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("7")), std::vector<uint8_t>(100, 7));
 }
 
 }  // namespace

@@ -40,6 +40,33 @@ TEST(MappedFile, PagesLostToATruncationReadAsZeros) {
     EXPECT_EQ(bytes[page - 1], 0xAB);
     EXPECT_EQ(bytes[page], 0);
     EXPECT_EQ(bytes[3 * page - 1], 0);
+    // What lies before the cut is the file's; what reaches past it is not.
+    EXPECT_TRUE(file->intact(0, page));
+    EXPECT_FALSE(file->intact(page - 1, 2));
+    EXPECT_FALSE(file->intact(2 * page, page));
+}
+
+// The lost bytes of a file cut inside a page, or of pages read as zeros
+// while the file had shrunk, are told apart from the file's own bytes: by
+// the size the file has now, and by the pages the guard served.
+TEST(MappedFile, IntactTellsBytesLostToAShrinkingFile) {
+    pixtest::ScratchDir dir;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string path = dir.write("shrinking.dll", std::vector<uint8_t>(3 * page, 0xAB));
+    auto file = pix::MappedFile::open(path);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_TRUE(file->intact(0, 3 * page));
+    EXPECT_FALSE(file->intact(2 * page, page + 1));  // past the mapping
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(page + 10)), 0);
+    EXPECT_EQ(file->bytes()[page + 9], 0xAB);
+    EXPECT_EQ(file->bytes()[page + 10], 0);  // inside the kept page: no fault
+    EXPECT_TRUE(file->intact(0, page + 10));
+    EXPECT_FALSE(file->intact(page, 11));
+    // Grown back, the size says nothing; the page served as zeros still does.
+    EXPECT_EQ(file->bytes()[2 * page], 0);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(3 * page)), 0);
+    EXPECT_TRUE(file->intact(0, 2 * page));
+    EXPECT_FALSE(file->intact(2 * page, 1));
 }
 
 // A bus error that is no read of a mapped file still ends the process.

@@ -195,6 +195,27 @@ TEST(Extractor, KeepsExistingFilesUnlessForced) {
     EXPECT_NE(pixtest::ReadFileBytes(existing), mine);
 }
 
+// --sync flushes the files it wrote; what it writes is what a run without it
+// writes.
+TEST(Extractor, SyncWritesTheSameFiles) {
+    pixtest::ScratchDir dir;
+    const std::string input = Quoted(FixtureModule("images"));
+    ASSERT_EQ(Extract("-f png -o " + Quoted(dir.file("plain")) + " " + input).status, 0);
+    ASSERT_EQ(Extract("--sync -f png -o " + Quoted(dir.file("synced")) + " " + input).status, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("plain"))) {
+        const std::string name = entry.path().filename().string();
+        names.push_back(name);
+        EXPECT_EQ(pixtest::ReadFileBytes(dir.file("synced/" + name)),
+                  pixtest::ReadFileBytes(entry.path().string()))
+            << name;
+    }
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("synced")),
+                            std::filesystem::directory_iterator()),
+              6);
+}
+
 // An icon file gives one file per image, each holding just that image; the
 // whole file is not copied once per image.
 TEST(Extractor, EachImageOfAnIconFileIsSavedAlone) {

@@ -1,9 +1,14 @@
 // Saving icon-pane rows as icon files and pictures.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "export/IconSaves.h"
 #include "export/RowSaving.h"
 #include "icons/IconFormats.h"
+#include "icons/IconSources.h"
 #include "support/FoundRecords.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
@@ -136,6 +141,48 @@ TEST_F(FindRowIconTest, PicturesShowTheBackgroundWhereTransparent) {
     EXPECT_EQ(bmp[54], 0);
     EXPECT_EQ(bmp[55], 0);
     EXPECT_EQ(bmp[56], 255);
+}
+
+// An icon file of three images of 64 x 64 at 32 bits, each more than a page.
+Bytes ThreeLargeImages() {
+    auto fill = [](gfx::Argb c) { return [c](int, int) { return c; }; };
+    return pixtest::MakeIcoFile(
+        {pixtest::MakeDibBlock(64, 64, DibFormat::Argb32, fill(0xFFFF0000)),
+         pixtest::MakeDibBlock(64, 64, DibFormat::Argb32, fill(0xFF00FF00)),
+         pixtest::MakeDibBlock(64, 64, DibFormat::Argb32, fill(0xFF0000FF))});
+}
+
+// A file that shrinks after its icons were read: its lost bytes read as zeros,
+// and no picture is made of them, whether the file shrank before the save or
+// while it ran. Rows before the cut are saved as before.
+TEST_F(SilentMessages, RowsOfAFileThatShrankAreNotSaved) {
+    const std::string path = dir.write("shrinking.ico", ThreeLargeImages());
+    std::vector<icons::TFoundFile> rows = icons::ReadFileIcons(path);
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(rows[1].Offset + 100)), 0);
+    EXPECT_TRUE(rows[0].Intact());
+    EXPECT_FALSE(rows[1].Intact());
+    EXPECT_FALSE(rows[2].Intact());
+
+    gfx::ImageList noList(32, 32);
+    std::filesystem::create_directory(dir.file("out"));
+    RowsSaveResult saved = SaveRowsAsPng(rows, {"a", "b", "c"}, dir.file("out/"), noList, nullptr);
+    EXPECT_TRUE(saved.ok());
+    EXPECT_EQ(saved.filesWritten, 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/a.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/b.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/c.png")));
+    EXPECT_FALSE(SaveRowAsPngAt(rows[2], dir.file("single.png"), noList));
+
+    // Cut while the save runs: the file it wrote goes again.
+    GuardedSave cut = SaveIfIntact(rows[0], [&] {
+        auto written = SaveRowAsPng(rows[0], nullptr, RowIconUse::MultiSave, dir.file("cut.png"));
+        EXPECT_EQ(::truncate(path.c_str(), 10), 0);
+        return written;
+    });
+    EXPECT_TRUE(cut.damaged);
+    EXPECT_FALSE(cut.result);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cut.png")));
 }
 
 }  // namespace

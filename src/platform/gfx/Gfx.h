@@ -16,6 +16,13 @@
 
 #include "base/ReadError.h"
 
+namespace pix {
+class MappedFile;
+}
+namespace winres {
+class Module;
+}
+
 namespace gfx {
 
 // A pixel as 0xAARRGGBB (the layout of QImage::Format_ARGB32).
@@ -301,6 +308,11 @@ struct ExtractedBlock {
 };
 inline constexpr int kExtractedIconSize = 32;
 std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path);
+// The same for the file mapped already, which path names.
+std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path,
+                                              std::shared_ptr<const pix::MappedFile> file);
+// The same for a module opened already.
+std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module);
 
 // ExtractIconA: the icon at index, or null.
 IconPtr ExtractIcon(const std::string& path, int index);

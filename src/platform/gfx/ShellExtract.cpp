@@ -157,35 +157,39 @@ IconPtr IconOfIcoFile(const pix::MappedFile& file) {
                                     kExtractedSize, kExtractedSize);
 }
 
-std::optional<pix::MappedFile> OpenIcoFile(const std::string& path) {
-    auto file = pix::MappedFile::open(path);
-    if (!file || file->size() > kMaxIconFileSize ||
-        !IcoEntryCount(pix::ByteReader(file->bytes()))) {
-        return std::nullopt;
-    }
-    return file;
+bool IsIcoFile(const pix::MappedFile& file) {
+    return file.size() <= kMaxIconFileSize && IcoEntryCount(pix::ByteReader(file.bytes()));
 }
 
 // A file the extraction understands: a module, or an icon file (recognised by
 // its header; a name ending in .ico only decides which is tried first).
 struct IconFile {
     std::unique_ptr<winres::Module> module;
-    std::optional<pix::MappedFile> ico;
+    std::shared_ptr<const pix::MappedFile> ico;
 };
 
-IconFile OpenIconFile(const std::string& path) {
+IconFile OpenIconFile(const std::string& path, std::shared_ptr<const pix::MappedFile> mapped) {
     IconFile file;
+    if (!mapped) {
+        return file;
+    }
     const bool namedIco = platform::HasExtension(path, ".ico");
-    if (namedIco && (file.ico = OpenIcoFile(path))) {
+    if (namedIco && IsIcoFile(*mapped)) {
+        file.ico = std::move(mapped);
         return file;
     }
-    if ((file.module = winres::Module::open(path))) {
+    if (auto module = winres::Module::openChecked(mapped, path)) {
+        file.module = std::move(module.value());
         return file;
     }
-    if (!namedIco) {
-        file.ico = OpenIcoFile(path);
+    if (!namedIco && IsIcoFile(*mapped)) {
+        file.ico = std::move(mapped);
     }
     return file;
+}
+
+IconFile OpenIconFile(const std::string& path) {
+    return OpenIconFile(path, pix::MappedFile::openShared(path));
 }
 
 }  // namespace
@@ -221,30 +225,41 @@ std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int c
 }
 
 std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path) {
-    std::vector<ExtractedBlock> blocks;
-    IconFile file = OpenIconFile(path);
+    return ExtractIconBlocks(path, pix::MappedFile::openShared(path));
+}
+
+std::vector<ExtractedBlock> ExtractIconBlocks(const std::string& path,
+                                              std::shared_ptr<const pix::MappedFile> mapped) {
+    IconFile file = OpenIconFile(path, std::move(mapped));
     if (file.module) {
-        // Groups may share their images; each distinct block is checked once.
-        std::map<std::pair<size_t, size_t>, bool> usable;
-        const std::vector<winres::ResourceName> groups =
-            file.module->enumNames(winres::RT_GROUP_ICON);
-        for (size_t group = 0; group < groups.size(); ++group) {
-            auto location = ImageOfGroup(*file.module, groups[group]);
-            if (!location) {
-                continue;
-            }
-            auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
-            if (added) {
-                it->second = CanMakeIcon(file.module->data(*location));
-            }
-            if (it->second) {
-                blocks.push_back({location->offset, location->size, group});
-            }
-        }
-    } else if (file.ico) {
+        return ExtractIconBlocks(*file.module);
+    }
+    std::vector<ExtractedBlock> blocks;
+    if (file.ico) {
         auto image = ImageOfIcoFile(*file.ico);
         if (image && CanMakeIcon(file.ico->bytes().subspan(image->offset, image->size))) {
             blocks.push_back(*image);
+        }
+    }
+    return blocks;
+}
+
+std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module) {
+    std::vector<ExtractedBlock> blocks;
+    // Groups may share their images; each distinct block is checked once.
+    std::map<std::pair<size_t, size_t>, bool> usable;
+    const std::vector<winres::ResourceName> groups = module.enumNames(winres::RT_GROUP_ICON);
+    for (size_t group = 0; group < groups.size(); ++group) {
+        auto location = ImageOfGroup(module, groups[group]);
+        if (!location) {
+            continue;
+        }
+        auto [it, added] = usable.try_emplace({location->offset, location->size}, false);
+        if (added) {
+            it->second = CanMakeIcon(module.data(*location));
+        }
+        if (it->second) {
+            blocks.push_back({location->offset, location->size, group});
         }
     }
     return blocks;

@@ -26,7 +26,8 @@ std::optional<ResourceLocation> LocationInside(const pix::ByteReader& data, size
     return ResourceLocation{offset, size};
 }
 
-MappedModule::MappedModule(pix::MappedFile file, std::string path, ModuleFormat format)
+MappedModule::MappedModule(std::shared_ptr<const pix::MappedFile> file, std::string path,
+                           ModuleFormat format)
     : file_(std::move(file)), path_(std::move(path)), format_(format) {}
 
 std::vector<ResourceName> MappedModule::enumNames(uint16_t type) const {

@@ -6,6 +6,7 @@
 // thousands of resources stays cheap.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -39,7 +40,8 @@ std::optional<ResourceLocation> LocationInside(const pix::ByteReader& data, size
 
 class MappedModule : public Module {
 public:
-    MappedModule(pix::MappedFile file, std::string path, ModuleFormat format);
+    MappedModule(std::shared_ptr<const pix::MappedFile> file, std::string path,
+                 ModuleFormat format);
 
     ModuleFormat format() const override { return format_; }
     const std::string& path() const override { return path_; }
@@ -48,16 +50,16 @@ public:
     }
     // Marks the module as read from file in place of its own path.
     void setResourceFile(std::string file) { resourceFile_ = std::move(file); }
+    std::shared_ptr<const pix::MappedFile> mapping() const override { return file_; }
     std::vector<ResourceName> enumNames(uint16_t type) const override;
     std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
                                          uint32_t* lastError) const override;
     std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
                                          uint32_t* lastError) const override;
     std::span<const uint8_t> data(const ResourceLocation& location) const override;
-    void dropResidentPages() const override { file_.dropResidentPages(); }
 
 protected:
-    pix::ByteReader bytes() const { return pix::ByteReader(file_.bytes()); }
+    pix::ByteReader bytes() const { return pix::ByteReader(file_->bytes()); }
 
     // False when the module has no readable resource table at all; the system
     // then reports ERROR_RESOURCE_DATA_NOT_FOUND for every lookup.
@@ -86,7 +88,7 @@ private:
     const std::optional<ResourceLocation>& locationOf(const ResourceEntry& entry) const;
     static TypeIndex makeIndex(TypeEntries entries);
 
-    pix::MappedFile file_;
+    std::shared_ptr<const pix::MappedFile> file_;
     std::string path_;
     std::string resourceFile_;  // empty: the module's own path
     ModuleFormat format_;

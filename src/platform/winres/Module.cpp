@@ -42,13 +42,10 @@ std::string SystemErrorText(uint32_t code) {
 
 namespace {
 
-pix::Checked<std::unique_ptr<Module>> OpenModuleBytes(const std::string& file,
-                                                      const std::string& path) {
-    auto mapped = pix::MappedFile::open(file);
-    if (!mapped) {
-        return pix::ReadError::notRecognised("cannot be mapped");
-    }
-    const pix::ByteReader image(mapped->bytes());
+// The module in the mapping, known by path.
+pix::Checked<std::unique_ptr<Module>> OpenMappedModule(std::shared_ptr<const pix::MappedFile> file,
+                                                       const std::string& path) {
+    const pix::ByteReader image(file->bytes());
     if (image.u16(0) != kMzSignature) {
         return pix::ReadError::notRecognised();
     }
@@ -62,38 +59,34 @@ pix::Checked<std::unique_ptr<Module>> OpenModuleBytes(const std::string& file,
             "Windows header at " + std::to_string(*newHeader) + " lies past the end of the file");
     }
     if (image.u32(*newHeader) == kPeSignature) {
-        return detail::OpenPeModule(std::move(*mapped), path, *newHeader);
+        return detail::OpenPeModule(std::move(file), path, *newHeader);
     }
     if (image.u16(*newHeader) == kNeSignature) {
-        return detail::OpenNeModule(std::move(*mapped), path, *newHeader);
+        return detail::OpenNeModule(std::move(file), path, *newHeader);
     }
     return pix::ReadError::notRecognised("a DOS program without a Windows header");
-}
-
-// The module in file, known by path (the two differ for a resource module).
-pix::Checked<std::unique_ptr<Module>> OpenModuleFile(const std::string& file,
-                                                     const std::string& path) {
-    auto checked = OpenModuleBytes(file, path);
-    if (checked && file != path) {
-        static_cast<detail::MappedModule&>(*checked.value()).setResourceFile(file);
-    }
-    return checked;
 }
 
 bool HoldsIcons(const Module& module) {
     return !module.enumNames(RT_GROUP_ICON).empty() || !module.enumNames(RT_ICON).empty();
 }
 
-// The resource module of a system library, when it exists and holds icons.
+// The resource module of a system library, opened under the library's path,
+// when it exists and holds icons.
 std::unique_ptr<Module> OpenSystemResources(const std::string& path) {
     auto resources = SystemResourcesFileOf(platform::AbsolutePath(path));
     if (!resources) {
         return nullptr;
     }
-    auto module = OpenModuleFile(*resources, path);
+    auto file = pix::MappedFile::openShared(*resources);
+    if (!file) {
+        return nullptr;
+    }
+    auto module = OpenMappedModule(std::move(file), path);
     if (!module || !HoldsIcons(*module.value())) {
         return nullptr;
     }
+    static_cast<detail::MappedModule&>(*module.value()).setResourceFile(*resources);
     return std::move(module.value());
 }
 
@@ -103,7 +96,19 @@ pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& pat
     if (auto resources = OpenSystemResources(path)) {
         return resources;
     }
-    return OpenModuleFile(path, path);
+    auto file = pix::MappedFile::openShared(path);
+    if (!file) {
+        return pix::ReadError::notRecognised("cannot be mapped");
+    }
+    return OpenMappedModule(std::move(file), path);
+}
+
+pix::Checked<std::unique_ptr<Module>> Module::openChecked(
+    std::shared_ptr<const pix::MappedFile> file, const std::string& path) {
+    if (auto resources = OpenSystemResources(path)) {
+        return resources;
+    }
+    return OpenMappedModule(std::move(file), path);
 }
 
 std::unique_ptr<Module> Module::open(const std::string& path) {

@@ -14,6 +14,10 @@
 
 #include "base/ReadError.h"
 
+namespace pix {
+class MappedFile;
+}
+
 namespace winres {
 
 // Resource type identifiers as the Win32 API numbers them. NE files store them
@@ -66,12 +70,19 @@ public:
     // mapped, is no module at all, or its headers are damaged.
     static pix::Checked<std::unique_ptr<Module>> openChecked(const std::string& path);
 
+    // The same for a file mapped already (path names it), so that one mapping
+    // serves every reader of the file.
+    static pix::Checked<std::unique_ptr<Module>> openChecked(
+        std::shared_ptr<const pix::MappedFile> file, const std::string& path);
+
     virtual ModuleFormat format() const = 0;
     virtual const std::string& path() const = 0;
 
     // The file the resources are read from: path() itself, or the resource
     // module the system takes a system library's resources from.
     virtual const std::string& resourceFile() const { return path(); }
+    // The mapping of resourceFile() that the resources' bytes lie in.
+    virtual std::shared_ptr<const pix::MappedFile> mapping() const = 0;
 
     // The names of every resource of the type, in directory order: named
     // entries first, then identifiers ascending. Empty when there are none.
@@ -89,10 +100,6 @@ public:
 
     // The resource's bytes inside the mapping (valid while the module lives).
     virtual std::span<const uint8_t> data(const ResourceLocation& location) const = 0;
-
-    // Lets the pages of the file that were looked at go from memory; they are
-    // read again when next needed.
-    virtual void dropResidentPages() const = 0;
 
     // Why the module's headers name a resource directory that cannot be read
     // (it lies past the end of a cut-off file, say); nullopt when the

@@ -33,7 +33,8 @@ constexpr uint16_t kMaxAlignShift = 15;
 class NeModule : public MappedModule {
 public:
     // table: the resource table's file offset, nullopt when there is none.
-    NeModule(pix::MappedFile file, std::string path, std::optional<size_t> table, uint16_t shift,
+    NeModule(std::shared_ptr<const pix::MappedFile> file, std::string path,
+             std::optional<size_t> table, uint16_t shift,
              std::optional<pix::ReadError> damage = std::nullopt)
         : MappedModule(std::move(file), std::move(path), ModuleFormat::NE),
           shift_(shift),
@@ -136,9 +137,9 @@ private:
 
 }  // namespace
 
-pix::Checked<std::unique_ptr<Module>> OpenNeModule(pix::MappedFile file, std::string path,
-                                                   size_t neOffset) {
-    const pix::ByteReader image(file.bytes());
+pix::Checked<std::unique_ptr<Module>> OpenNeModule(std::shared_ptr<const pix::MappedFile> file,
+                                                   std::string path, size_t neOffset) {
+    const pix::ByteReader image(file->bytes());
     if (!image.contains(neOffset, kNeHeaderSize)) {
         return pix::ReadError::damaged(neOffset, "NE header ends past the end of the file");
     }

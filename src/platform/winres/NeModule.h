@@ -15,7 +15,7 @@ namespace winres::detail {
 
 // Opens the NE file whose "NE" header lies at neOffset; damaged when the
 // header does not fit in the file.
-pix::Checked<std::unique_ptr<Module>> OpenNeModule(pix::MappedFile file, std::string path,
-                                                   size_t neOffset);
+pix::Checked<std::unique_ptr<Module>> OpenNeModule(std::shared_ptr<const pix::MappedFile> file,
+                                                   std::string path, size_t neOffset);
 
 }  // namespace winres::detail

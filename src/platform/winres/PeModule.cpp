@@ -145,7 +145,7 @@ uint32_t ReadResourceRva(const pix::ByteReader& image, size_t optionalHeader, ui
 
 class PeModule : public MappedModule {
 public:
-    PeModule(pix::MappedFile file, std::string path, ModuleFormat format,
+    PeModule(std::shared_ptr<const pix::MappedFile> file, std::string path, ModuleFormat format,
              std::vector<Section> sections, uint32_t resourceRva)
         : MappedModule(std::move(file), std::move(path), format), sections_(std::move(sections)) {
         auto range = resourceRva != 0 ? fileRangeOf(resourceRva) : std::nullopt;
@@ -270,9 +270,9 @@ private:
 
 }  // namespace
 
-pix::Checked<std::unique_ptr<Module>> OpenPeModule(pix::MappedFile file, std::string path,
-                                                   size_t peOffset) {
-    const pix::ByteReader image(file.bytes());
+pix::Checked<std::unique_ptr<Module>> OpenPeModule(std::shared_ptr<const pix::MappedFile> file,
+                                                   std::string path, size_t peOffset) {
+    const pix::ByteReader image(file->bytes());
     const size_t coff = peOffset + kSignatureSize;
     const size_t optionalHeader = coff + kCoffHeaderSize;
     auto sectionCount = image.u16(coff + kCoffNumberOfSections);

@@ -16,7 +16,7 @@ namespace winres::detail {
 // Opens the PE file whose "PE\0\0" signature lies at peOffset; damaged when
 // its headers or section table do not fit in the file or the optional header
 // is neither PE32 nor PE32+.
-pix::Checked<std::unique_ptr<Module>> OpenPeModule(pix::MappedFile file, std::string path,
-                                                   size_t peOffset);
+pix::Checked<std::unique_ptr<Module>> OpenPeModule(std::shared_ptr<const pix::MappedFile> file,
+                                                   std::string path, size_t peOffset);
 
 }  // namespace winres::detail
