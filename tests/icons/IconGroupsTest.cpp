@@ -51,20 +51,20 @@ TEST(IconGroups, EachGroupOfAModuleIsSavedAsTheIconFileItCameFrom) {
         const iconexport::GroupSave* sizes = Find(saves, "1");
         ASSERT_NE(sizes, nullptr);
         EXPECT_EQ(sizes->extension, ".ico");
-        EXPECT_EQ(sizes->file.imageCount, 4);
-        EXPECT_TRUE(sizes->file.missing.empty());
-        EXPECT_EQ(sizes->file.bytes, pixtest::ReadFileBytes(Fixture("sizes.ico"))) << arch;
+        EXPECT_EQ(sizes->file.imageCount(), 4);
+        EXPECT_TRUE(sizes->file.missing().empty());
+        EXPECT_EQ(sizes->file.bytes(), pixtest::ReadFileBytes(Fixture("sizes.ico"))) << arch;
 
         const iconexport::GroupSave* named = Find(saves, "MAINICON");
         ASSERT_NE(named, nullptr);
-        EXPECT_EQ(named->file.bytes, pixtest::ReadFileBytes(Fixture("two.ico"))) << arch;
+        EXPECT_EQ(named->file.bytes(), pixtest::ReadFileBytes(Fixture("two.ico"))) << arch;
 
         // The missing image is left out and named; the rest is saved.
         const iconexport::GroupSave* partial = Find(saves, "7");
         ASSERT_NE(partial, nullptr);
-        EXPECT_EQ(partial->file.missing, (std::vector<uint16_t>{999}));
-        EXPECT_EQ(partial->file.imageCount, 1);
-        EXPECT_EQ(partial->file.bytes,
+        EXPECT_EQ(partial->file.missing(), (std::vector<uint16_t>{999}));
+        EXPECT_EQ(partial->file.imageCount(), 1);
+        EXPECT_EQ(partial->file.bytes(),
                   pixtest::MakeIcoFile({pixtest::ReadFileBytes(Fixture("img16x4.bin"))}));
     }
 }
@@ -101,7 +101,7 @@ TEST(IconGroups, AnImageBelongsToTheGroupsThatNameIt) {
     // The icon file's group is the file over again.
     auto whole = GroupsOfEntry(Fixture("three.ico"), 0, kOwnImageKind, true);
     ASSERT_EQ(whole.size(), 1u);
-    EXPECT_EQ(whole[0].file.bytes, pixtest::ReadFileBytes(Fixture("three.ico")));
+    EXPECT_EQ(whole[0].file.bytes(), pixtest::ReadFileBytes(Fixture("three.ico")));
 }
 
 // The selection's groups, each once, in row order; a name two groups share
