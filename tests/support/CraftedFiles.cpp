@@ -78,26 +78,27 @@ Bytes MakeSharedGroupModule(uint16_t entries, uint32_t names, bool present) {
     return pe.build();
 }
 
-Bytes MakeBrokenPngGroupModule(uint16_t entries) {
-    Bytes png = MakePngBlock(1024, 1024, [](int x, int y) {
-        return 0xFF000000u | uint32_t(x * 7 + y * 13) % 0xFFFFFFu;
+Bytes BrokenPngBlock(int side, uint32_t seed) {
+    Bytes png = MakePngBlock(side, side, [seed](int x, int y) {
+        return 0xFF000000u | (uint32_t(x * 7 + y * 13) + seed * 2654435761u) % 0xFFFFFFu;
     });
     // The chunks after the signature: length, type, data, checksum each.
+    auto lengthAt = [&png](size_t at) {
+        return size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 |
+               png[at + 3];
+    };
     size_t lastData = 0;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const size_t length = size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 |
-                              size_t{png[at + 2]} << 8 | png[at + 3];
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + lengthAt(at)) {
         if (std::equal(png.begin() + at + 4, png.begin() + at + 8, "IDAT")) {
             lastData = at;
         }
-        at += 12 + length;
-        if (at > png.size()) {
-            break;
-        }
     }
-    const size_t length = size_t{png[lastData]} << 24 | size_t{png[lastData + 1]} << 16 |
-                          size_t{png[lastData + 2]} << 8 | png[lastData + 3];
-    png[lastData + 8 + length] ^= 0xFF;
+    png[lastData + 8 + lengthAt(lastData)] ^= 0xFF;
+    return png;
+}
+
+Bytes MakeBrokenPngGroupModule(uint16_t entries) {
+    const Bytes png = BrokenPngBlock(1024);
     PeBuilder pe;
     pe.addIds(winres::RT_ICON, 1, 1, pe.addData(png));
     std::vector<GroupEntry> members(entries, GroupEntry{DirectoryEntryFor(png), 1});

@@ -35,6 +35,9 @@ Bytes LargeImageBlock();
 // is LargeImageBlock(); else the module has no image at all.
 Bytes MakeSharedGroupModule(uint16_t entries, uint32_t names, bool present = true);
 
+// A PNG image of side x side whose last data chunk has a wrong checksum.
+Bytes BrokenPngBlock(int side, uint32_t seed = 0);
+
 // A module of one icon group of entries entries, all naming one PNG image of
 // 1024 x 1024 whose last data chunk has a wrong checksum: its header passes,
 // its pixels cannot be decoded.
