@@ -66,10 +66,15 @@ public:
 
     // The image's facts when an icon can be made of it, judged from its header
     // alone; each distinct block is judged once.
-    std::optional<Candidate> usable(std::span<const uint8_t> block) {
+    // checked: an icon is known to be made of it (an icon file's index says so).
+    std::optional<Candidate> usable(std::span<const uint8_t> block, bool checked = false) {
+        if (checked) {
+            // Only the header's facts are read: nothing to keep.
+            return Judge(block, checked);
+        }
         auto [it, fresh] = judged_.try_emplace(Key(block));
         if (fresh) {
-            it->second = Judge(block);
+            it->second = Judge(block, checked);
         }
         return it->second;
     }
@@ -89,8 +94,8 @@ private:
     };
     static BlockKey Key(std::span<const uint8_t> block) { return {block.data(), block.size()}; }
 
-    static std::optional<Candidate> Judge(std::span<const uint8_t> block) {
-        if (block.empty() || !gfx::CanMakeIcon(block)) {
+    static std::optional<Candidate> Judge(std::span<const uint8_t> block, bool checked) {
+        if (block.empty() || (!checked && !gfx::CanMakeIcon(block))) {
             return std::nullopt;
         }
         icons::ImageFacts facts = icons::DescribeImageBlock(block);
@@ -109,8 +114,8 @@ private:
 // Adds the block when an icon can be made of it and it is not among the
 // sources already: many entries may name one image.
 void AddIfUsable(Run& run, std::vector<Source>& sources, std::span<const uint8_t> block,
-                 std::unordered_set<const uint8_t*>& added) {
-    if (auto facts = run.usable(block); facts && added.insert(block.data()).second) {
+                 std::unordered_set<const uint8_t*>& added, bool checked = false) {
+    if (auto facts = run.usable(block, checked); facts && added.insert(block.data()).second) {
         sources.push_back({block, *facts});
     }
 }
@@ -232,7 +237,9 @@ std::optional<RgbaPicture> MakeThumbnailOf(Run& run, const std::string& path, in
         // Names that share a directory share its answer.
         std::set<std::pair<size_t, size_t>> fruitless;
         for (const winres::ResourceName& group : module->enumNames(winres::RT_GROUP_ICON)) {
-            if (!run.examine(1) || run.pastDeadline()) {
+            // The first directory is always read; the search goes on past
+            // fruitless ones only while time is left.
+            if (!run.examine(1) || (!fruitless.empty() && run.pastDeadline())) {
                 return std::nullopt;
             }
             auto location = module->find(winres::RT_GROUP_ICON, group);
@@ -256,9 +263,10 @@ std::optional<RgbaPicture> MakeThumbnailOf(Run& run, const std::string& path, in
     }
     std::vector<Source> sources;
     std::unordered_set<const uint8_t*> added;
+    added.reserve(index->images.size());
     for (size_t i = 0; i < index->images.size(); ++i) {
         if (index->images[i].hasIcon) {
-            AddIfUsable(run, sources, index->block(i), added);
+            AddIfUsable(run, sources, index->block(i), added, /*checked=*/true);
         }
     }
     return run.render(std::move(sources), size);
