@@ -147,6 +147,11 @@ TEST(Thumbnail, WorkIsBoundedWhateverTheFileClaims) {
     EXPECT_EQ(work.decodes, 0);
     EXPECT_LE(work.entriesExamined, 2000u + 65535u);
 
+    // 131,070 groups sharing a directory of a good image: the first group
+    // is read however long the module took to open.
+    path = dir.write("groups.dll", pixtest::MakeManyGroupsModule());
+    EXPECT_TRUE(thumbnail::MakeThumbnail(path, 48, &work));
+
     // Many distinct damaged images: only the best few are tried.
     std::vector<Bytes> broken;
     std::vector<uint16_t> ids;
