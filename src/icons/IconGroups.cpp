@@ -179,13 +179,12 @@ std::shared_ptr<const GroupContent> MakeContent(GroupKind kind,
                                                 ImageCache& cache) {
     auto content = std::make_shared<GroupContent>();
     content->kind = kind;
-    std::vector<bool> missingSeen(0x10000, false);
+    std::unordered_set<uint16_t> missingSeen;
     for (const GroupMember& member : members) {
         content->ids.push_back(member.id);
         const std::optional<MemberImage>& image = cache.find(member);
         if (!image) {
-            if (!missingSeen[member.id]) {
-                missingSeen[member.id] = true;
+            if (missingSeen.insert(member.id).second) {
                 content->missing.push_back(member.id);
             }
             continue;
@@ -361,7 +360,9 @@ const std::vector<IconGroup>& ModuleGroups::groups(GroupKind kind) const {
     // Directories by where they lie: names that share one share its content.
     std::map<std::pair<size_t, size_t>, std::shared_ptr<const GroupContent>> read;
     size_t entriesRead = 0;
-    for (const winres::ResourceName& name : module_->enumNames(GroupType(kind))) {
+    const std::vector<winres::ResourceName> names = module_->enumNames(GroupType(kind));
+    for (size_t index = 0; index < names.size(); ++index) {
+        const winres::ResourceName& name = names[index];
         auto location = module_->find(GroupType(kind), name);
         if (!location) {
             continue;
@@ -376,7 +377,7 @@ const std::vector<IconGroup>& ModuleGroups::groups(GroupKind kind) const {
             entriesRead += members->size();
             known = read.emplace(where, MakeContent(kind, *members, images)).first;
         }
-        slot->push_back({kind, name, known->second});
+        slot->push_back({kind, name, index, known->second});
     }
     return *slot;
 }
@@ -511,22 +512,18 @@ std::optional<FileGroups::Place> FileGroups::extractedPlace(int number) const {
     if (number < 0 || static_cast<size_t>(number) >= extracted_->size()) {
         return std::nullopt;
     }
-    // The group whose image the shell's extraction made its icon number from:
-    // by its position among the module's RT_GROUP_ICON names.
-    std::vector<winres::ResourceName> names = module_->module().enumNames(winres::RT_GROUP_ICON);
-    const size_t groupIndex = (*extracted_)[static_cast<size_t>(number)].groupIndex;
-    if (groupIndex >= names.size()) {
+    // The group whose image the shell's extraction made its icon number from,
+    // by its position among the module's RT_GROUP_ICON names; the groups keep
+    // that order.
+    const size_t nameIndex = (*extracted_)[static_cast<size_t>(number)].groupIndex;
+    const std::vector<IconGroup>& icons = module_->groups(GroupKind::Icon);
+    auto it = std::lower_bound(
+        icons.begin(), icons.end(), nameIndex,
+        [](const IconGroup& group, size_t index) { return group.nameIndex < index; });
+    if (it == icons.end() || it->nameIndex != nameIndex) {
         return std::nullopt;
     }
-    const winres::ResourceName& name = names[groupIndex];
-    const std::vector<IconGroup>& icons = module_->groups(GroupKind::Icon);
-    for (size_t i = 0; i < icons.size(); ++i) {
-        if (icons[i].name.isId == name.isId && icons[i].name.id == name.id &&
-            icons[i].name.name == name.name) {
-            return Place{GroupKind::Icon, i};
-        }
-    }
-    return std::nullopt;
+    return Place{GroupKind::Icon, static_cast<size_t>(it - icons.begin())};
 }
 
 std::vector<FileGroups::Place> FileGroups::placesOfEntry(int number, int kind) const {

@@ -112,6 +112,7 @@ std::string MoreText(size_t more, bool german);
 struct IconGroup {
     GroupKind kind = GroupKind::Icon;
     winres::ResourceName name;
+    size_t nameIndex = 0;  // its position among the module's names of its type
     std::shared_ptr<const GroupContent> content;
 };
 
