@@ -143,11 +143,21 @@ const std::vector<CraftedFile>& CraftedFiles() {
             {"131070_groups", Files().file("groups.dll")},
             {"65535_image_icon_file", Files().file("many.ico")},
             {"2000_entries_one_1024_png", Files().file("png.dll")},
+            {"one_group_of_2000_entries_10_names", Files().file("group2000.dll")},
+            {"one_group_of_60000_entries_3_names", Files().file("group60000.dll")},
+            {"65535_names_one_group_missing_image", Files().file("missing.dll")},
+            {"65534_sections_before_resources", Files().file("sections.dll")},
+            {"65535_entries_one_broken_png", Files().file("brokenpng.dll")},
         };
         pixtest::WriteFileBytes(list[0].path, pixtest::MakeSharedImageModule(60000));
         pixtest::WriteFileBytes(list[1].path, pixtest::MakeManyGroupsModule());
         pixtest::WriteFileBytes(list[2].path, pixtest::MakeManyImagesIconFile(65535));
         pixtest::WriteFileBytes(list[3].path, pixtest::MakeSharedPngModule(2000));
+        pixtest::WriteFileBytes(list[4].path, pixtest::MakeSharedGroupModule(2000, 10));
+        pixtest::WriteFileBytes(list[5].path, pixtest::MakeSharedGroupModule(60000, 3));
+        pixtest::WriteFileBytes(list[6].path, pixtest::MakeSharedGroupModule(65535, 65535, false));
+        pixtest::WriteFileBytes(list[7].path, pixtest::MakeManySectionsModule());
+        pixtest::WriteFileBytes(list[8].path, pixtest::MakeBrokenPngGroupModule(65535));
         return list;
     }();
     return files;

@@ -358,6 +358,25 @@ void BM_ListCraftedFile(benchmark::State& state) {
     state.counters["wall_ms"] = 1000 * cost.seconds;
 }
 
+// --groups --list, then --groups (saving every group), of each crafted file
+// (target: under 1 s and 100 MB each; a group file beyond the limits is
+// refused, so the save's status is 1 for the files of shared groups).
+void BM_GroupsOfCraftedFile(benchmark::State& state) {
+    const bench::CraftedFile& file = bench::CraftedFiles()[static_cast<size_t>(state.range(0))];
+    const bool save = state.range(1) != 0;
+    state.SetLabel(file.name + (save ? " save" : " list"));
+    bench::TempFolder out;
+    RunCost cost;
+    for (auto _ : state) {
+        cost = save ? RunExtractor({"--groups", "-q", "--force", "-o", out.path(), file.path})
+                    : RunExtractor({"--groups", "--list", "-q", file.path});
+        state.SetIterationTime(cost.seconds);
+    }
+    state.counters["status"] = cost.status;
+    state.counters["peak_MB"] = cost.peakMb;
+    state.counters["wall_ms"] = 1000 * cost.seconds;
+}
+
 // Exporting the 2,000 entries that share one 1024 x 1024 PNG image as icon
 // files (target: within 2 s).
 void BM_ExportSharedPngModule(benchmark::State& state) {
@@ -400,7 +419,12 @@ BENCHMARK(BM_ExtractorPeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ListCraftedFile)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_GroupsOfCraftedFile)
+    ->ArgsProduct({{1, 4, 5, 6}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -1,7 +1,8 @@
 // The thumbnailer as file managers run it, once per visible file: the whole
 // program (start, choice, decoding, scaling, PNG) for a typical program and
-// for a large icon library, at the normal (128) and large (256) sizes. Targets
-// on this 2-core machine: 20 ms for the program, 60 ms for the library.
+// for a large icon library, at the normal (128) and large (256) sizes, and
+// the crafted files. Targets on this 2-core machine: 20 ms for the program,
+// 60 ms for the library, 100 ms for any crafted file.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -55,8 +56,11 @@ const std::string& TypicalProgram() {
     return path;
 }
 
-void RunThumbnailer(benchmark::State& state, const std::string& input) {
-    const std::string size = std::to_string(state.range(0));
+// Runs the thumbnailer at size pixels; a run without a picture counts as a
+// failure unless none is expected.
+void RunThumbnailer(benchmark::State& state, const std::string& input, int64_t pixels,
+                    bool expectPicture = true) {
+    const std::string size = std::to_string(pixels);
     bench::TempFolder out;
     const std::string output = out.file("thumb.png");
     for (auto _ : state) {
@@ -70,7 +74,7 @@ void RunThumbnailer(benchmark::State& state, const std::string& input) {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!WIFEXITED(status) || (expectPicture && WEXITSTATUS(status) != 0)) {
             state.SkipWithError("the thumbnailer failed");
             return;
         }
@@ -78,11 +82,19 @@ void RunThumbnailer(benchmark::State& state, const std::string& input) {
 }
 
 void BM_ThumbnailerTypicalProgram(benchmark::State& state) {
-    RunThumbnailer(state, TypicalProgram());
+    RunThumbnailer(state, TypicalProgram(), state.range(0));
 }
 
 void BM_ThumbnailerLargeLibrary(benchmark::State& state) {
-    RunThumbnailer(state, bench::LargeIconLibrary());
+    RunThumbnailer(state, bench::LargeIconLibrary(), state.range(0));
+}
+
+// The crafted files of the engine's benchmark, the worst a file manager can
+// meet: each answers within 100 ms, most with "no icon".
+void BM_ThumbnailerCraftedFile(benchmark::State& state) {
+    const bench::CraftedFile& file = bench::CraftedFiles()[static_cast<size_t>(state.range(0))];
+    state.SetLabel(file.name);
+    RunThumbnailer(state, file.path, 128, /*expectPicture=*/false);
 }
 
 // The thumbnail alone, in the process: choice, decoding and scaling.
@@ -104,6 +116,10 @@ BENCHMARK(BM_ThumbnailerTypicalProgram)
 BENCHMARK(BM_ThumbnailerLargeLibrary)
     ->Arg(128)
     ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ThumbnailerCraftedFile)
+    ->DenseRange(0, 8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_MakeThumbnailLargeLibrary)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int row = 0; row < collection.IconCount && row < 64; ++row) {
             (void)collection.ImageList5.icon(row);
         }
-        (void)icons::GroupsOfFile(path);
+        for (const icons::SourceGroup& group : icons::GroupsOfFile(path)) {
+            (void)group.file.bytes();
+        }
         (void)icons::ReadCursorImage(path, 0);
     }
     return 0;

@@ -2,6 +2,7 @@
 // shell's icon extraction, the icon and cursor groups and the cursor images.
 
 #include <cstdint>
+#include <vector>
 
 #include "FuzzFile.h"
 #include "icons/CursorFormats.h"
@@ -33,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)icons::ReadModuleIcon(path, 1);
         (void)icons::IconSetOfBlock(collection.FoundIcons.front().Block(), path);
     }
-    (void)icons::GroupsOfFile(path);
+    // Group files are made when written: make those of the first groups.
+    std::vector<icons::SourceGroup> groups = icons::GroupsOfFile(path);
+    for (size_t i = 0; i < groups.size() && i < 16; ++i) {
+        (void)groups[i].file.bytes();
+    }
     (void)icons::ReadCursorImage(path, 1);
     return 0;
 }

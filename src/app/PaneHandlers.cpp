@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <functional>
+#include <new>
 
 #include "app/MainWindow.h"
 #include "export/IconSaving.h"
@@ -175,7 +176,16 @@ void TForm1::Eigenschaften3Click() {
     const gfx::Icon* picture =
         data->imageIndex < list32.count() ? &list32.icon(data->imageIndex) : nullptr;
     TForm10 dialog(this);
-    dialog.ShowIcon(data->file, picture, State->germanTexts());
+    try {
+        dialog.ShowIcon(data->file, picture, State->germanTexts());
+    } catch (const std::bad_alloc&) {
+        // The groups of a hostile module could still exhaust memory: the
+        // properties are not shown, the program goes on.
+        platform::ShowMessageBox(
+            State->germanTexts() != 0 ? "Nicht genug Arbeitsspeicher." : "Not enough memory.",
+            dialog.windowTitle().toStdString(), platform::MessageIcon::Error);
+        return;
+    }
     dialog.exec();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "app/StartArguments.h"
 #include "base/CommandLine.h"
 #include "base/Version.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/QtText.h"
 
@@ -134,6 +137,31 @@ bool WindowSystemNamed(int argc, char** argv) {
     return false;
 }
 
+// The application whose event delivery survives memory running out: a handler
+// that throws std::bad_alloc fails with a message and the program goes on, so
+// that its window stays and its settings are saved at close. (Left to Qt, the
+// exception would unwind out of the event loop and end the program.)
+class GuardedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // Whether the message is German; English until the window says.
+    std::function<bool()> germanTexts;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            const bool german = germanTexts && germanTexts();
+            platform::ShowMessageBox(german ? "Nicht genug Arbeitsspeicher: der Vorgang wurde "
+                                              "abgebrochen."
+                                            : "Not enough memory: the operation was stopped.",
+                                     "Pixmarrow", platform::MessageIcon::Error);
+            return false;
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +182,7 @@ int main(int argc, char** argv) {
     // From here on a close request is noted: the start-up stops at its next
     // step (the application object alone can take a while to make).
     app::CatchCloseSignals();
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationVersion(platform::ToQString(pix::kVersion));
     QApplication::setApplicationName(QStringLiteral("Pixmarrow"));
     QApplication::setDesktopFileName(QStringLiteral("pixmarrow"));
@@ -176,6 +204,14 @@ int main(int argc, char** argv) {
         if (form.StartUpStopped) {
             return 0;
         }
+        application.germanTexts = [&form] {
+            return form.State != nullptr && form.State->germanTexts() != 0;
+        };
+        // The window's language is asked only while the window lives.
+        struct ForgetWindow {
+            GuardedApplication& application;
+            ~ForgetWindow() { application.germanTexts = nullptr; }
+        } forgetWindow{application};
         closeOnSignal.setWindow(&form);
         closeOnSignal.closeIfRequested();
         if (form.WindowClosed) {

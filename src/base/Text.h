@@ -4,6 +4,7 @@
 // UTF-16 surrogates, and ASCII case, which file extensions, resource names and
 // registry names are compared in.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // text without the spaces, tabs, carriage returns and line feeds at its two
 // ends; empty when it holds nothing else.
 std::string_view TrimBlanks(std::string_view text);
+
+// The number in decimal with the separator between groups of three digits
+// ("65,530" in English, "65.530" in German).
+std::string GroupedNumber(uint64_t value, char separator);
 
 }  // namespace pix

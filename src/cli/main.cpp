@@ -27,6 +27,7 @@
 #include "export/Writers.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
+#include "icons/IconGroups.h"
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 
@@ -438,22 +439,25 @@ private:
         }
         bool ok = true;
         for (const iconexport::GroupSave& group : saves) {
-            if (!group.file.missing.empty()) {
-                std::string ids;
-                for (uint16_t id : group.file.missing) {
-                    ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-                }
+            if (!group.file.missing().empty()) {
                 Notice(options_, argument,
-                       "group " + Escaped(group.name) + " names missing images, left out: " + ids);
+                       "group " + Escaped(group.name) + " names missing images, left out: " +
+                           icons::IdentifierList(group.file.missing()));
             }
             if (options_.list) {
                 pix::NoteOutput(std::printf("%s\t%d\n",
                                             Escaped(group.name + group.extension).c_str(),
-                                            group.file.imageCount));
+                                            group.file.imageCount()));
                 continue;
             }
-            if (group.file.bytes.empty()) {
+            if (group.file.imageCount() == 0) {
                 Complain(argument, "group " + Escaped(group.name) + " holds no image");
+                ok = false;
+                continue;
+            }
+            if (group.file.beyondLimits()) {
+                Complain(argument, "group " + Escaped(group.name) + " not written: its file " +
+                                       group.file.refusal());
                 ok = false;
                 continue;
             }
@@ -463,8 +467,7 @@ private:
                 Notice(options_, target, "exists, kept (--force replaces it)");
                 continue;
             }
-            if (pix::WriteResult written = pix::WriteFileAtomically(target, group.file.bytes);
-                !written) {
+            if (pix::WriteResult written = group.file.write(target); !written) {
                 Complain(target, "could not be written: " + written.reason());
                 ok = false;
                 continue;

@@ -1,7 +1,9 @@
 #include "export/GroupSaves.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
-#include <tuple>
 
 #include "base/AtomicFile.h"
 #include "platform/paths/Paths.h"
@@ -41,28 +43,45 @@ std::string GroupFileName(const std::string& sourcePath, const std::string& labe
 }
 
 std::vector<GroupSave> GroupSavesOfRows(const std::vector<icons::TFoundFile>& rows) {
-    std::vector<GroupSave> saves;
-    std::set<std::tuple<std::string, std::string, std::string>> seen;
-    auto key = [](const std::string& path, const icons::SourceGroup& group) {
-        return std::make_tuple(path, std::string(ExtensionOf(group.kind)), group.label);
-    };
-    for (const icons::TFoundFile& row : rows) {
-        // Many rows name the same few groups: the files are built only for a
-        // row that brings a group not seen yet.
-        bool fresh = false;
-        for (const icons::SourceGroup& group :
-             icons::GroupsOfEntry(row.Path(), row.Number, row.Kind, /*withFiles=*/false)) {
-            fresh = fresh || !seen.contains(key(row.Path(), group));
+    // The rows by file, in the order of each file's first row: each file's
+    // groups are read once for all its rows.
+    std::vector<std::string> paths;
+    std::map<std::string, std::vector<size_t>> rowsOfPath;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        auto [it, fresh] = rowsOfPath.try_emplace(rows[r].Path());
+        if (fresh) {
+            paths.push_back(rows[r].Path());
         }
-        if (!fresh) {
+        it->second.push_back(r);
+    }
+    struct Found {
+        size_t row;
+        GroupSave save;
+    };
+    std::vector<Found> found;
+    for (const std::string& path : paths) {
+        const std::vector<size_t>& fileRows = rowsOfPath[path];
+        std::vector<std::pair<int, int>> entries;
+        entries.reserve(fileRows.size());
+        for (size_t r : fileRows) {
+            entries.emplace_back(rows[r].Number, rows[r].Kind);
+        }
+        auto groups =
+            icons::FileGroups::open(path, rows[fileRows.front()].Kind == icons::kCursorImageKind);
+        if (!groups) {
             continue;
         }
-        for (icons::SourceGroup& group :
-             icons::GroupsOfEntry(row.Path(), row.Number, row.Kind, /*withFiles=*/true)) {
-            if (seen.insert(key(row.Path(), group)).second) {
-                saves.push_back(SaveOf(row.Path(), std::move(group)));
-            }
+        for (const icons::FileGroups::EntryPlace& place : groups->placesOfEntries(entries)) {
+            found.push_back({fileRows[place.entry], SaveOf(path, groups->group(place.place))});
         }
+    }
+    // The groups in the order of the rows that hold them.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.row < b.row; });
+    std::vector<GroupSave> saves;
+    saves.reserve(found.size());
+    for (Found& one : found) {
+        saves.push_back(std::move(one.save));
     }
     return saves;
 }
@@ -82,7 +101,7 @@ GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::
     pix::WriteRun run;
     for (const GroupSave& save : saves) {
         std::string target;
-        if (!save.file.bytes.empty()) {
+        if (save.file.writable()) {
             target = destFolder + save.name + save.extension;
             for (int n = 2; !taken.insert(target).second; ++n) {
                 target = destFolder + save.name + "_" + std::to_string(n) + save.extension;
@@ -95,13 +114,16 @@ GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::
                 continue;
             }
         }
-        if (!save.file.missing.empty()) {
-            report.missing.push_back({save.source, save.label, save.file.missing});
+        if (!save.file.missing().empty()) {
+            report.missing.push_back({save.source, save.label, save.file});
+        }
+        if (save.file.beyondLimits()) {
+            report.refused.push_back({save.source, save.label, save.file});
         }
         if (target.empty()) {
             continue;
         }
-        if (pix::WriteResult result = pix::WriteFileAtomically(target, save.file.bytes)) {
+        if (pix::WriteResult result = save.file.write(target)) {
             report.written.push_back(target);
         } else {
             report.failed.push_back(std::move(result));

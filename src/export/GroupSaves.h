@@ -37,24 +37,27 @@ std::vector<GroupSave> GroupSavesOfRows(const std::vector<icons::TFoundFile>& ro
 // Every group of a file.
 std::vector<GroupSave> GroupSavesOfFile(const std::string& path);
 
-// What writing the groups gave: the files written, and per group the images
-// it names that were left out, the targets that could not be written, and
-// whether the user stopped the save at an existing file.
+// What writing the groups gave: the files written, the groups that name
+// images their file lacks (those images left out) and those whose file would
+// be beyond this program's limits (not written), the targets that could not be
+// written, and whether the user stopped the save at an existing file.
 struct GroupSaveReport {
     std::vector<std::string> written;
-    struct Missing {
+    struct Group {
         std::string source;
         std::string label;
-        std::vector<uint16_t> ids;
+        icons::GroupFile file;  // its missing() and refusal()
     };
-    std::vector<Missing> missing;
+    std::vector<Group> missing;
+    std::vector<Group> refused;
     std::vector<pix::WriteResult> failed;  // the targets not written, and why
     bool cancelled = false;
 };
 
-// Writes each group that holds an image to destFolder + name + extension; a
-// name that an earlier group of the same save took gets "_2", "_3", ... A
-// group of no image at all is not written (its missing images are reported).
+// Writes each group that holds an image to destFolder + name + extension,
+// straight from its source's bytes; a name that an earlier group of the same
+// save took gets "_2", "_3", ... A group of no image at all is not written
+// (its missing images are reported), nor one beyond the limits (reported).
 // An existing file is replaced, after asking existing when given: a group
 // whose target the user skips is not written (nor reported), and a cancel
 // ends the save there.

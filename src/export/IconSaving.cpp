@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 
 #include "export/CombinedIcon.h"
 #include "export/GroupSaves.h"
@@ -36,6 +37,11 @@ constexpr settings::TextPair kOneIconTitle = {"Auswahl als ein Icon speichern",
 constexpr settings::TextPair kImagesLeftOut = {"Nicht lesbar und nicht gespeichert: %1 Bild(er)",
                                                "Unreadable and not saved: %1 image(s)"};
 constexpr settings::TextPair kNotWritten = {"Nicht geschrieben:", "Not written:"};
+constexpr settings::TextPair kOutOfMemory = {
+    "Nicht genug Arbeitsspeicher: die Gruppen wurden nicht gespeichert.",
+    "Not enough memory: the groups were not saved."};
+// The problems of a group save that its message names one by one.
+constexpr size_t kProblemLinesShown = 20;
 constexpr settings::TextPair kReplaceCaption = {"Datei ersetzen", "Replace File"};
 constexpr settings::TextPair kReplaceQuestion = {
     "Die Datei „%1“ gibt es schon im Ordner „%2“.\nSoll sie ersetzt werden?",
@@ -83,20 +89,31 @@ ReplaceAnswer AskReplace(const std::string& target, int germanTexts) {
     }
 }
 
-// The message about what a group save left out; empty when nothing was.
+// The message about what a group save left out; empty when nothing was. A
+// save of thousands of groups names the first problems and counts the rest.
 std::string GroupSaveProblems(const GroupSaveReport& report, int germanTexts) {
-    std::string text;
+    const bool german = germanTexts != 0;
+    std::vector<std::string> lines;
     for (const auto& missing : report.missing) {
-        std::string ids;
-        for (uint16_t id : missing.ids) {
-            ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-        }
-        text += GroupFileName(missing.source, missing.label) + " " +
-                std::string(settings::PickText(germanTexts, kMissingImages)) + " " + ids + "\n";
+        lines.push_back(GroupFileName(missing.source, missing.label) + " " +
+                        std::string(settings::PickText(germanTexts, kMissingImages)) + " " +
+                        icons::IdentifierList(missing.file.missing(), german));
+    }
+    for (const auto& refused : report.refused) {
+        lines.push_back(std::string(settings::PickText(germanTexts, kNotWritten)) + " " +
+                        GroupFileName(refused.source, refused.label) + " (" +
+                        refused.file.refusal(german) + ")");
     }
     for (const pix::WriteResult& failed : report.failed) {
-        text += std::string(settings::PickText(germanTexts, kNotWritten)) + " " + failed.path +
-                " (" + failed.reason(germanTexts != 0) + ")\n";
+        lines.push_back(std::string(settings::PickText(germanTexts, kNotWritten)) + " " +
+                        failed.path + " (" + failed.reason(german) + ")");
+    }
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < kProblemLinesShown; ++i) {
+        text += lines[i] + "\n";
+    }
+    if (lines.size() > kProblemLinesShown) {
+        text += icons::MoreText(lines.size() - kProblemLinesShown, german) + "\n";
     }
     return text;
 }
@@ -158,6 +175,15 @@ ExistingTargets IconSaving::AskingExistingTargets() const {
 }
 
 pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog) {
+    try {
+        return RunDialogSaveOf(dialog);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: this save fails with its reason, the program goes on.
+        return pix::WriteResult::failed(dialog.FolderText(), ENOMEM);
+    }
+}
+
+pix::WriteResult IconSaving::RunDialogSaveOf(const TForm2& dialog) {
     RowsSaveResult saved{pix::WriteResult::written(dialog.FolderText())};
     switch (saveMode_) {
         case kSaveModeIcon:
@@ -303,20 +329,29 @@ void IconSaving::SaveGroups() {
         return;
     }
     const std::string caption(settings::PickText(germanTexts(), kGroupSaveCaption));
-    std::vector<GroupSave> saves = GroupSavesOfRows(rows);
-    if (saves.empty()) {
-        platform::ShowMessageBox(std::string(settings::PickText(germanTexts(), kNoGroup)), caption);
-        return;
-    }
-    const std::string dest = PrepareDestination(folder);
-    ExistingTargets existing = AskingExistingTargets();
-    GroupSaveReport report = WriteGroupSaves(saves, dest, &existing);
-    // The folder is kept for the next save only when something went there.
-    if (!report.written.empty()) {
-        KeepSaveFolder(folder);
-    }
-    if (std::string problems = GroupSaveProblems(report, germanTexts()); !problems.empty()) {
-        platform::ShowMessageBox(problems, caption);
+    // Groups are read and written from the modules' bytes with bounded memory;
+    // should memory still run out, the save fails with a message and the
+    // program goes on.
+    try {
+        std::vector<GroupSave> saves = GroupSavesOfRows(rows);
+        if (saves.empty()) {
+            platform::ShowMessageBox(std::string(settings::PickText(germanTexts(), kNoGroup)),
+                                     caption);
+            return;
+        }
+        const std::string dest = PrepareDestination(folder);
+        ExistingTargets existing = AskingExistingTargets();
+        GroupSaveReport report = WriteGroupSaves(saves, dest, &existing);
+        // The folder is kept for the next save only when something went there.
+        if (!report.written.empty()) {
+            KeepSaveFolder(folder);
+        }
+        if (std::string problems = GroupSaveProblems(report, germanTexts()); !problems.empty()) {
+            platform::ShowMessageBox(problems, caption);
+        }
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessageBox(std::string(settings::PickText(germanTexts(), kOutOfMemory)),
+                                 caption, platform::MessageIcon::Error);
     }
 }
 

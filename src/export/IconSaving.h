@@ -93,6 +93,7 @@ private:
     // The save of the dialog's mode; a save the user cancelled at an existing
     // file gives ECANCELED.
     pix::WriteResult RunDialogSave(const TForm2& dialog);
+    pix::WriteResult RunDialogSaveOf(const TForm2& dialog);
     // SaveDir, stored for the next start.
     void KeepSaveFolder(const std::string& folder);
     // The folder the pickers open on: SaveDir while it names a folder, else

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "icons/IconGroups.h"
 #include "platform/paths/Paths.h"
 #include "settings/Localisation.h"
 
 namespace iconpane {
 
 namespace {
+
+// The groups the properties name before they count the rest: an image can
+// belong to 65,535 groups and more.
+constexpr size_t kGroupsShown = 5;
 
 constexpr int kShellExtractionKind = icons::kShellExtractionKind;
 constexpr int kSignificantDigits = 15;
@@ -127,8 +132,11 @@ std::string GroupsText(const std::vector<std::string>& labels, const std::string
     }
     std::string text = Pick(germanTexts, labels.size() == 1 ? "Gruppe : " : "Gruppen : ",
                             labels.size() == 1 ? "Group : " : "Groups : ");
-    for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t i = 0; i < labels.size() && i < kGroupsShown; ++i) {
         text += (i == 0 ? "" : ", ") + (labels[i].empty() ? fileName : labels[i]);
+    }
+    if (labels.size() > kGroupsShown) {
+        text += ", " + icons::MoreText(labels.size() - kGroupsShown, germanTexts != 0);
     }
     return text;
 }

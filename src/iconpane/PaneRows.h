@@ -91,6 +91,7 @@ IconProperties PropertiesOf(const TFoundFile& file, int germanTexts,
 
 // "Gruppe : 1, MAINICON" / "Group : ..." for the labels of the groups an
 // image belongs to; a label that is empty stands for the whole source file.
+// The first five are named, the rest counted ("..., ... und 65.530 weitere").
 // Empty without groups.
 std::string GroupsText(const std::vector<std::string>& labels, const std::string& fileName,
                        int germanTexts);

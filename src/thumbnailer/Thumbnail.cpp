@@ -4,12 +4,17 @@
 #include "thumbnailer/Thumbnail.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <set>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/AtomicFile.h"
 #include "icons/IconFormats.h"
@@ -21,56 +26,144 @@ namespace thumbnail {
 
 namespace {
 
+// The most distinct images decoded in one run: the best by size, each at most
+// once. A file whose best images all prove damaged in their pixels gives no
+// thumbnail rather than a long search.
+constexpr int kMaxDecodes = 8;
+// The most group directory entries looked at in one run, over all groups: a
+// file manager runs the program on every file it shows, so a module of
+// thousands of groups sharing huge directories must answer at once.
+constexpr size_t kMaxEntriesExamined = size_t{1} << 18;
+// The time after which no further image is decoded and no further group
+// searched; with one decode of the largest image this keeps a run within
+// about 100 ms.
+constexpr std::chrono::milliseconds kSearchTime(40);
+
+using Clock = std::chrono::steady_clock;
+
 // One image that can be made into an icon, and where its block lies.
 struct Source {
     std::span<const uint8_t> block;
     Candidate facts;
 };
 
-// Adds the block when an icon can be made of it, judged from its header alone.
-void AddIfUsable(std::vector<Source>& sources, std::span<const uint8_t> block) {
-    if (block.empty() || !gfx::CanMakeIcon(block)) {
-        return;
+// The work of one run, with its limits.
+class Run {
+public:
+    Run() : deadline_(Clock::now() + kSearchTime) {}
+
+    bool pastDeadline() const { return Clock::now() > deadline_; }
+
+    // Takes count entries from the budget; false when it is spent.
+    bool examine(size_t count) {
+        if (count > kMaxEntriesExamined - work_.entriesExamined) {
+            work_.entriesExamined = kMaxEntriesExamined;
+            return false;
+        }
+        work_.entriesExamined += count;
+        return true;
     }
-    icons::ImageFacts facts = icons::DescribeImageBlock(block);
-    if (facts.width <= 0 || facts.height <= 0) {
-        return;
+
+    // The image's facts when an icon can be made of it, judged from its header
+    // alone; each distinct block is judged once.
+    // checked: an icon is known to be made of it (an icon file's index says so).
+    std::optional<Candidate> usable(std::span<const uint8_t> block, bool checked = false) {
+        if (checked) {
+            // Only the header's facts are read: nothing to keep.
+            return Judge(block, checked);
+        }
+        auto [it, fresh] = judged_.try_emplace(Key(block));
+        if (fresh) {
+            it->second = Judge(block, checked);
+        }
+        return it->second;
     }
-    sources.push_back({block, {facts.width, facts.height, facts.bitCount}});
+
+    // The picture of the chosen image fitted into size x size; each distinct
+    // block is decoded at most once, and one that failed is not tried again.
+    std::optional<RgbaPicture> render(std::vector<Source> sources, int size);
+
+    const Work& work() const { return work_; }
+
+private:
+    using BlockKey = std::pair<const uint8_t*, size_t>;
+    struct KeyHash {
+        size_t operator()(const BlockKey& key) const {
+            return std::hash<const uint8_t*>()(key.first) ^ (key.second * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    static BlockKey Key(std::span<const uint8_t> block) { return {block.data(), block.size()}; }
+
+    static std::optional<Candidate> Judge(std::span<const uint8_t> block, bool checked) {
+        if (block.empty() || (!checked && !gfx::CanMakeIcon(block))) {
+            return std::nullopt;
+        }
+        icons::ImageFacts facts = icons::DescribeImageBlock(block);
+        if (facts.width <= 0 || facts.height <= 0) {
+            return std::nullopt;
+        }
+        return Candidate{facts.width, facts.height, facts.bitCount};
+    }
+
+    Clock::time_point deadline_;
+    Work work_;
+    std::unordered_map<BlockKey, std::optional<Candidate>, KeyHash> judged_;
+    std::unordered_set<BlockKey, KeyHash> failed_;
+};
+
+// Adds the block when an icon can be made of it and it is not among the
+// sources already: many entries may name one image.
+void AddIfUsable(Run& run, std::vector<Source>& sources, std::span<const uint8_t> block,
+                 std::unordered_set<const uint8_t*>& added, bool checked = false) {
+    if (auto facts = run.usable(block, checked); facts && added.insert(block.data()).second) {
+        sources.push_back({block, *facts});
+    }
 }
 
-// The usable images of one RT_GROUP_ICON resource.
-std::vector<Source> ImagesOfGroup(const winres::Module& module, const winres::ResourceName& group) {
+// The usable images of one group directory.
+std::vector<Source> ImagesOfDirectory(Run& run, const winres::Module& module,
+                                      std::span<const uint8_t> data) {
     std::vector<Source> sources;
-    auto location = module.find(winres::RT_GROUP_ICON, group);
-    if (!location) {
+    auto directory = winres::ReadGroupDirectory(data);
+    if (!directory || directory->type != winres::kIconGroupType ||
+        !run.examine(directory->entries.size())) {
         return sources;
     }
-    auto directory = winres::ReadGroupDirectory(module.data(*location));
-    if (!directory || directory->type != winres::kIconGroupType) {
-        return sources;
-    }
+    // Each identifier is looked up once, however many entries name it.
+    std::unordered_set<uint16_t> seen;
+    std::unordered_set<const uint8_t*> added;
     for (const winres::GroupEntry& entry : directory->entries) {
+        if (!seen.insert(entry.id).second) {
+            continue;
+        }
         if (auto image = module.find(winres::RT_ICON, entry.id)) {
-            AddIfUsable(sources, module.data(*image));
+            AddIfUsable(run, sources, module.data(*image), added);
         }
     }
     return sources;
 }
 
-// The chosen image decoded and fitted into size x size. A chosen image whose
-// data proves damaged only when decoded (a PNG image's compressed pixels) is
-// dropped and the next best taken.
-std::optional<RgbaPicture> Render(std::vector<Source> sources, int size) {
-    while (!sources.empty()) {
+std::optional<RgbaPicture> Run::render(std::vector<Source> sources, int size) {
+    // A block named twice is one candidate.
+    while (!sources.empty() && work_.decodes < kMaxDecodes) {
         std::vector<Candidate> candidates;
         candidates.reserve(sources.size());
         for (const Source& source : sources) {
             candidates.push_back(source.facts);
         }
         const size_t best = *BestCandidate(candidates, size);
-        gfx::IconPtr icon = gfx::CreateIconFromResourceEx(sources[best].block, 0, 0);
+        const BlockKey key = Key(sources[best].block);
+        gfx::IconPtr icon;
+        if (!failed_.contains(key) && (work_.decodes == 0 || !pastDeadline())) {
+            ++work_.decodes;
+            icon = gfx::CreateIconFromResourceEx(sources[best].block, 0, 0);
+        } else if (!failed_.contains(key)) {
+            return std::nullopt;
+        }
         if (!icon || icon->width() <= 0 || icon->height() <= 0) {
+            // Damaged only in its pixels (a PNG image's compressed data): the
+            // next best is taken.
+            failed_.insert(key);
             sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(best));
             continue;
         }
@@ -93,19 +186,29 @@ std::optional<RgbaPicture> Render(std::vector<Source> sources, int size) {
 // Writes the bytes into the existing file at path through its own inode:
 // truncated, then written. A file manager that made the file and holds it open
 // (tumbler does) reads the picture back through its descriptor, which a file
-// moved over the name would not give it. A write that fails half-way truncates
-// the file again, so no half picture is left. 0 when written, else the
-// errno of the step that failed (ENOENT: there is no such file).
+// moved over the name would not give it. Only a regular file is written so:
+// the file is opened without truncating and without blocking (a FIFO without
+// a reader would hold the run), and anything else that is there (a device
+// node, a FIFO, a folder) is left as it is. A write that fails half-way
+// truncates the file again, so no half picture is left. 0 when written, else
+// the errno of the step that failed (ENOENT: there is no such file; EFTYPE is
+// not on this system, so ENODEV stands for a target that is no regular file).
 int WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return errno;
+        // A FIFO without a reader answers ENXIO, a folder EISDIR.
+        return errno == ENXIO || errno == EISDIR ? ENODEV : errno;
     }
-    int error = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ENODEV;
+    }
+    int error = ::ftruncate(fd, 0) == 0 ? 0 : errno;
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (error == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
         if (n <= 0) {
@@ -123,6 +226,50 @@ int WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
         error = errno;
     }
     return error;
+}
+
+std::optional<RgbaPicture> MakeThumbnailOf(Run& run, const std::string& path, int size) {
+    if (size < 1 || size > gfx::kMaxImageDimension) {
+        return std::nullopt;
+    }
+    if (auto module = winres::Module::open(path)) {
+        // The first group that gives an image, as the shell's first icon.
+        // Names that share a directory share its answer.
+        std::set<std::pair<size_t, size_t>> fruitless;
+        for (const winres::ResourceName& group : module->enumNames(winres::RT_GROUP_ICON)) {
+            // The first directory is always read; the search goes on past
+            // fruitless ones only while time is left.
+            if (!run.examine(1) || (!fruitless.empty() && run.pastDeadline())) {
+                return std::nullopt;
+            }
+            auto location = module->find(winres::RT_GROUP_ICON, group);
+            if (!location || fruitless.contains({location->offset, location->size})) {
+                continue;
+            }
+            std::vector<Source> sources = ImagesOfDirectory(run, *module, module->data(*location));
+            if (!sources.empty()) {
+                return run.render(std::move(sources), size);
+            }
+            fruitless.insert({location->offset, location->size});
+        }
+        return std::nullopt;
+    }
+    if (icons::IconFileBeyondLimits(path)) {
+        return std::nullopt;
+    }
+    auto index = icons::ReadIconFileIndex(path);
+    if (!index || !run.examine(index->images.size())) {
+        return std::nullopt;
+    }
+    std::vector<Source> sources;
+    std::unordered_set<const uint8_t*> added;
+    added.reserve(index->images.size());
+    for (size_t i = 0; i < index->images.size(); ++i) {
+        if (index->images[i].hasIcon) {
+            AddIfUsable(run, sources, index->block(i), added, /*checked=*/true);
+        }
+    }
+    return run.render(std::move(sources), size);
 }
 
 }  // namespace
@@ -156,51 +303,39 @@ std::optional<size_t> BestCandidate(const std::vector<Candidate>& candidates, in
     return best;
 }
 
-std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size) {
-    if (size < 1 || size > gfx::kMaxImageDimension) {
-        return std::nullopt;
+std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size, Work* work) {
+    Run run;
+    std::optional<RgbaPicture> picture = MakeThumbnailOf(run, path, size);
+    if (work != nullptr) {
+        *work = run.work();
     }
-    if (auto module = winres::Module::open(path)) {
-        // The first group that gives an image, as the shell's first icon.
-        for (const winres::ResourceName& group : module->enumNames(winres::RT_GROUP_ICON)) {
-            std::vector<Source> sources = ImagesOfGroup(*module, group);
-            if (!sources.empty()) {
-                return Render(sources, size);
-            }
-        }
-        return std::nullopt;
-    }
-    if (icons::IconFileBeyondLimits(path)) {
-        return std::nullopt;
-    }
-    auto index = icons::ReadIconFileIndex(path);
-    if (!index) {
-        return std::nullopt;
-    }
-    std::vector<Source> sources;
-    for (size_t i = 0; i < index->images.size(); ++i) {
-        if (index->images[i].hasIcon) {
-            AddIfUsable(sources, index->block(i));
-        }
-    }
-    return Render(sources, size);
+    return picture;
 }
 
-bool WritePng(const RgbaPicture& picture, const std::string& path) {
+WriteOutcome WritePng(const RgbaPicture& picture, const std::string& path) {
+    // Whatever is there and is no regular file stays as it is, even when the
+    // picture cannot be made.
+    if (struct stat info{}; ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return WriteOutcome::NotRegularFile;
+    }
     auto file = gfx::EncodePng(picture.width, picture.height, picture.pixels);
     if (!file) {
-        return false;
+        return WriteOutcome::Failed;
     }
     // The picture is whole in memory before the target is touched, so a run
     // that fails leaves an existing file as it was.
     if (const int error = WriteInPlace(path, *file); error != ENOENT) {
-        return error == 0;
+        if (error == ENODEV) {
+            return WriteOutcome::NotRegularFile;
+        }
+        return error == 0 ? WriteOutcome::Written : WriteOutcome::Failed;
     }
     // A new thumbnail is a cache entry that is made again when lost, so it is
     // moved into place whole but not synced: a sync would cost more than
     // everything else the program does.
     pix::AtomicFile out(path, pix::Durability::NoSync);
-    return out.isOpen() && out.write(*file) && out.commit();
+    return out.isOpen() && out.write(*file) && out.commit() ? WriteOutcome::Written
+                                                            : WriteOutcome::Failed;
 }
 
 }  // namespace thumbnail

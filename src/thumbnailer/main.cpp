@@ -89,9 +89,16 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "pixmarrow-thumbnailer: %s: no icon\n", input.c_str());
         return kExitNoThumbnail;
     }
-    if (!thumbnail::WritePng(*picture, output)) {
-        std::fprintf(stderr, "pixmarrow-thumbnailer: %s: cannot be written\n", output.c_str());
-        return kExitNoThumbnail;
+    switch (thumbnail::WritePng(*picture, output)) {
+        case thumbnail::WriteOutcome::Written:
+            break;
+        case thumbnail::WriteOutcome::NotRegularFile:
+            std::fprintf(stderr, "pixmarrow-thumbnailer: %s: not a regular file, left as it is\n",
+                         output.c_str());
+            return kExitNoThumbnail;
+        case thumbnail::WriteOutcome::Failed:
+            std::fprintf(stderr, "pixmarrow-thumbnailer: %s: cannot be written\n", output.c_str());
+            return kExitNoThumbnail;
     }
     return kExitOk;
 }

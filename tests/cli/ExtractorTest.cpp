@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CraftedFiles.h"
 #include "support/ImageBlocks.h"
 #include "support/Privileges.h"
 #include "support/TestFiles.h"
@@ -489,6 +490,31 @@ TEST(Extractor, GroupsAreSavedWholeOneFileEach) {
     EXPECT_EQ(list.out,
               "groups-x86_64-MAINICON.ico\t2\ngroups-x86_64-1.ico\t4\ngroups-x86_64-7.ico\t1\n");
     EXPECT_EQ(RunExtractor({"--groups", "--list", FixtureModule("noicons")}).status, 1);
+}
+
+// Groups sharing one directory that names one image thousands of times: the
+// listing costs the module's bytes, a file far larger than the module is
+// refused with its reason, and a missing image is named once per group.
+TEST(Extractor, GroupsBeyondTheLimitsAreRefusedWithTheirReason) {
+    pixtest::ScratchDir dir;
+    const std::string shared = dir.write("shared.dll", pixtest::MakeSharedGroupModule(2000, 10));
+    const std::string missing =
+        dir.write("missing.dll", pixtest::MakeSharedGroupModule(65535, 3, false));
+    RunResult list = RunExtractor({"--groups", "--list", shared, missing});
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "shared-1.ico\t2000");
+    EXPECT_NE(list.out.find("missing-3.ico\t0\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.err.find("group missing-1 names missing images, left out: 1\n"),
+              std::string::npos)
+        << list.err;
+
+    const std::string out = dir.file("out");
+    RunResult save = RunExtractor({"--groups", "-o", out, shared});
+    EXPECT_EQ(save.status, 1);
+    EXPECT_NE(save.err.find("group shared-10 not written: its file would be 135,280,006 bytes, "
+                            "beyond this program's limit"),
+              std::string::npos)
+        << save.err;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // Cursors are listed with kind 2 and a C before their number, and saved as

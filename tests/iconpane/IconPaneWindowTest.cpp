@@ -21,6 +21,7 @@
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/CraftedFiles.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
@@ -348,6 +349,47 @@ TEST_F(IconPaneWindowTest, SavesTheSelectedImagesAsOneIconFile) {
     const pixtest::Bytes cursors = pixtest::ReadFileBytes(dir.file("zeiger.cur"));
     ASSERT_GT(cursors.size(), 6u);
     EXPECT_EQ(cursors[2], 2);  // a cursor file
+}
+
+// An image named 2,000 times by one directory that ten groups share: the
+// group save refuses files far larger than the module with their reason and
+// writes none, and the properties name the first groups and count the rest.
+TEST_F(IconPaneWindowTest, GroupsThatMultiplyAreRefusedAndCounted) {
+    pixtest::ScratchDir source;
+    const std::string module = source.write("shared.dll", pixtest::MakeSharedGroupModule(2000, 10));
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    TForm1& form = *form_;
+    apptest::ShowIconsOf(form, {module});
+    ASSERT_EQ(form.Pane->icons().IconCount, 1);
+
+    platform::RouteMessageBoxesToDialogs();
+    pixtest::ScratchDir dir;
+    dialogs_.folderAnswers = {dir.path()};
+    selectPane({0});
+    chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
+    const std::string& text = dialogs_.messageRequests[0].text;
+    EXPECT_NE(text.find("Nicht geschrieben: shared-10 (wäre 135.280.006 Bytes groß"),
+              std::string::npos)
+        << text;
+
+    QString groups;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&groups, &watch] {
+        if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+            watch.stop();
+            groups = dialog->Label7->toolTip().isEmpty() ? dialog->Label7->text()
+                                                         : dialog->Label7->toolTip();
+            dialog->Button1Click();
+        }
+    });
+    watch.start();
+    chooseFromPaneMenu(0, form.Eigenschaften3);
+    EXPECT_EQ(groups, QStringLiteral("Gruppen : 1, 2, 3, 4, 5, ... und 5 weitere"));
 }
 
 // A cursor's properties show its hot spot; every image shows its groups.

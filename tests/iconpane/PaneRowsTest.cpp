@@ -112,6 +112,10 @@ TEST(PaneRows, GroupLines) {
         {{"1", "MAINICON"}, 1, "Gruppen : 1, MAINICON"},
         {{""}, 0, "Group : a.ico"},
         {{"7", "2"}, 0, "Groups : 7, 2"},
+        {{"1", "2", "3", "4", "5", "6", "7"}, 1, "Gruppen : 1, 2, 3, 4, 5, ... und 2 weitere"},
+        {std::vector<std::string>(65535, "G"), 0, "Groups : G, G, G, G, G, ... and 65,530 more"},
+        {std::vector<std::string>(65535, "G"), 1,
+         "Gruppen : G, G, G, G, G, ... und 65.530 weitere"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GroupsText(c.labels, "a.ico", c.germanTexts), c.text);

@@ -41,6 +41,17 @@ TEST(CraftedFiles, EntriesSharingOneImageShareOnePicture) {
     EXPECT_EQ(icons.ImageList5.icon(12345).pixel(0, 0), icons.ImageList5.icon(0).pixel(0, 0));
 }
 
+// The resource section comes after 65,534 empty sections: every icon is
+// found with its bytes.
+TEST(CraftedFiles, ResourcesAfterManySectionsAreFound) {
+    pixtest::ScratchDir dir;
+    std::string path = dir.write("sections.dll", pixtest::MakeManySectionsModule());
+    IconCollection icons;
+    icons.GetAllIcons(path);
+    ASSERT_EQ(icons.IconCount, pixtest::kManySectionsImages);
+    EXPECT_EQ(Tail(icons.IconEntry(pixtest::kManySectionsImages - 1)), "2000|0|32|1|1|1999");
+}
+
 TEST(CraftedFiles, ManyNamedGroupsGiveOneShellIconEach) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("groups.dll", pixtest::MakeManyGroupsModule());

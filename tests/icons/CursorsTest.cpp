@@ -63,7 +63,7 @@ TEST(Cursors, TheCursorsOfAModuleAreRowsWithTheirHotSpots) {
         ASSERT_EQ(groups.size(), 1u);
         EXPECT_EQ(groups[0].kind, GroupKind::Cursor);
         EXPECT_EQ(groups[0].label, "1");
-        EXPECT_EQ(groups[0].file.bytes, FixtureBytes("arrow.cur")) << arch;
+        EXPECT_EQ(groups[0].file.bytes(), FixtureBytes("arrow.cur")) << arch;
         EXPECT_EQ(GroupsOfEntry(module, 2, kCursorImageKind, false).size(), 1u);
     }
 }
@@ -98,7 +98,7 @@ TEST(Cursors, TheCursorsOfA16BitModule) {
     EXPECT_EQ(groups[0].label, "20");
     // A 16-bit module stores its resources in whole alignment units, so the
     // image is followed by the padding it was stored with.
-    const Bytes& saved = groups[0].file.bytes;
+    const Bytes saved = groups[0].file.bytes();
     auto entries = ReadCursorDirectory(saved);
     ASSERT_TRUE(entries && entries->size() == 1u);
     EXPECT_EQ((*entries)[0].hotspotX, 7);
@@ -154,7 +154,7 @@ TEST(Cursors, CursorFilesAndTheFirstFrameOfAnimations) {
     // The cursor file is its own group.
     std::vector<SourceGroup> groups = GroupsOfFile(Fixture("arrow.cur"));
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].file.bytes, FixtureBytes("arrow.cur"));
+    EXPECT_EQ(groups[0].file.bytes(), FixtureBytes("arrow.cur"));
     // The icon file readers keep refusing cursor files.
     pixtest::ScratchDir dir;
     const std::string named = dir.write("arrow.ico", FixtureBytes("arrow.cur"));

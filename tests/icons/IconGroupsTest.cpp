@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "export/GroupSaves.h"
 #include "icons/IconGroups.h"
 #include "icons/IconSources.h"
+#include "platform/winres/Module.h"
+#include "support/CraftedFiles.h"
 #include "support/ImageBlocks.h"
+#include "support/NeBuilder.h"
 #include "support/TestFiles.h"
 
 namespace icons {
@@ -51,20 +57,20 @@ TEST(IconGroups, EachGroupOfAModuleIsSavedAsTheIconFileItCameFrom) {
         const iconexport::GroupSave* sizes = Find(saves, "1");
         ASSERT_NE(sizes, nullptr);
         EXPECT_EQ(sizes->extension, ".ico");
-        EXPECT_EQ(sizes->file.imageCount, 4);
-        EXPECT_TRUE(sizes->file.missing.empty());
-        EXPECT_EQ(sizes->file.bytes, pixtest::ReadFileBytes(Fixture("sizes.ico"))) << arch;
+        EXPECT_EQ(sizes->file.imageCount(), 4);
+        EXPECT_TRUE(sizes->file.missing().empty());
+        EXPECT_EQ(sizes->file.bytes(), pixtest::ReadFileBytes(Fixture("sizes.ico"))) << arch;
 
         const iconexport::GroupSave* named = Find(saves, "MAINICON");
         ASSERT_NE(named, nullptr);
-        EXPECT_EQ(named->file.bytes, pixtest::ReadFileBytes(Fixture("two.ico"))) << arch;
+        EXPECT_EQ(named->file.bytes(), pixtest::ReadFileBytes(Fixture("two.ico"))) << arch;
 
         // The missing image is left out and named; the rest is saved.
         const iconexport::GroupSave* partial = Find(saves, "7");
         ASSERT_NE(partial, nullptr);
-        EXPECT_EQ(partial->file.missing, (std::vector<uint16_t>{999}));
-        EXPECT_EQ(partial->file.imageCount, 1);
-        EXPECT_EQ(partial->file.bytes,
+        EXPECT_EQ(partial->file.missing(), (std::vector<uint16_t>{999}));
+        EXPECT_EQ(partial->file.imageCount(), 1);
+        EXPECT_EQ(partial->file.bytes(),
                   pixtest::MakeIcoFile({pixtest::ReadFileBytes(Fixture("img16x4.bin"))}));
     }
 }
@@ -101,7 +107,7 @@ TEST(IconGroups, AnImageBelongsToTheGroupsThatNameIt) {
     // The icon file's group is the file over again.
     auto whole = GroupsOfEntry(Fixture("three.ico"), 0, kOwnImageKind, true);
     ASSERT_EQ(whole.size(), 1u);
-    EXPECT_EQ(whole[0].file.bytes, pixtest::ReadFileBytes(Fixture("three.ico")));
+    EXPECT_EQ(whole[0].file.bytes(), pixtest::ReadFileBytes(Fixture("three.ico")));
 }
 
 // The selection's groups, each once, in row order; a name two groups share
@@ -153,6 +159,135 @@ TEST(IconGroups, DamagedGroupDirectoriesAreRefused) {
         EXPECT_FALSE(ParseGroupDirectory(cases[i], GroupKind::Icon)) << i;
     }
     EXPECT_FALSE(ParseGroupDirectory(good, GroupKind::Cursor));
+}
+
+// Groups that share one directory and name one image many times: each
+// distinct directory and image is read once, and a file that would be far
+// larger than the module is refused with its reason instead of written.
+TEST(IconGroups, SharedDirectoriesCostTheirBytesAndHugeFilesAreRefused) {
+    const uint64_t image = pixtest::LargeImageBlock().size();
+    struct Case {
+        const char* name;
+        uint16_t entries;
+        uint32_t names;
+        bool present;
+        int imageCount;
+        std::vector<uint16_t> missing;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"one entry", 1, 1, true, 1, {}, true},
+        {"2,000 entries, 10 names", 2000, 10, true, 2000, {}, false},
+        {"60,000 entries, 3 names", 60000, 3, true, 60000, {}, false},
+        {"missing image, 2,000 names", 65535, 2000, false, 0, {1}, false},
+    };
+    for (const Case& c : cases) {
+        pixtest::ScratchDir dir;
+        const std::string module =
+            dir.write("shared.dll", pixtest::MakeSharedGroupModule(c.entries, c.names, c.present));
+        std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfFile(module);
+        ASSERT_EQ(saves.size(), c.names) << c.name;
+        for (const iconexport::GroupSave& save : {saves.front(), saves.back()}) {
+            EXPECT_EQ(save.file.imageCount(), c.imageCount) << c.name;
+            EXPECT_EQ(save.file.missing(), c.missing) << c.name;
+            EXPECT_EQ(save.file.writable(), c.writable) << c.name;
+            if (c.present) {
+                EXPECT_EQ(save.file.size(), 6 + c.entries * (16 + image)) << c.name;
+            }
+        }
+        const iconexport::GroupSave& first = saves.front();
+        if (c.writable) {
+            EXPECT_EQ(first.file.bytes(), pixtest::MakeIcoFile({pixtest::LargeImageBlock()}));
+            continue;
+        }
+        EXPECT_TRUE(first.file.bytes().empty()) << c.name;
+        if (c.present) {
+            EXPECT_EQ(first.file.limit(), 2 * std::filesystem::file_size(module)) << c.name;
+            EXPECT_NE(first.file.refusal().find("beyond this program's limit"), std::string::npos)
+                << first.file.refusal();
+            EXPECT_NE(first.file.refusal(true).find("Grenze dieses Programms"), std::string::npos)
+                << first.file.refusal(true);
+        }
+        const std::vector<iconexport::GroupSave> some(saves.begin(), saves.begin() + 3);
+        iconexport::GroupSaveReport report = iconexport::WriteGroupSaves(some, dir.path() + "/");
+        EXPECT_TRUE(report.written.empty()) << c.name;
+        EXPECT_EQ(report.refused.size(), c.present ? 3u : 0u) << c.name;
+        EXPECT_EQ(report.missing.size(), c.present ? 0u : 3u) << c.name;
+    }
+}
+
+// The rows' groups: an image named by many groups gives each once, in the
+// module's order, from one reading of the module.
+TEST(IconGroups, AnImageNamedByManyGroupsGivesEachOnce) {
+    pixtest::ScratchDir dir;
+    const std::string module = dir.write("shared.dll", pixtest::MakeSharedGroupModule(3, 10));
+    TFoundFile file;
+    file.Source = MakeIconSource(module, nullptr);
+    file.Number = 1;
+    file.Kind = kOwnImageKind;
+    std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfRows({file, file});
+    ASSERT_EQ(saves.size(), 10u);
+    EXPECT_EQ(saves[0].label, "1");
+    EXPECT_EQ(saves[9].label, "10");
+    EXPECT_EQ(GroupsOfEntry(module, 1, kOwnImageKind, false).size(), 10u);
+    EXPECT_TRUE(GroupsOfEntry(module, 2, kOwnImageKind, false).empty());
+}
+
+TEST(IconGroups, MessagesNameTheFirstIdentifiersAndCountTheRest) {
+    std::vector<uint16_t> many(65535);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i] = static_cast<uint16_t>(i + 1);
+    }
+    EXPECT_EQ(IdentifierList({999}), "999");
+    EXPECT_EQ(IdentifierList({1, 2, 3}, true), "1, 2, 3");
+    EXPECT_EQ(IdentifierList(many), "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ... and 65,525 more");
+    EXPECT_EQ(IdentifierList(many, true), "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ... und 65.525 weitere");
+}
+
+// A 16-bit module stores a resource's length in units of its alignment, so
+// the images' bytes run on to the next unit: the group file takes each image's
+// size from the group's entry when it fits inside the resource, else from the
+// image itself, and equals the icon file of the images.
+TEST(IconGroups, GroupFilesOf16BitModulesCarryNoAlignmentPadding) {
+    const Bytes bitmap =
+        pixtest::MakeDibBlock(16, 16, pixtest::DibFormat::Indexed4,
+                              [](int x, int y) { return (x + y) % 2 ? 0xFF800000u : 0xFF000080u; });
+    const Bytes png = pixtest::MakePngBlock(
+        40, 40, [](int x, int y) { return 0xFF000000u | uint32_t(x * 5) << 8 | uint32_t(y); });
+    struct Stated {
+        const char* name;
+        std::function<uint32_t(const Bytes&)> size;
+    };
+    const Stated stated[] = {
+        {"as stored", [](const Bytes& b) { return static_cast<uint32_t>(b.size()); }},
+        {"zero", [](const Bytes&) { return 0u; }},
+        {"past the resource",
+         [](const Bytes& b) { return static_cast<uint32_t>(b.size()) + 4096; }},
+    };
+    for (uint16_t shift : {4, 9}) {
+        const size_t unit = size_t{1} << shift;
+        ASSERT_NE(bitmap.size() % unit, 0u);
+        ASSERT_NE(png.size() % unit, 0u);
+        for (const Stated& s : stated) {
+            std::vector<pixtest::GroupEntry> entries;
+            for (const auto& [id, block] : {std::pair{1, &bitmap}, std::pair{2, &png}}) {
+                pixtest::DirectoryEntry entry = pixtest::DirectoryEntryFor(*block);
+                entry.bytesInRes = s.size(*block);
+                entries.push_back({entry, static_cast<uint16_t>(id)});
+            }
+            pixtest::NeBuilder builder;
+            builder.setAlignShift(shift);
+            builder.addResource(winres::RT_ICON, 1, bitmap);
+            builder.addResource(winres::RT_ICON, 2, png);
+            builder.addResource(winres::RT_GROUP_ICON, 1, pixtest::MakeGroupIconDir(entries));
+            pixtest::ScratchDir dir;
+            const std::string library = dir.write("library.icl", builder.build());
+            std::vector<SourceGroup> groups = GroupsOfFile(library);
+            ASSERT_EQ(groups.size(), 1u) << shift << " " << s.name;
+            EXPECT_EQ(groups[0].file.bytes(), pixtest::MakeIcoFile({bitmap, png}))
+                << shift << " " << s.name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/CraftedFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/winres/Module.h"
@@ -57,6 +58,61 @@ Bytes MakeSharedPngModule(uint32_t count) {
     PeBuilder pe;
     size_t image = pe.addData(MakePngBlock(1024, 1024, [](int, int) { return 0xFF3070B0u; }));
     pe.addIds(winres::RT_ICON, 1, count, image);
+    return pe.build();
+}
+
+Bytes LargeImageBlock() {
+    return MakeDibBlock(128, 128, DibFormat::Argb32, [](int x, int y) {
+        return 0xFF000000u | uint32_t(x * 2) << 8 | uint32_t(y);
+    });
+}
+
+Bytes MakeSharedGroupModule(uint16_t entries, uint32_t names, bool present) {
+    PeBuilder pe;
+    const Bytes image = LargeImageBlock();
+    if (present) {
+        pe.addIds(winres::RT_ICON, 1, 1, pe.addData(image));
+    }
+    std::vector<GroupEntry> members(entries, GroupEntry{DirectoryEntryFor(image), 1});
+    pe.addIds(winres::RT_GROUP_ICON, 1, names, pe.addData(MakeGroupIconDir(members)));
+    return pe.build();
+}
+
+Bytes BrokenPngBlock(int side, uint32_t seed) {
+    Bytes png = MakePngBlock(side, side, [seed](int x, int y) {
+        return 0xFF000000u | (uint32_t(x * 7 + y * 13) + seed * 2654435761u) % 0xFFFFFFu;
+    });
+    // The chunks after the signature: length, type, data, checksum each.
+    auto lengthAt = [&png](size_t at) {
+        return size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 |
+               png[at + 3];
+    };
+    size_t lastData = 0;
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + lengthAt(at)) {
+        if (std::equal(png.begin() + at + 4, png.begin() + at + 8, "IDAT")) {
+            lastData = at;
+        }
+    }
+    png[lastData + 8 + lengthAt(lastData)] ^= 0xFF;
+    return png;
+}
+
+Bytes MakeBrokenPngGroupModule(uint16_t entries) {
+    const Bytes png = BrokenPngBlock(1024);
+    PeBuilder pe;
+    pe.addIds(winres::RT_ICON, 1, 1, pe.addData(png));
+    std::vector<GroupEntry> members(entries, GroupEntry{DirectoryEntryFor(png), 1});
+    pe.addIds(winres::RT_GROUP_ICON, 1, 1, pe.addData(MakeGroupIconDir(members)));
+    return pe.build();
+}
+
+Bytes MakeManySectionsModule() {
+    PeBuilder pe;
+    const Bytes image = TinyImageBlock();
+    pe.addIds(winres::RT_ICON, 1, kManySectionsImages, pe.addData(image));
+    pe.addIds(winres::RT_GROUP_ICON, 1, 1,
+              pe.addData(MakeGroupIconDir({{DirectoryEntryFor(image), 1}})));
+    pe.setLeadingSections(kLeadingSections);
     return pe.build();
 }
 

@@ -27,4 +27,26 @@ Bytes MakeManyImagesIconFile(uint32_t count = 65535);
 // 1024 x 1024 of one colour (a few KB compressed).
 Bytes MakeSharedPngModule(uint32_t count = 2000);
 
+// A 32-bit 128 x 128 icon image with its mask: 67,624 bytes.
+Bytes LargeImageBlock();
+
+// A module of one icon group directory of entries entries, all naming image
+// 1, shared by the groups with identifiers 1 to names. With present, image 1
+// is LargeImageBlock(); else the module has no image at all.
+Bytes MakeSharedGroupModule(uint16_t entries, uint32_t names, bool present = true);
+
+// A PNG image of side x side whose last data chunk has a wrong checksum.
+Bytes BrokenPngBlock(int side, uint32_t seed = 0);
+
+// A module of one icon group of entries entries, all naming one PNG image of
+// 1024 x 1024 whose last data chunk has a wrong checksum: its header passes,
+// its pixels cannot be decoded.
+Bytes MakeBrokenPngGroupModule(uint16_t entries);
+
+// A module of 2,000 icons sharing one tiny image, and a group naming the
+// first, whose resource section comes after 65,534 empty sections.
+Bytes MakeManySectionsModule();
+inline constexpr uint16_t kLeadingSections = 65534;
+inline constexpr uint16_t kManySectionsImages = 2000;
+
 }  // namespace pixtest

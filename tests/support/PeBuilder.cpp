@@ -149,6 +149,10 @@ std::vector<uint8_t> PeBuilder::build() const {
     }
     rsrc.zeros(sectionSize - rsrc.size());
     const uint32_t rawSize = AlignUp(sectionSize, kFileAlignment);
+    const uint32_t sectionTable = kNewHeaderOffset + 4 + 20 + kOptionalHeaderSize;
+    constexpr uint32_t kSectionHeaderSize = 40;
+    const uint32_t headersSize =
+        AlignUp(sectionTable + (leadingSections_ + 1u) * kSectionHeaderSize, kFileAlignment);
 
     pix::ByteWriter out;
     out.u16(0x5A4D);  // "MZ"
@@ -156,7 +160,7 @@ std::vector<uint8_t> PeBuilder::build() const {
     out.u32(kNewHeaderOffset);
     out.u32(0x00004550);  // "PE\0\0"
     out.u16(0x8664);      // x86-64
-    out.u16(1);           // one section
+    out.u16(static_cast<uint16_t>(leadingSections_ + 1));
     out.zeros(12);
     out.u16(kOptionalHeaderSize);
     out.u16(0x2022);  // executable, large addresses, DLL
@@ -167,10 +171,17 @@ std::vector<uint8_t> PeBuilder::build() const {
     put32(optional + 32, kSectionAlignment);
     put32(optional + 36, kFileAlignment);
     put32(optional + 56, kSectionRva + AlignUp(sectionSize, kSectionAlignment));  // SizeOfImage
-    put32(optional + 60, kFileAlignment);                                         // SizeOfHeaders
+    put32(optional + 60, headersSize);                                            // SizeOfHeaders
     put32(optional + 108, 16);                                                    // directories
     put32(optional + 112 + 2 * 8, kSectionRva);                                   // resources
     put32(optional + 112 + 2 * 8 + 4, sectionSize);
+    for (uint32_t i = 0; i < leadingSections_; ++i) {
+        const char emptyName[8] = {'.', 'e', 'm', 'p', 't', 'y', 0, 0};
+        for (char c : emptyName) {
+            out.u8(static_cast<uint8_t>(c));
+        }
+        out.zeros(kSectionHeaderSize - 8);
+    }
     const char sectionName[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
     for (char c : sectionName) {
         out.u8(static_cast<uint8_t>(c));
@@ -178,12 +189,12 @@ std::vector<uint8_t> PeBuilder::build() const {
     out.u32(sectionSize);
     out.u32(kSectionRva);
     out.u32(rawSize);
-    out.u32(kFileAlignment);
+    out.u32(headersSize);
     out.zeros(12);
     out.u32(0x40000040);  // initialised data, readable
-    out.zeros(kFileAlignment - out.size());
+    out.zeros(headersSize - out.size());
     out.append(rsrc.bytes());
-    out.zeros(kFileAlignment + rawSize - out.size());
+    out.zeros(headersSize + rawSize - out.size());
     return out.take();
 }
 

@@ -30,6 +30,10 @@ public:
     // data. The names must be distinct.
     void addNames(uint16_t type, const std::vector<std::string>& names, size_t data);
 
+    // Empty sections (no bytes in memory or in the file) listed before the
+    // resource section, at most 65,534: a loader walks past each to reach it.
+    void setLeadingSections(uint16_t count) { leadingSections_ = count; }
+
     std::vector<uint8_t> build() const;
 
 private:
@@ -48,6 +52,7 @@ private:
 
     std::vector<std::vector<uint8_t>> data_;
     std::vector<Type> types_;
+    uint16_t leadingSections_ = 0;
 };
 
 }  // namespace pixtest

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/winres/Module.h"
+#include "support/CraftedFiles.h"
 #include "support/ImageBlocks.h"
 #include "support/PeBuilder.h"
 #include "support/TestFiles.h"
@@ -127,6 +130,41 @@ TEST(Thumbnail, ImageDamagedInItsPixelsGivesWayToTheNextBest) {
     EXPECT_EQ(PixelAt(*picture, 32, 32), kRed);
 }
 
+// Files that claim far more than their bytes hold: the work of a run stays
+// bounded whatever the counts say.
+TEST(Thumbnail, WorkIsBoundedWhateverTheFileClaims) {
+    pixtest::ScratchDir dir;
+    // Entries naming one image whose pixels prove damaged: decoded once.
+    thumbnail::Work work;
+    std::string path = dir.write("png.dll", pixtest::MakeBrokenPngGroupModule(65535));
+    EXPECT_FALSE(thumbnail::MakeThumbnail(path, 48, &work));
+    EXPECT_EQ(work.decodes, 1);
+
+    // Thousands of names sharing one directory of a missing image: the
+    // directory is read once.
+    path = dir.write("missing.dll", pixtest::MakeSharedGroupModule(65535, 2000, false));
+    EXPECT_FALSE(thumbnail::MakeThumbnail(path, 48, &work));
+    EXPECT_EQ(work.decodes, 0);
+    EXPECT_LE(work.entriesExamined, 2000u + 65535u);
+
+    // 131,070 groups sharing a directory of a good image: the first group
+    // is read however long the module took to open.
+    path = dir.write("groups.dll", pixtest::MakeManyGroupsModule());
+    EXPECT_TRUE(thumbnail::MakeThumbnail(path, 48, &work));
+
+    // Many distinct damaged images: only the best few are tried.
+    std::vector<Bytes> broken;
+    std::vector<uint16_t> ids;
+    for (uint32_t i = 0; i < 20; ++i) {
+        broken.push_back(pixtest::BrokenPngBlock(16 + static_cast<int>(i), i));
+        ids.push_back(static_cast<uint16_t>(i + 1));
+    }
+    pixtest::ScratchDir many;
+    EXPECT_FALSE(thumbnail::MakeThumbnail(WriteModule(many, broken, {ids}), 48, &work));
+    EXPECT_GE(work.decodes, 1);
+    EXPECT_LE(work.decodes, 8);
+}
+
 TEST(Thumbnail, FilesWithoutIconsGiveNone) {
     pixtest::ScratchDir dir;
     std::string text = dir.file("text.dll");
@@ -192,6 +230,40 @@ TEST(Thumbnailer, WritesIntoAnOutputHeldOpenByTheCaller) {
     ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
     EXPECT_EQ(image.width, 32u);
     png_image_free(&image);
+}
+
+// OUTPUT that exists and is no regular file is left as it is (the program
+// may run as root with a device node named); a link to a regular file is
+// written through, as the thumbnail services expect.
+TEST(Thumbnailer, OutputThatIsNoRegularFileIsLeftAlone) {
+    pixtest::ScratchDir dir;
+    const std::string module = WriteModule(dir, {Plain(48, kGreen)}, {{1}});
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> targets = {fifo, folder};
+    const std::string device = dir.file("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        targets.push_back(device);
+    }
+    for (const std::string& target : targets) {
+        pixtest::CommandOutput run = pixtest::RunShellCommand(
+            std::string(THUMBNAILER) + " -s 48 '" + module + "' '" + target + "' 2>&1");
+        EXPECT_EQ(run.status, 1) << target;
+        EXPECT_NE(run.out.find("not a regular file"), std::string::npos) << run.out;
+        EXPECT_FALSE(std::filesystem::is_regular_file(target)) << target;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+    const std::string picture = dir.file("picture.png");
+    ASSERT_TRUE(pixtest::WriteFileBytes(picture, Bytes{}));
+    const std::string link = dir.file("link.png");
+    std::filesystem::create_symlink(picture, link);
+    ASSERT_EQ(RunThumbnailer("-s 48 '" + module + "' '" + link + "'"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_GT(std::filesystem::file_size(picture), 0u);
 }
 
 TEST(Thumbnailer, MissingInputIsNamedAsSuch) {

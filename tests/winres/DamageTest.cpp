@@ -99,6 +99,21 @@ std::vector<uint8_t> MinimalNe() {
     return builder.build();
 }
 
+// Makes the table two sections long: a section of the given memory range and
+// file bytes before the resource section.
+void AddSectionBefore(std::vector<uint8_t>& pe, uint32_t rva, uint32_t virtualSize,
+                      uint32_t rawSize, uint32_t rawOffset) {
+    constexpr size_t kSectionHeaderSize = 40;
+    std::copy_n(pe.begin() + kSectionHeader, kSectionHeaderSize,
+                pe.begin() + kSectionHeader + kSectionHeaderSize);
+    std::fill_n(pe.begin() + kSectionHeader, kSectionHeaderSize, 0);
+    PutU16(pe, kNumberOfSections, 2);
+    PutU32(pe, kSectionHeader + 8, virtualSize);
+    PutU32(pe, kSectionHeader + 12, rva);
+    PutU32(pe, kSectionHeader + 16, rawSize);
+    PutU32(pe, kSectionHeader + 20, rawOffset);
+}
+
 struct DamageCase {
     const char* name;
     std::vector<uint8_t> (*base)();
@@ -170,6 +185,29 @@ const DamageCase kDamageCases[] = {
      {},
      {},
      winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+    // Of sections whose memory ranges overlap, the first in the table holds
+    // the address, as the loader maps them.
+    {"EarlierSectionBelowResources",
+     MinimalPe,
+     [](auto& f) { AddSectionBefore(f, 0x800, 0x800, 0, 0); },
+     true,
+     {1, 2},
+     {1, 2},
+     0},
+    {"EarlierSectionShadowsResourcesFromPastTheEnd",
+     MinimalPe,
+     [](auto& f) { AddSectionBefore(f, 0x800, 0x1000, 0x1000, 0x10000); },
+     true,
+     {},
+     {},
+     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"EmptyEarlierSectionShadowsNothing",
+     MinimalPe,
+     [](auto& f) { AddSectionBefore(f, kRsrcRva, 0, 0, 0x10000); },
+     true,
+     {1, 2},
+     {1, 2},
+     0},
     {"SectionDataPastEnd",
      MinimalPe,
      [](auto& f) { PutU32(f, kSectionHeader + 20, 0x10000); },

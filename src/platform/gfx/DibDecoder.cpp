@@ -387,6 +387,18 @@ pix::Checked<DibPlan> PlanDibImage(std::span<const uint8_t> data, bool forDecodi
 
 }  // namespace
 
+std::optional<size_t> DibBlockLength(std::span<const uint8_t> data) {
+    auto plan = PlanDibImage(data, /*forDecoding=*/false);
+    if (!plan) {
+        return std::nullopt;
+    }
+    const DibLayout& layout = plan.value().layout;
+    if (!layout.maskPresent) {
+        return layout.maskOffset;
+    }
+    return layout.maskOffset + layout.maskRowBytes * static_cast<size_t>(layout.height);
+}
+
 std::optional<pix::ReadError> CheckDibImage(std::span<const uint8_t> data) {
     auto plan = PlanDibImage(data, /*forDecoding=*/false);
     if (!plan) {

@@ -140,6 +140,13 @@ bool CanMakeIcon(std::span<const uint8_t> block);
 // not, with offsets counted from the start of the block.
 std::optional<pix::ReadError> CheckIconImage(std::span<const uint8_t> block);
 
+// The image's own length, where data that holds it may run on past it (a
+// 16-bit module pads its resources to whole alignment units): a bitmap's
+// header, colour table, colour bitmap and mask (a 32-bit image without its
+// mask ends after its colours), a PNG image's chunks up to IEND. Nullopt
+// when an icon cannot be made of the block.
+std::optional<size_t> ImageBlockLength(std::span<const uint8_t> block);
+
 // GetIconInfo plus the size of its mask bitmap: the icon's own size for a colour
 // icon, twice its height for a monochrome icon.
 struct IconInfo {

@@ -65,6 +65,13 @@ bool CanMakeIcon(std::span<const uint8_t> block) {
     return !CheckIconImage(block).has_value();
 }
 
+std::optional<size_t> ImageBlockLength(std::span<const uint8_t> block) {
+    if (IsPngBlock(block)) {
+        return detail::CheckPngImage(block) ? std::nullopt : detail::PngBlockLength(block);
+    }
+    return detail::DibBlockLength(block);
+}
+
 std::optional<IconInfo> GetIconInfo(const Icon* icon) {
     if (icon == nullptr) {
         return std::nullopt;

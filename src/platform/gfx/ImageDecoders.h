@@ -26,6 +26,11 @@ IconPtr DecodePngImage(std::span<const uint8_t> block);
 std::optional<pix::ReadError> CheckDibImage(std::span<const uint8_t> block);
 std::optional<pix::ReadError> CheckPngImage(std::span<const uint8_t> block);
 
+// The lengths ImageBlockLength gives for each kind; nullopt where the checks
+// above fail (for PNG: where the chunks do not reach IEND).
+std::optional<size_t> DibBlockLength(std::span<const uint8_t> block);
+std::optional<size_t> PngBlockLength(std::span<const uint8_t> block);
+
 // A 1-bit mask for an image that carries alpha: pixels less than half opaque
 // count as transparent, so code that needs a mask has a fitting one.
 std::vector<uint8_t> MaskFromAlpha(const std::vector<Argb>& colour);

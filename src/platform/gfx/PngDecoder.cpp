@@ -255,6 +255,26 @@ std::vector<Argb> ToArgb(const RgbaImage& image) {
 
 }  // namespace
 
+std::optional<size_t> PngBlockLength(std::span<const uint8_t> data) {
+    if (!IsPngBlock(data)) {
+        return std::nullopt;
+    }
+    pix::ByteReader block(data);
+    size_t offset = kSignatureBytes;
+    for (;;) {
+        auto length = block.u32be(offset);
+        auto type = block.u32be(offset + 4);
+        if (!length || !type || *length > kMaxChunkLength ||
+            !block.contains(offset + kChunkHeaderBytes, size_t{*length} + kChunkCrcBytes)) {
+            return std::nullopt;
+        }
+        offset += kChunkHeaderBytes + *length + kChunkCrcBytes;
+        if (*type == kIend) {
+            return offset;
+        }
+    }
+}
+
 std::optional<pix::ReadError> CheckPngImage(std::span<const uint8_t> data) {
     auto header = ReadPngHeader(data);
     if (!header) {

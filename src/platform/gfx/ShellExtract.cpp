@@ -90,14 +90,10 @@ std::optional<size_t> BestEntry(const std::vector<EntrySize>& entries) {
 
 // Where the image of one RT_GROUP_ICON resource lies, named by an identifier
 // or a string (Delphi programs name their main group "MAINICON").
-std::optional<winres::ResourceLocation> ImageOfGroup(const winres::Module& module,
-                                                     const winres::ResourceName& group) {
-    auto groupLocation = module.find(winres::RT_GROUP_ICON, group);
-    if (!groupLocation) {
-        return std::nullopt;
-    }
+std::optional<winres::ResourceLocation> ImageOfDirectory(
+    const winres::Module& module, const winres::ResourceLocation& groupLocation) {
     // Entries beyond the data are ignored.
-    auto directory = winres::ReadGroupDirectory(module.data(*groupLocation));
+    auto directory = winres::ReadGroupDirectory(module.data(groupLocation));
     if (!directory || directory->type != winres::kIconGroupType) {
         return std::nullopt;
     }
@@ -109,6 +105,12 @@ std::optional<winres::ResourceLocation> ImageOfGroup(const winres::Module& modul
     }
     auto best = BestEntry(sizes);
     return best ? module.find(winres::RT_ICON, directory->entries[*best].id) : std::nullopt;
+}
+
+std::optional<winres::ResourceLocation> ImageOfGroup(const winres::Module& module,
+                                                     const winres::ResourceName& group) {
+    auto groupLocation = module.find(winres::RT_GROUP_ICON, group);
+    return groupLocation ? ImageOfDirectory(module, *groupLocation) : std::nullopt;
 }
 
 IconPtr IconOfGroup(const winres::Module& module, const winres::ResourceName& group) {
@@ -249,8 +251,20 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module) {
     // Groups may share their images; each distinct block is checked once.
     std::map<std::pair<size_t, size_t>, bool> usable;
     const std::vector<winres::ResourceName> groups = module.enumNames(winres::RT_GROUP_ICON);
+    // Groups may share their directories too (thousands of names, one
+    // directory of thousands of entries): each is read once.
+    std::map<std::pair<size_t, size_t>, std::optional<winres::ResourceLocation>> chosen;
     for (size_t group = 0; group < groups.size(); ++group) {
-        auto location = ImageOfGroup(module, groups[group]);
+        auto groupLocation = module.find(winres::RT_GROUP_ICON, groups[group]);
+        if (!groupLocation) {
+            continue;
+        }
+        auto [known, fresh] =
+            chosen.try_emplace({groupLocation->offset, groupLocation->size}, std::nullopt);
+        if (fresh) {
+            known->second = ImageOfDirectory(module, *groupLocation);
+        }
+        const std::optional<winres::ResourceLocation>& location = known->second;
         if (!location) {
             continue;
         }

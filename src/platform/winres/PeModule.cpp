@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <queue>
 #include <vector>
 
 #include "platform/winres/MappedModule.h"
@@ -147,7 +149,9 @@ class PeModule : public MappedModule {
 public:
     PeModule(std::shared_ptr<const pix::MappedFile> file, std::string path, ModuleFormat format,
              std::vector<Section> sections, uint32_t resourceRva)
-        : MappedModule(std::move(file), std::move(path), format), sections_(std::move(sections)) {
+        : MappedModule(std::move(file), std::move(path), format),
+          sections_(std::move(sections)),
+          spans_(IndexSections(sections_)) {
         auto range = resourceRva != 0 ? fileRangeOf(resourceRva) : std::nullopt;
         if (range) {
             tree_ = bytes().slice(range->offset, range->size).value_or(pix::ByteReader());
@@ -189,25 +193,94 @@ private:
     // as the loader maps it. An RVA in the zero-filled tail of a section has no
     // bytes in the file.
     std::optional<FileRange> fileRangeOf(uint32_t rva) const {
-        for (const Section& section : sections_) {
-            if (rva < section.virtualAddress) {
-                continue;
-            }
-            const uint32_t delta = rva - section.virtualAddress;
-            if (delta >= std::max(section.virtualSize, section.rawSize)) {
-                continue;
-            }
-            const size_t fileSize = bytes().size();
-            if (section.rawOffset > fileSize) {
-                return std::nullopt;
-            }
-            const size_t inFile = std::min<size_t>(section.rawSize, fileSize - section.rawOffset);
-            if (delta >= inFile) {
-                return std::nullopt;
-            }
-            return FileRange{section.rawOffset + size_t{delta}, inFile - delta};
+        const Section* holding = sectionHolding(rva);
+        if (holding == nullptr) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        const Section& section = *holding;
+        const uint32_t delta = rva - section.virtualAddress;
+        const size_t fileSize = bytes().size();
+        if (section.rawOffset > fileSize) {
+            return std::nullopt;
+        }
+        const size_t inFile = std::min<size_t>(section.rawSize, fileSize - section.rawOffset);
+        if (delta >= inFile) {
+            return std::nullopt;
+        }
+        return FileRange{section.rawOffset + size_t{delta}, inFile - delta};
+    }
+
+    // The first section in table order whose memory range holds the RVA.
+    const Section* sectionHolding(uint32_t rva) const {
+        // The spans are sorted and do not overlap: the last one starting at or
+        // before the RVA is the only one that can hold it.
+        auto after =
+            std::upper_bound(spans_.begin(), spans_.end(), uint64_t{rva},
+                             [](uint64_t value, const Span& span) { return value < span.start; });
+        if (after == spans_.begin()) {
+            return nullptr;
+        }
+        const Span& span = *(after - 1);
+        return rva < span.end ? &sections_[span.section] : nullptr;
+    }
+
+    // A stretch of memory addresses and the first section in table order that
+    // covers all of it.
+    struct Span {
+        uint64_t start = 0;
+        uint64_t end = 0;
+        uint32_t section = 0;
+    };
+
+    // Cuts the address space at every section's start and end, and gives each
+    // piece the first section covering it: one sort and one sweep, so that a
+    // module of 65,535 sections costs no more per lookup than one of five.
+    static std::vector<Span> IndexSections(const std::vector<Section>& sections) {
+        struct Edge {
+            uint64_t at = 0;
+            bool opens = false;
+            uint32_t section = 0;
+        };
+        std::vector<Edge> edges;
+        edges.reserve(sections.size() * 2);
+        for (uint32_t i = 0; i < sections.size(); ++i) {
+            const uint64_t start = sections[i].virtualAddress;
+            const uint64_t end = start + std::max(sections[i].virtualSize, sections[i].rawSize);
+            if (end > start) {
+                edges.push_back({start, true, i});
+                edges.push_back({end, false, i});
+            }
+        }
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.at < b.at; });
+        // The sections covering the current address, first in table order on
+        // top; one that has ended is dropped when it comes to the top.
+        std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> open;
+        std::vector<bool> ended(sections.size(), false);
+        std::vector<Span> spans;
+        for (size_t e = 0; e < edges.size();) {
+            const uint64_t at = edges[e].at;
+            for (; e < edges.size() && edges[e].at == at; ++e) {
+                if (edges[e].opens) {
+                    open.push(edges[e].section);
+                } else {
+                    ended[edges[e].section] = true;
+                }
+            }
+            while (!open.empty() && ended[open.top()]) {
+                open.pop();
+            }
+            if (open.empty() || e == edges.size()) {
+                continue;
+            }
+            const uint32_t first = open.top();
+            if (!spans.empty() && spans.back().end == at && spans.back().section == first) {
+                spans.back().end = edges[e].at;
+            } else {
+                spans.push_back({at, edges[e].at, first});
+            }
+        }
+        return spans;
     }
 
     // The second level: one entry per resource of the type. A resource whose
@@ -263,6 +336,7 @@ private:
     }
 
     std::vector<Section> sections_;
+    std::vector<Span> spans_;  // sorted by address
     std::optional<pix::ReadError> resourceDamage_;
     // The resource tree: from its root to the end of its section in the file.
     pix::ByteReader tree_;
