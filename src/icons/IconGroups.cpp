@@ -100,12 +100,6 @@ std::array<uint8_t, 8> IconFields(const GroupMember& member) {
     return fields;
 }
 
-// The image's own length from its header (a bitmap's parts) or its PNG chunks
-// (up to IEND); nullopt when it cannot be told.
-std::optional<size_t> OwnLength(std::span<const uint8_t> block) {
-    return gfx::ImageBlockLength(block);
-}
-
 // The bytes of an image resource of a 16-bit module, whose length counts whole
 // alignment units: the size the group's entry states when it fits inside the
 // resource, else the image's own size, else the whole resource.
@@ -116,7 +110,9 @@ std::span<const uint8_t> WithoutAlignment(std::span<const uint8_t> resource, uin
     }
     const size_t before = kind == GroupKind::Cursor ? kCursorHotspotSize : 0;
     if (resource.size() > before) {
-        if (auto own = OwnLength(resource.subspan(before))) {
+        // The image's own length: a bitmap's parts, or PNG chunks up to IEND.
+        auto own = gfx::ImageBlockLength(resource.subspan(before));
+        if (own && *own <= resource.size() - before) {
             return resource.first(before + *own);
         }
     }

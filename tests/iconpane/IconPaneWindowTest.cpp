@@ -44,14 +44,25 @@ protected:
         FreshHomeTest::TearDown();
     }
 
-    // The window with the icons of grouped-x86_64.dll and three.ico in the pane.
-    TForm1& startWithIcons() {
+    // The window with the icons of the files in the pane.
+    TForm1& startWithIconsOf(const std::vector<std::string>& files) {
         form_ = std::make_unique<TForm1>();
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        apptest::ShowIconsOf(*form_, {Fixture("grouped-x86_64.dll"), Fixture("three.ico")});
+        apptest::ShowIconsOf(*form_, files);
         EXPECT_EQ(form_->Pane->rows().rowCount(), form_->Pane->icons().IconCount);
         return *form_;
+    }
+
+    // The window with the icons of grouped-x86_64.dll and three.ico in the pane.
+    TForm1& startWithIcons() {
+        return startWithIconsOf({Fixture("grouped-x86_64.dll"), Fixture("three.ico")});
+    }
+
+    // The window with the images of groups-x86_64.dll (1 to 6) and the two
+    // cursors of cursors-x86_64.dll in the pane.
+    TForm1& startWithGroupsAndCursors() {
+        return startWithIconsOf({Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
     }
 
     void selectPane(std::initializer_list<int> rows) {
@@ -279,11 +290,7 @@ TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
 // to as one file into the folder chosen in the folder picker; a group that
 // names a missing image is saved without it, and that is reported.
 TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    TForm1& form = *form_;
-    apptest::ShowIconsOf(form, {Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
+    TForm1& form = startWithGroupsAndCursors();
     // Rows: the images 1 to 6 of the icon groups, then the two cursors.
     ASSERT_EQ(form.Pane->icons().IconCount, 8);
     // Enabled with a selection only.
@@ -317,11 +324,7 @@ TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
 // The selected images, of several files, go into one icon file at the name
 // chosen in the Save dialog, each as stored; cursors alone make a cursor file.
 TEST_F(IconPaneWindowTest, SavesTheSelectedImagesAsOneIconFile) {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    TForm1& form = *form_;
-    apptest::ShowIconsOf(form, {Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
+    TForm1& form = startWithGroupsAndCursors();
     ASSERT_EQ(form.Pane->icons().IconCount, 8);
     selectPane({});
     EXPECT_FALSE(form.AuswahlalsIcon1->isEnabled());
@@ -394,11 +397,7 @@ TEST_F(IconPaneWindowTest, GroupsThatMultiplyAreRefusedAndCounted) {
 
 // A cursor's properties show its hot spot; every image shows its groups.
 TEST_F(IconPaneWindowTest, PropertiesShowTheGroupsAndACursorsHotSpot) {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    TForm1& form = *form_;
-    apptest::ShowIconsOf(form, {Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
+    TForm1& form = startWithGroupsAndCursors();
     struct Case {
         int row;
         QString groups;

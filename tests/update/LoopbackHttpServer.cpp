@@ -148,11 +148,6 @@ void LoopbackHttpServer::KeepSending(QTcpSocket* socket, const Response& respons
         if (socket->state() != QAbstractSocket::ConnectedState) {
             return;
         }
-        if (response.kind == Response::Kind::Raw) {
-            socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
-            socket->disconnectFromHost();
-            return;
-        }
         if (response.kind == Response::Kind::EndlessHead) {
             // Many lines per tick, as fast as a server can make them.
             QByteArray lines;

@@ -253,6 +253,23 @@ std::vector<Argb> ToArgb(const RgbaImage& image) {
     return colour;
 }
 
+// The chunk at offset: its type and where the next one starts; nullopt when
+// its header, data or checksum lies past the end of the block.
+struct ChunkAt {
+    uint32_t type = 0;
+    size_t next = 0;
+};
+
+std::optional<ChunkAt> ReadChunkAt(const pix::ByteReader& block, size_t offset) {
+    auto length = block.u32be(offset);
+    auto type = block.u32be(offset + 4);
+    if (!length || !type || *length > kMaxChunkLength ||
+        !block.contains(offset + kChunkHeaderBytes, size_t{*length} + kChunkCrcBytes)) {
+        return std::nullopt;
+    }
+    return ChunkAt{*type, offset + kChunkHeaderBytes + *length + kChunkCrcBytes};
+}
+
 }  // namespace
 
 std::optional<size_t> PngBlockLength(std::span<const uint8_t> data) {
@@ -262,14 +279,12 @@ std::optional<size_t> PngBlockLength(std::span<const uint8_t> data) {
     pix::ByteReader block(data);
     size_t offset = kSignatureBytes;
     for (;;) {
-        auto length = block.u32be(offset);
-        auto type = block.u32be(offset + 4);
-        if (!length || !type || *length > kMaxChunkLength ||
-            !block.contains(offset + kChunkHeaderBytes, size_t{*length} + kChunkCrcBytes)) {
+        auto chunk = ReadChunkAt(block, offset);
+        if (!chunk) {
             return std::nullopt;
         }
-        offset += kChunkHeaderBytes + *length + kChunkCrcBytes;
-        if (*type == kIend) {
+        offset = chunk->next;
+        if (chunk->type == kIend) {
             return offset;
         }
     }
@@ -294,27 +309,25 @@ std::optional<pix::ReadError> CheckPngImage(std::span<const uint8_t> data) {
     bool imageData = false;
     size_t offset = kSignatureBytes;
     for (;;) {
-        auto length = block.u32be(offset);
-        auto type = block.u32be(offset + 4);
-        if (!length || !type || *length > kMaxChunkLength ||
-            !block.contains(offset + kChunkHeaderBytes, size_t{*length} + kChunkCrcBytes)) {
+        auto chunk = ReadChunkAt(block, offset);
+        if (!chunk) {
             return pix::ReadError::damaged(offset, "PNG chunk ends past the image block");
         }
-        if (*type == kIend) {
+        if (chunk->type == kIend) {
             if (!imageData) {
                 return pix::ReadError::damaged(offset, "PNG image without image data");
             }
             return std::nullopt;
         }
-        if (*type == kPlte) {
+        if (chunk->type == kPlte) {
             palette = true;
-        } else if (*type == kIdat) {
+        } else if (chunk->type == kIdat) {
             if (header->colorType == kPaletteColourType && !palette) {
                 return pix::ReadError::damaged(offset, "PNG image data before its palette");
             }
             imageData = true;
         }
-        offset += kChunkHeaderBytes + *length + kChunkCrcBytes;
+        offset = chunk->next;
     }
 }
 
