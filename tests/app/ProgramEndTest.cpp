@@ -12,10 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,10 +149,10 @@ protected:
         return -1;
     }
 
-    // startPath: the folder the window must have shown, when the test knows it.
-    // mayStillBeBuilding: the window may still have been in the making, in
-    // which case its start-up stops and no screen settings are saved.
-    void terminateAndExpectSavedEnd(std::optional<std::string> startPath,
+    // startPaths: the folders the window may have shown, when the test knows
+    // them. mayStillBeBuilding: the window may still have been in the making,
+    // in which case its start-up stops and no screen settings are saved.
+    void terminateAndExpectSavedEnd(std::vector<std::string> startPaths,
                                     bool mayStillBeBuilding = false) {
         ASSERT_EQ(::kill(pid_, SIGTERM), 0);
         int status = endedWithin();
@@ -165,8 +165,10 @@ protected:
         }
         ASSERT_TRUE(saved);
         EXPECT_EQ(reader.GetValueNames().size(), 11u);
-        if (startPath) {
-            EXPECT_EQ(reader.ReadString("startpath"), *startPath);
+        if (!startPaths.empty()) {
+            const std::string shown = reader.ReadString("startpath");
+            EXPECT_NE(std::find(startPaths.begin(), startPaths.end(), shown), startPaths.end())
+                << shown;
         }
     }
 
@@ -183,7 +185,9 @@ TEST_F(ProgramEndTest, TerminationWhileTheStartUpReadsAFileEndsTheProgram) {
         start({module});
         ASSERT_TRUE(waitUntilSettingsWritten());
         std::this_thread::sleep_for(delay);
-        terminateAndExpectSavedEnd(files().string(), true);
+        // A close after the window was shown but before it opened the file
+        // keeps the folder the window showed: a first start's "Computer".
+        terminateAndExpectSavedEnd({files().string(), "Computer"}, true);
     }
 }
 
@@ -224,7 +228,7 @@ TEST_F(ProgramEndTest, TerminationWithAMessageBoxOpenEndsTheProgram) {
     ASSERT_TRUE(waitUntilSettingsWritten());
     std::this_thread::sleep_for(500ms);  // the box is open by then
     ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended by itself";
-    terminateAndExpectSavedEnd(std::nullopt);
+    terminateAndExpectSavedEnd({});
 }
 
 // Another process keeps the settings lock: the close does not wait for it
@@ -237,7 +241,7 @@ TEST_F(ProgramEndTest, TerminationWhileAnotherProcessHoldsTheSettingsLockEndsThe
     const int holder = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    terminateAndExpectSavedEnd(files().string());
+    terminateAndExpectSavedEnd({files().string()});
     ::close(holder);
 }
 
@@ -250,7 +254,7 @@ TEST_F(ProgramEndTest, APathThatIsNotUtf8IsOpened) {
     start({(folder / "\xe4.ico").string()});
     ASSERT_TRUE(waitUntilSettingsWritten());
     std::this_thread::sleep_for(500ms);
-    terminateAndExpectSavedEnd(folder.string());
+    terminateAndExpectSavedEnd({folder.string()});
 }
 
 }  // namespace
