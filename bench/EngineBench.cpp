@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "BenchFiles.h"
-#include "base/AtomicFile.h"
-#include "export/RowSaving.h"
-#include "icons/IconFormats.h"
 #include "icons/IconSources.h"
 #include "platform/winres/Module.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -158,46 +156,27 @@ RunCost RunExtractor(const std::vector<std::string>& arguments) {
     return g_launcher.run(args);
 }
 
-// What pixmarrow-extract -f ico does for one file, in process: the entries,
-// then each row saved from its source; the run's one sync is left out here
-// and measured on its own.
-int ExportAsIconFiles(const std::string& module, const std::string& folder) {
-    icons::IconCollection collection;
-    collection.GetAllIcons(module);
-    for (const icons::TFoundFile& found : collection.FoundIcons) {
-        iconexport::SaveRowAsIconFile(found,
-                                      iconexport::ListIcon(collection.IconList32, found.Index),
-                                      folder + "/" + icons::FoundFileCaption(found) + ".ico",
-                                      iconexport::IconSourceFallback::ListIcon);
-    }
-    return collection.IconCount;
-}
-
-struct OutputFile {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
-
-std::vector<OutputFile> FilesOf(const std::string& folder) {
-    std::vector<OutputFile> files;
+// The files of a folder as the plain writer's bundle: for each, the name's
+// length, the name, the content's length and the content.
+std::vector<uint8_t> BundleOf(const std::string& folder, size_t& files) {
+    std::vector<uint8_t> bundle;
+    auto put32 = [&bundle](size_t value) {
+        const auto v = static_cast<uint32_t>(value);
+        for (int i = 0; i < 4; ++i) {
+            bundle.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    };
+    files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        files.push_back({entry.path().filename().string(), {}});
-        auto size = std::filesystem::file_size(entry.path());
-        files.back().bytes.resize(size);
-        int fd = ::open(entry.path().c_str(), O_RDONLY);
-        (void)!::read(fd, files.back().bytes.data(), size);
-        ::close(fd);
+        const std::string name = entry.path().filename().string();
+        const std::vector<uint8_t> content = pixtest::ReadFileBytes(entry.path().string());
+        put32(name.size());
+        bundle.insert(bundle.end(), name.begin(), name.end());
+        put32(content.size());
+        bundle.insert(bundle.end(), content.begin(), content.end());
+        ++files;
     }
-    return files;
-}
-
-// The floor of an export: the same files' bytes written with plain writes.
-void WritePlainly(const std::vector<OutputFile>& files, const std::string& folder) {
-    for (const OutputFile& file : files) {
-        int fd = ::open((folder + "/" + file.name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        (void)!::write(fd, file.bytes.data(), file.bytes.size());
-        ::close(fd);
-    }
+    return bundle;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -207,43 +186,39 @@ void SyncFolder(const std::string& folder) {
 }
 
 // Exporting all 1,840 images as icon files against the floor (target: at most
-// 1.5 times), as the extractor's run writes them: whole or not at all, with
-// nothing flushed.
+// 1.5 times), whole program against whole program, both started the same way:
+// `pixmarrow-extract -q -f ico` (each file whole or not at all, nothing
+// flushed) against a program that writes the same files' bytes, held in one
+// mapped bundle, with plain writes.
 void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
     const std::string& module = bench::LargeIconLibrary();
     bench::TempFolder work;
-    std::vector<OutputFile> outputs;
+    const std::string bundle = work.file("bundle");
+    size_t files = 0;
     {
-        std::string first = work.file("first");
-        std::filesystem::create_directory(first);
-        ExportAsIconFiles(module, first);
-        outputs = FilesOf(first);
+        const std::string first = work.file("first");
+        RunExtractor({"-q", "-f", "ico", "-o", first, module});
+        pixtest::WriteFileBytes(bundle, BundleOf(first, files));
         std::filesystem::remove_all(first);
     }
     double exportSeconds = 1e9, floorSeconds = 1e9;
     int run = 0;
     for (auto _ : state) {
-        std::string a = work.file("export" + std::to_string(run));
-        std::string b = work.file("floor" + std::to_string(run));
-        std::filesystem::create_directory(a);
+        const std::string a = work.file("export" + std::to_string(run));
+        const std::string b = work.file("floor" + std::to_string(run));
         std::filesystem::create_directory(b);
         SyncFolder(work.path());
         // Which goes first alternates: files just removed make the next
         // creations in the file system dearer.
         auto exportRun = [&] {
-            auto t0 = Clock::now();
-            {
-                pix::WriteRun writes;
-                ExportAsIconFiles(module, a);
-            }
-            exportSeconds = std::min(exportSeconds, Seconds(Clock::now() - t0));
-            SyncFolder(a);
+            RunCost cost = RunExtractor({"-q", "-f", "ico", "-o", a, module});
+            exportSeconds = std::min(exportSeconds, cost.seconds);
+            SyncFolder(work.path());
         };
         auto floorRun = [&] {
-            auto t0 = Clock::now();
-            WritePlainly(outputs, b);
-            floorSeconds = std::min(floorSeconds, Seconds(Clock::now() - t0));
-            SyncFolder(b);
+            RunCost cost = g_launcher.run({PLAIN_WRITER, bundle, b});
+            floorSeconds = std::min(floorSeconds, cost.seconds);
+            SyncFolder(work.path());
         };
         if (run++ % 2 == 0) {
             exportRun();
@@ -256,7 +231,7 @@ void BM_ExportLibraryAsIconFiles(benchmark::State& state) {
         std::filesystem::remove_all(b);
         SyncFolder(work.path());
     }
-    state.counters["files"] = static_cast<double>(outputs.size());
+    state.counters["files"] = static_cast<double>(files);
     state.counters["export_ms"] = 1000 * exportSeconds;
     state.counters["floor_ms"] = 1000 * floorSeconds;
     state.counters["ratio"] = exportSeconds / floorSeconds;
@@ -410,7 +385,7 @@ void BM_ExportIconFileRowsAsBitmaps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExportLibraryAsIconFiles)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ExportLibraryAsIconFiles)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ListModuleFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExtractorPeakMemory)
     ->Arg(1)

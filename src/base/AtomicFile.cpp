@@ -1,10 +1,13 @@
 #include "base/AtomicFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +58,30 @@ std::string FreshHiddenName(const std::string& target) {
     return FolderOf(target) + "/." + NameOf(target) + "." + suffix;
 }
 
+// Gives the unnamed file open at fd the name path. Kernels since 6.10 link it
+// from the descriptor itself for the process that opened it; older ones (for
+// a user without CAP_DAC_READ_SEARCH) only through its name under /proc,
+// which is then used from the first refusal on.
+bool LinkUnnamedFile(int fd, const std::string& path) {
+    static std::atomic<bool> throughProc{false};
+    if (!throughProc.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+            return true;
+        }
+        if (errno != ENOENT && errno != EPERM) {
+            return false;
+        }
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        throughProc.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
 thread_local WriteRun* g_currentRun = nullptr;
+thread_local CommitCondition* g_commitCondition = nullptr;
 
 }  // namespace
 
@@ -93,12 +119,28 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::write(std::span<const uint8_t> bytes) {
+    const std::span<const uint8_t> pieces[] = {bytes};
+    return write(pieces);
+}
+
+bool AtomicFile::write(std::span<const std::span<const uint8_t>> pieces) {
     if (fd_ < 0 || failed_) {
         return false;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    std::vector<iovec> left;
+    left.reserve(std::min<size_t>(pieces.size(), IOV_MAX));
+    size_t next = 0;
+    while (next < pieces.size() || !left.empty()) {
+        while (next < pieces.size() && left.size() < IOV_MAX) {
+            const std::span<const uint8_t> piece = pieces[next++];
+            if (!piece.empty()) {
+                left.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
+            }
+        }
+        if (left.empty()) {
+            break;
+        }
+        ssize_t n = ::writev(fd_, left.data(), static_cast<int>(left.size()));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -110,7 +152,17 @@ bool AtomicFile::write(std::span<const uint8_t> bytes) {
             failed_ = true;
             return false;
         }
-        done += static_cast<size_t>(n);
+        // Drops what was written: whole pieces, then the written part of the next.
+        auto written = static_cast<size_t>(n);
+        size_t done = 0;
+        while (done < left.size() && written >= left[done].iov_len) {
+            written -= left[done++].iov_len;
+        }
+        left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(done));
+        if (!left.empty()) {
+            left.front().iov_base = static_cast<uint8_t*>(left.front().iov_base) + written;
+            left.front().iov_len -= written;
+        }
     }
     return true;
 }
@@ -126,6 +178,12 @@ bool AtomicFile::setPermissions(unsigned mode) {
 bool AtomicFile::commit() {
     const bool sync = durability_ != Durability::NoSync;
     if (fd_ < 0 || failed_ || (sync && ::fsync(fd_) != 0)) {
+        noteError();
+        discard();
+        return false;
+    }
+    if (!CommitCondition::holdsForCommit()) {
+        errno = EIO;
         noteError();
         discard();
         return false;
@@ -154,16 +212,15 @@ bool AtomicFile::commit() {
 // an existing one is replaced by linking under a fresh hidden name and renaming
 // that over it, since a link never replaces.
 bool AtomicFile::linkIntoPlace() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkUnnamedFile(fd_, target_)) {
         return true;
     }
-    if (errno != EEXIST) {
+    if (errno != EEXIST || keepExisting_) {
         return false;
     }
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string hidden = FreshHiddenName(target_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (!LinkUnnamedFile(fd_, hidden)) {
             if (errno == EEXIST) {
                 continue;
             }
@@ -178,10 +235,19 @@ bool AtomicFile::linkIntoPlace() {
     return false;
 }
 
+// A link, unlike a rename, never replaces: it keeps an existing target.
 bool AtomicFile::renameIntoPlace() {
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (::close(fd) != 0) {
+        return false;
+    }
+    if (keepExisting_) {
+        if (::link(temp_.c_str(), target_.c_str()) != 0) {
+            return false;
+        }
+        ::unlink(temp_.c_str());
+    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         return false;
     }
     temp_.clear();
@@ -199,7 +265,7 @@ void AtomicFile::discard() {
     }
 }
 
-WriteRun::WriteRun(Flush flush) : flush_(flush) {
+WriteRun::WriteRun(Flush flush, Existing existing) : flush_(flush), existing_(existing) {
     if (g_currentRun == nullptr) {
         g_currentRun = this;
         active_ = true;
@@ -239,14 +305,49 @@ bool WriteRun::finish() {
     return ok;
 }
 
+CommitCondition::CommitCondition(std::function<bool()> holds) : holds_(std::move(holds)) {
+    if (g_commitCondition == nullptr) {
+        g_commitCondition = this;
+        active_ = true;
+    }
+}
+
+CommitCondition::~CommitCondition() {
+    if (active_) {
+        g_commitCondition = nullptr;
+    }
+}
+
+bool CommitCondition::holdsForCommit() {
+    CommitCondition* condition = g_commitCondition;
+    if (condition == nullptr) {
+        return true;
+    }
+    condition->asked_ = true;
+    if (!condition->holds_()) {
+        condition->refused_ = true;
+        return false;
+    }
+    return true;
+}
+
 std::string WriteResult::reason(bool german) const {
     return ErrnoText(error, german);
 }
 
 WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+    const std::span<const uint8_t> pieces[] = {bytes};
+    return WriteFileAtomically(path, pieces);
+}
+
+WriteResult WriteFileAtomically(const std::string& path,
+                                std::span<const std::span<const uint8_t>> pieces) {
     const WriteRun* run = WriteRun::current();
     AtomicFile file(path, run != nullptr ? run->durability() : Durability::Sync);
-    if (file.write(bytes) && file.commit()) {
+    if (run != nullptr && run->keepsExisting()) {
+        file.keepExistingTarget();
+    }
+    if (file.write(pieces) && file.commit()) {
         return WriteResult::written(path);
     }
     return WriteResult::failed(path, file.error());

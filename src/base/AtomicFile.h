@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,10 +61,16 @@ public:
     // Appends bytes; false (and the writer is spoiled) when not all were written.
     bool write(std::span<const uint8_t> bytes);
     bool write(std::string_view text);
+    // Appends the pieces in order, handed to the system together.
+    bool write(std::span<const std::span<const uint8_t>> pieces);
 
     // Gives the new file these permission bits instead of the usual ones (0666
     // less the umask), for replacing a file whose mode is to be kept.
     bool setPermissions(unsigned mode);
+
+    // commit() then never replaces a file that exists at the target: it fails
+    // with EEXIST instead, in the same step that would have placed the file.
+    void keepExistingTarget() { keepExisting_ = true; }
 
     // Flushes (as its durability says) and moves the file over the target;
     // false on any failure, in which case the target is untouched and the
@@ -87,6 +94,7 @@ private:
     // Notes errno as the reason of a failure unless one is noted already.
     void noteError();
     bool unnamed_ = false;  // an O_TMPFILE file, linked into place by commit()
+    bool keepExisting_ = false;
     Durability durability_;
 };
 
@@ -99,7 +107,10 @@ private:
 class WriteRun {
 public:
     enum class Flush { None, WrittenFiles };
-    explicit WriteRun(Flush flush = Flush::None);
+    // Whether the run's files replace files that exist at their targets, or
+    // fail with EEXIST and leave them (AtomicFile::keepExistingTarget).
+    enum class Existing { Replace, Keep };
+    explicit WriteRun(Flush flush = Flush::None, Existing existing = Existing::Replace);
     WriteRun(const WriteRun&) = delete;
     WriteRun& operator=(const WriteRun&) = delete;
     ~WriteRun();
@@ -113,17 +124,48 @@ public:
     Durability durability() const {
         return flush_ == Flush::WrittenFiles ? Durability::SyncFile : Durability::NoSync;
     }
+    bool keepsExisting() const { return existing_ == Existing::Keep; }
     // Notes a folder a file of the run was flushed into.
     void noteFolder(const std::string& folder);
 
 private:
     bool active_ = false;
     Flush flush_;
+    Existing existing_;
     std::vector<std::string> folders_;  // distinct folders written to
 };
 
+// A condition every commit on this thread must meet while it lives: for a
+// save whose bytes may turn out bad while they are written (the source file
+// shrank), so that such a file never takes the target's place. A refused
+// commit fails with EIO. Scopes do not nest: an inner one is ignored.
+class CommitCondition {
+public:
+    explicit CommitCondition(std::function<bool()> holds);
+    CommitCondition(const CommitCondition&) = delete;
+    CommitCondition& operator=(const CommitCondition&) = delete;
+    ~CommitCondition();
+
+    // The condition as the current commit on this thread asks it: true
+    // without a scope.
+    static bool holdsForCommit();
+    // Whether a commit asked the condition, and whether one was refused.
+    bool asked() const { return asked_; }
+    bool refused() const { return refused_; }
+
+private:
+    std::function<bool()> holds_;
+    bool active_ = false;
+    bool asked_ = false;
+    bool refused_ = false;
+};
+
 // Writes bytes to path through an AtomicFile; the failure and its reason when
-// anything failed. Flushed as the WriteRun on this thread says, else synced.
+// anything failed. Flushed, and an existing file replaced or kept, as the
+// WriteRun on this thread says; else synced and replaced.
 WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// The same for a file made of pieces, written in order without joining them.
+WriteResult WriteFileAtomically(const std::string& path,
+                                std::span<const std::span<const uint8_t>> pieces);
 
 }  // namespace pix

@@ -191,14 +191,30 @@ bool MappedFile::intact(size_t offset, size_t size) const {
     if (data_ == nullptr) {
         return true;
     }
+    auto firstLost = [this] {
+        return guardSlot_ >= 0 ? guardedRanges[static_cast<size_t>(guardSlot_)].firstLost.load(
+                                     std::memory_order_acquire)
+                               : UINTPTR_MAX;
+    };
     const auto end = reinterpret_cast<uintptr_t>(data_ + offset + size);
-    if (guardSlot_ >= 0 && guardedRanges[static_cast<size_t>(guardSlot_)].firstLost.load(
-                               std::memory_order_acquire) < end) {
+    if (firstLost() < end) {
         return false;
     }
     // A file cut inside a page loses no page there: the page's rest reads as
-    // zeros without a fault, so the file's size now decides. A file put in
-    // the path's place is another file; the mapping keeps the one it mapped.
+    // zeros without a fault. The page after the range's end tells without a
+    // system call: it is still the file's only while the file reaches past
+    // it, and a file cut before it loses it when it is read. Past the
+    // mapping's last page, or when that page is lost, the file's size now
+    // decides. A file put in the path's place is another file; the mapping
+    // keeps the one it mapped.
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t next = (offset + size + page - 1) / page * page;
+    if (guardSlot_ >= 0 && next < size_) {
+        (void)static_cast<const volatile uint8_t*>(data_)[next];
+        if (firstLost() > reinterpret_cast<uintptr_t>(data_ + next)) {
+            return true;
+        }
+    }
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_dev) != device_ ||
         static_cast<uint64_t>(info.st_ino) != inode_) {

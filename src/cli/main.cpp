@@ -517,8 +517,8 @@ private:
                                                           const iconexport::ListIcon& listIcon,
                                                           const std::string& target) {
         if (icons::IsIconFileRow(found)) {
-            if (auto one = icons::IconSetOfBlock(found.Block(), found.Path())) {
-                return icons::WriteIconFile(*one, target);
+            if (!found.Block().empty()) {
+                return icons::WriteIconFileOfBlock(found.Block(), target);
             }
         }
         return iconexport::SaveRowAsIconFile(found, listIcon, target,
@@ -544,19 +544,20 @@ private:
         const bool cursorFile = options_.format == Format::Ico && icons::IsCursorRow(found);
         std::string target =
             claimTarget(caption, cursorFile ? ".cur" : ExtensionOf(options_.format), found.Path());
-        std::error_code error;
-        if (!options_.force && std::filesystem::exists(target, error)) {
-            Notice(options_, target, "exists, kept (--force replaces it)");
-            return true;
-        }
         // The file may shrink while it is read: its lost bytes read as zeros,
-        // and no blank picture is written in the image's place.
+        // and no blank picture is written in the image's place. Without
+        // --force the run's writes keep an existing file in the step that
+        // places the new one.
         iconexport::GuardedSave saved =
             iconexport::SaveIfIntact(found, [&] { return saveAs(found, row, target); });
         if (saved.damaged) {
             Complain(found.Path(), "icon " + std::to_string(found.Number) +
                                        " is damaged: the file shrank while it was read");
             return false;
+        }
+        if (saved.result && saved.result->error == EEXIST && !options_.force) {
+            Notice(options_, target, "exists, kept (--force replaces it)");
+            return true;
         }
         return report(saved.result, found, target);
     }
@@ -708,8 +709,9 @@ int Run(int argc, char** argv) {
     {
         // Each file appears whole or not at all; only --sync flushes them, and
         // then only the files of the run, not the whole file system.
-        pix::WriteRun run(options->sync ? pix::WriteRun::Flush::WrittenFiles
-                                        : pix::WriteRun::Flush::None);
+        pix::WriteRun run(
+            options->sync ? pix::WriteRun::Flush::WrittenFiles : pix::WriteRun::Flush::None,
+            options->force ? pix::WriteRun::Existing::Replace : pix::WriteRun::Existing::Keep);
         ProgressLine progress(*options, files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             progress.erase();

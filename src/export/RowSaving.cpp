@@ -1,7 +1,5 @@
 #include "export/RowSaving.h"
 
-#include <unistd.h>
-
 #include "export/Writers.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
@@ -90,8 +88,8 @@ std::optional<pix::WriteResult> SaveRowAsIconFile(const icons::TFoundFile& row,
         if (auto set = icons::ReadIconFileForSave(row.Path())) {
             return icons::WriteIconFile(*set, target);
         }
-    } else if (auto set = icons::IconSetOfBlock(row.Block(), row.Path())) {
-        return icons::WriteIconFile(*set, target);
+    } else if (!row.Block().empty()) {
+        return icons::WriteIconFileOfBlock(row.Block(), target);
     }
     if (fallback == IconSourceFallback::ListIcon) {
         return WriteListIcon(listIcon32, target);
@@ -136,14 +134,11 @@ std::optional<pix::WriteResult> SaveRowAsPng(const icons::TFoundFile& row,
 
 GuardedSave SaveIfIntact(const icons::TFoundFile& row,
                          const std::function<std::optional<pix::WriteResult>()>& save) {
-    if (!row.Intact()) {
-        return {std::nullopt, true};
-    }
+    // The file written takes its place only when the image was still whole
+    // once all its bytes were read; a save that wrote nothing is asked after.
+    pix::CommitCondition intact([&row] { return row.Intact(); });
     std::optional<pix::WriteResult> result = save();
-    if (!row.Intact()) {
-        if (result && result->ok()) {
-            ::unlink(result->path.c_str());
-        }
+    if (intact.refused() || (!intact.asked() && !row.Intact())) {
         return {std::nullopt, true};
     }
     return {std::move(result), false};

@@ -79,9 +79,9 @@ std::optional<pix::WriteResult> SaveRowAsPng(const icons::TFoundFile& row,
 
 // A save that keeps nothing made of bytes the file lost while it was read: a
 // file that shrinks under its mapping reads as zeros where it lost bytes, and
-// a picture of those would be blank. save runs only while the row's image is
-// intact, and the file it wrote is removed again when the image turns out
-// damaged after it. A damaged row gets no result.
+// a picture of those would be blank. The file save writes takes the target's
+// place only when the row's image is intact once its bytes were read (an
+// existing target then stays as it was). A damaged row gets no result.
 struct GuardedSave {
     std::optional<pix::WriteResult> result;  // what save returned
     bool damaged = false;

@@ -115,24 +115,31 @@ std::unique_ptr<IconSet> ReadIconSet(const std::string& path, IconMaking making)
     return set;
 }
 
-void AppendDirectoryEntry(pix::ByteWriter& out, const IconImage& image, uint32_t offset) {
+// The directory entry of an image block of byteCount bytes whose sides are
+// width and height, at offset in the file.
+void AppendDirectoryEntry(pix::ByteWriter& out, std::span<const uint8_t> block, uint32_t width,
+                          uint32_t height, uint32_t byteCount, uint32_t offset) {
     uint16_t planes = 1;
     uint16_t bitCount = 0;
-    if (auto dib = gfx::ReadDibHeader(image.bits)) {
+    if (auto dib = gfx::ReadDibHeader(block)) {
         planes = dib->planes;
         bitCount = dib->bitCount;
-    } else if (auto png = gfx::ReadPngHeader(image.bits)) {
+    } else if (auto png = gfx::ReadPngHeader(block)) {
         bitCount = static_cast<uint16_t>(png->bitsPerPixel);
     }
     uint32_t depth = static_cast<uint32_t>(planes) * bitCount;
-    out.u8(static_cast<uint8_t>(image.width));
-    out.u8(static_cast<uint8_t>(image.height));
+    out.u8(static_cast<uint8_t>(width));
+    out.u8(static_cast<uint8_t>(height));
     out.u8(depth < 8 ? static_cast<uint8_t>(1u << depth) : 0);
     out.u8(0);
     out.u16(planes);
     out.u16(bitCount);
-    out.u32(image.byteCount);
+    out.u32(byteCount);
     out.u32(offset);
+}
+
+void AppendDirectoryEntry(pix::ByteWriter& out, const IconImage& image, uint32_t offset) {
+    AppendDirectoryEntry(out, image.bits, image.width, image.height, image.byteCount, offset);
 }
 
 // The block as written: biSizeImage reads 0. PNG blocks are written unchanged,
@@ -332,26 +339,43 @@ gfx::IconPtr MakeIconFromImage(const IconImage* image) {
     return gfx::CreateIconFromResourceEx(image->bits, 0, 0);
 }
 
+namespace {
+
+// Width, height (the icon's: half the bitmap's) and planes times bits of an
+// image block as its header states them; zeros for a block of neither kind.
+struct BlockSides {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t colours = 0;
+};
+
+BlockSides SidesOfBlock(std::span<const uint8_t> block) {
+    if (auto png = gfx::ReadPngHeader(block)) {
+        return {png->width, png->height, static_cast<uint32_t>(png->bitsPerPixel)};
+    }
+    if (auto dib = gfx::ReadDibHeader(block)) {
+        return {static_cast<uint32_t>(dib->width), static_cast<uint32_t>(dib->height / 2),
+                static_cast<uint32_t>(dib->planes) * dib->bitCount};
+    }
+    return {};
+}
+
+}  // namespace
+
 int AdjustImagePointers(IconImage* image) {
     if (image == nullptr) {
         return 0;
     }
     image->colourBitsOffset = 0;
     image->maskBitsOffset = 0;
-    if (auto png = gfx::ReadPngHeader(image->bits)) {
-        image->width = png->width;
-        image->height = png->height;
-        image->colours = static_cast<uint32_t>(png->bitsPerPixel);
-        return 1;
-    }
+    const BlockSides sides = SidesOfBlock(image->bits);
+    image->width = sides.width;
+    image->height = sides.height;
+    image->colours = sides.colours;
     auto dib = gfx::ReadDibHeader(image->bits);
     if (!dib) {
-        image->width = image->height = image->colours = 0;
         return 1;
     }
-    image->width = static_cast<uint32_t>(dib->width);
-    image->height = static_cast<uint32_t>(dib->height / 2);
-    image->colours = static_cast<uint32_t>(dib->planes) * dib->bitCount;
     // Beyond the decoder's limits the bitmaps have no place in the block; -1
     // says so, and keeps the arithmetic below far from overflowing.
     const int32_t iconHeight = dib->height / 2;
@@ -405,6 +429,28 @@ std::vector<uint8_t> BuildIconFile(const IconSet& set) {
         AppendImageBlock(out, image);
     }
     return out.take();
+}
+
+pix::WriteResult WriteIconFileOfBlock(std::span<const uint8_t> block, const std::string& path) {
+    if (block.empty() || block.size() > UINT32_MAX - kIconHeaderSize - kDirectoryEntrySize) {
+        return pix::WriteResult::failed(path, EFBIG);
+    }
+    const BlockSides sides = SidesOfBlock(block);
+    pix::ByteWriter head;
+    WriteIconHeader(head, 1);
+    AppendDirectoryEntry(head, block, sides.width, sides.height,
+                         static_cast<uint32_t>(block.size()),
+                         static_cast<uint32_t>(kIconHeaderSize + kDirectoryEntrySize));
+    // The block's head up to biSizeImage goes with the directory, the field
+    // as 0, and the rest straight from where the block lies.
+    size_t copied = 0;
+    if (gfx::ReadDibHeader(block)) {
+        head.append(block.first(kSizeImageField));
+        head.u32(0);
+        copied = kSizeImageField + 4;
+    }
+    const std::span<const uint8_t> pieces[] = {head.bytes(), block.subspan(copied)};
+    return pix::WriteFileAtomically(path, pieces);
 }
 
 pix::WriteResult WriteIconFile(const IconSet& set, const std::string& path) {

@@ -163,4 +163,8 @@ std::vector<uint8_t> BuildIconFile(const IconSet& set);
 // file was written. False when the file could not be created or written.
 pix::WriteResult WriteIconFile(const IconSet& set, const std::string& path);
 
+// Writes the one-image icon file of an image block, byte for byte as
+// WriteIconFile writes IconSetOfBlock of it, without copying the block.
+pix::WriteResult WriteIconFileOfBlock(std::span<const uint8_t> block, const std::string& path);
+
 }  // namespace icons

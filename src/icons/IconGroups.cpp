@@ -20,8 +20,6 @@ namespace {
 
 // The identifiers a message names before it counts the rest.
 constexpr size_t kIdentifiersShown = 10;
-// Directory entries put together at a time while a file is written.
-constexpr size_t kEntriesPerWrite = 4096;
 
 uint16_t DirectoryType(GroupKind kind) {
     return kind == GroupKind::Icon ? winres::kIconGroupType : winres::kCursorGroupType;
@@ -301,47 +299,31 @@ std::string GroupFile::refusal(bool german) const {
            " and twice the size of the file the group comes from)";
 }
 
-template <typename Sink>
-bool GroupFile::produce(Sink&& sink) const {
+std::vector<uint8_t> GroupFile::directory() const {
     const std::vector<GroupFileImage>& images = content_->images;
     pix::ByteWriter head;
     head.u16(0);
     head.u16(content_->kind == GroupKind::Icon ? kIconFileType : kCursorFileType);
     head.u16(static_cast<uint16_t>(images.size()));
     uint64_t offset = kIconDirectoryHeaderSize + kIconDirectoryEntrySize * images.size();
-    for (size_t i = 0; i < images.size(); ++i) {
-        head.append(images[i].fields);
-        head.u32(static_cast<uint32_t>(images[i].block.size()));
-        head.u32(static_cast<uint32_t>(offset));
-        offset += images[i].block.size();
-        if ((i + 1) % kEntriesPerWrite == 0) {
-            if (!sink(std::span<const uint8_t>(head.bytes()))) {
-                return false;
-            }
-            head = pix::ByteWriter();
-        }
-    }
-    if (!sink(std::span<const uint8_t>(head.bytes()))) {
-        return false;
-    }
     for (const GroupFileImage& image : images) {
-        if (!sink(image.block)) {
-            return false;
-        }
+        head.append(image.fields);
+        head.u32(static_cast<uint32_t>(image.block.size()));
+        head.u32(static_cast<uint32_t>(offset));
+        offset += image.block.size();
     }
-    return true;
+    return head.take();
 }
 
 std::vector<uint8_t> GroupFile::bytes() const {
-    std::vector<uint8_t> out;
     if (!writable()) {
-        return out;
+        return {};
     }
+    std::vector<uint8_t> out = directory();
     out.reserve(size());
-    produce([&out](std::span<const uint8_t> part) {
-        out.insert(out.end(), part.begin(), part.end());
-        return true;
-    });
+    for (const GroupFileImage& image : content_->images) {
+        out.insert(out.end(), image.block.begin(), image.block.end());
+    }
     return out;
 }
 
@@ -349,14 +331,14 @@ pix::WriteResult GroupFile::write(const std::string& path) const {
     if (!writable()) {
         return pix::WriteResult::failed(path, EFBIG);
     }
-    const pix::WriteRun* run = pix::WriteRun::current();
-    pix::AtomicFile file(path, run != nullptr ? run->durability() : pix::Durability::Sync);
-    if (file.isOpen() &&
-        produce([&file](std::span<const uint8_t> part) { return file.write(part); }) &&
-        file.commit()) {
-        return pix::WriteResult::written(path);
+    const std::vector<uint8_t> head = directory();
+    std::vector<std::span<const uint8_t>> pieces;
+    pieces.reserve(content_->images.size() + 1);
+    pieces.emplace_back(head);
+    for (const GroupFileImage& image : content_->images) {
+        pieces.push_back(image.block);
     }
-    return pix::WriteResult::failed(path, file.error());
+    return pix::WriteFileAtomically(path, pieces);
 }
 
 // --- ModuleGroups ------------------------------------------------------------

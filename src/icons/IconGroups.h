@@ -59,9 +59,9 @@ struct GroupContent {
 };
 
 // A group as an .ico (icon group) or .cur (cursor group) file: header, one
-// 16-byte directory entry per image, the blocks back to back. Nothing of it is
-// built in memory until it is written: the blocks stay in the mapping of their
-// source, which the file keeps alive. A file larger than its limit (the 64 MB
+// 16-byte directory entry per image, the blocks back to back. Only the
+// directory is built in memory when it is written: the blocks go from the
+// mapping of their source, which the file keeps alive. A file larger than its limit (the 64 MB
 // of icon files this program reads, and twice the size of its source, which a
 // group naming each image once never reaches) is refused.
 class GroupFile {
@@ -90,8 +90,8 @@ public:
     pix::WriteResult write(const std::string& path) const;
 
 private:
-    template <typename Sink>
-    bool produce(Sink&& sink) const;
+    // The header and the directory entries (16 bytes an image).
+    std::vector<uint8_t> directory() const;
 
     std::shared_ptr<const void> source_;
     std::shared_ptr<const GroupContent> content_;

@@ -72,6 +72,38 @@ TEST(AtomicFile, TargetThatIsAFolderIsRefused) {
     EXPECT_FALSE(WriteFileAtomically(dir.file("missing/a.ico"), std::vector<uint8_t>{'x'}));
 }
 
+// More pieces than one call of the system takes, empty ones among them.
+TEST(AtomicFile, PiecesAreWrittenInOrder) {
+    pixtest::ScratchDir dir;
+    std::vector<std::vector<uint8_t>> parts;
+    std::vector<uint8_t> whole;
+    for (int i = 0; i < 3000; ++i) {
+        parts.emplace_back(static_cast<size_t>(i % 7 == 0 ? 0 : i % 300), static_cast<uint8_t>(i));
+        whole.insert(whole.end(), parts.back().begin(), parts.back().end());
+    }
+    std::vector<std::span<const uint8_t>> pieces(parts.begin(), parts.end());
+    ASSERT_TRUE(WriteFileAtomically(dir.file("joined"), pieces));
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("joined")), whole);
+}
+
+// A commit whose condition fails leaves the target as it was; without a
+// condition every commit goes on.
+TEST(CommitCondition, ARefusedCommitLeavesTheTarget) {
+    pixtest::ScratchDir dir;
+    ASSERT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'o', 'l', 'd'}));
+    {
+        CommitCondition never([] { return false; });
+        EXPECT_FALSE(never.asked());
+        const WriteResult result = WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'});
+        EXPECT_EQ(result.error, EIO);
+        EXPECT_TRUE(never.asked());
+        EXPECT_TRUE(never.refused());
+    }
+    EXPECT_EQ(pixtest::ReadFileText(dir.file("kept")), "old");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'}));
+}
+
 TEST(WriteRun, WritesOfARunAreInPlaceFlushedOrNot) {
     for (WriteRun::Flush flush : {WriteRun::Flush::None, WriteRun::Flush::WrittenFiles}) {
         pixtest::ScratchDir dir;

@@ -186,14 +186,20 @@ TEST(Extractor, ListsAndSavesAFileWhoseNameHoldsBars) {
 }
 
 TEST(Extractor, KeepsExistingFilesUnlessForced) {
-    pixtest::ScratchDir dir;
-    std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
-    std::string existing = dir.write("lastbad-x86_64-1(16-4).ico", mine);
-    std::string args = "-o " + Quoted(dir.path()) + " " + Quoted(FixtureModule("lastbad"));
-    EXPECT_EQ(Extract(args).status, 0);
-    EXPECT_EQ(pixtest::ReadFileBytes(existing), mine);
-    EXPECT_EQ(Extract("--force " + args).status, 0);
-    EXPECT_NE(pixtest::ReadFileBytes(existing), mine);
+    for (const char* format : {"ico", "png", "bmp"}) {
+        pixtest::ScratchDir dir;
+        std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+        std::string existing = dir.write("lastbad-x86_64-1(16-4)." + std::string(format), mine);
+        std::string args = "-f " + std::string(format) + " -o " + Quoted(dir.path()) + " " +
+                           Quoted(FixtureModule("lastbad"));
+        pixtest::CommandOutput kept =
+            pixtest::RunShellCommand(std::string(EXTRACTOR) + " " + args + " 2>&1");
+        EXPECT_EQ(kept.status, 0) << format;
+        EXPECT_NE(kept.out.find("exists, kept"), std::string::npos) << format << kept.out;
+        EXPECT_EQ(pixtest::ReadFileBytes(existing), mine) << format;
+        EXPECT_EQ(Extract("--force " + args).status, 0) << format;
+        EXPECT_NE(pixtest::ReadFileBytes(existing), mine) << format;
+    }
 }
 
 // --sync flushes the files it wrote; what it writes is what a run without it

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/AtomicFile.h"
 #include "export/IconSaves.h"
 #include "export/RowSaving.h"
 #include "icons/IconFormats.h"
@@ -174,15 +175,20 @@ TEST_F(SilentMessages, RowsOfAFileThatShrankAreNotSaved) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/c.png")));
     EXPECT_FALSE(SaveRowAsPngAt(rows[2], dir.file("single.png"), noList));
 
-    // Cut while the save runs: the file it wrote goes again.
+    // Cut after the save read the image and before its file took the place
+    // of the target: the target keeps what it held.
+    const pixtest::Bytes old{'o', 'l', 'd'};
+    ASSERT_TRUE(pixtest::WriteFileBytes(dir.file("cut.ico"), old));
     GuardedSave cut = SaveIfIntact(rows[0], [&] {
-        auto written = SaveRowAsPng(rows[0], nullptr, RowIconUse::MultiSave, dir.file("cut.png"));
+        pix::AtomicFile file(dir.file("cut.ico"), pix::Durability::NoSync);
+        EXPECT_TRUE(file.write(rows[0].Block()));
         EXPECT_EQ(::truncate(path.c_str(), 10), 0);
-        return written;
+        return file.commit() ? pix::WriteResult::written(file.targetPath())
+                             : pix::WriteResult::failed(file.targetPath(), file.error());
     });
     EXPECT_TRUE(cut.damaged);
     EXPECT_FALSE(cut.result);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("cut.png")));
+    EXPECT_EQ(pixtest::ReadFileBytes(dir.file("cut.ico")), old);
 }
 
 }  // namespace

@@ -216,6 +216,27 @@ TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
     }
 }
 
+// A module's image block written straight from where it lies gives the
+// same file as the block copied into a set and written: for bitmaps (their
+// biSizeImage zeroed), a PNG block, a damaged header and a header whose
+// stated size runs past a short block.
+TEST(WriteIconFile, ABlockWrittenInPlaceEqualsTheSetOfTheBlock) {
+    pixtest::ScratchDir dir;
+    Bytes eightBit = Block(16, DibFormat::Indexed8);
+    pixtest::PutU32(eightBit, pixtest::dib::kSizeImage, 1234);
+    Bytes hugeHeader = Block(16, DibFormat::Indexed4);
+    pixtest::PutU32(hugeHeader, 0, 100000);
+    const Bytes blocks[] = {eightBit, Block(48, DibFormat::Argb32), Block(32, DibFormat::Indexed1),
+                            pixtest::MakePngBlock(256, 256, Red), hugeHeader,
+                            Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}};
+    for (size_t i = 0; i < std::size(blocks); ++i) {
+        auto set = IconSetOfBlock(blocks[i], "module.dll");
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(WriteIconFileOfBlock(blocks[i], dir.file("in-place.ico"))) << i;
+        EXPECT_EQ(pixtest::ReadFileBytes(dir.file("in-place.ico")), BuildIconFile(*set)) << i;
+    }
+}
+
 // Everything below folder, as paths relative to it.
 std::set<std::string> FolderContents(const std::string& folder) {
     std::set<std::string> names;
