@@ -226,8 +226,11 @@ TEST(WriteIconFile, ABlockWrittenInPlaceEqualsTheSetOfTheBlock) {
     pixtest::PutU32(eightBit, pixtest::dib::kSizeImage, 1234);
     Bytes hugeHeader = Block(16, DibFormat::Indexed4);
     pixtest::PutU32(hugeHeader, 0, 100000);
-    const Bytes blocks[] = {eightBit, Block(48, DibFormat::Argb32), Block(32, DibFormat::Indexed1),
-                            pixtest::MakePngBlock(256, 256, Red), hugeHeader,
+    const Bytes blocks[] = {eightBit,
+                            Block(48, DibFormat::Argb32),
+                            Block(32, DibFormat::Indexed1),
+                            pixtest::MakePngBlock(256, 256, Red),
+                            hugeHeader,
                             Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}};
     for (size_t i = 0; i < std::size(blocks); ++i) {
         auto set = IconSetOfBlock(blocks[i], "module.dll");
