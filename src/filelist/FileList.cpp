@@ -107,7 +107,7 @@ FilterRule FileList::currentFilterRule() const {
     rule.mode = fields_.FileFilterMode;
     rule.moduleExtensions = ModuleExtensions;
     rule.userExtensions = fields_.UserExtensions;
-    rule.testIcons = &icons::IconCollection::TestIcons;
+    rule.testIcons = [](const std::string& path) { return icons::IconCollection::TestIcons(path); };
     return rule;
 }
 

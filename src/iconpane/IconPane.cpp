@@ -28,11 +28,15 @@ constexpr int kProgressIntervalMs = 200;
 // libraries.
 icons::FolderSearch::FileTest SearchedFiles(const std::string& moduleExtensions) {
     auto extensions = std::make_shared<const std::string>(moduleExtensions + ",ICL");
-    return [extensions](const std::string& path) {
+    return [extensions](const std::string& path, std::shared_ptr<const pix::MappedFile>& file) {
         filelist::FilterRule rule;
         rule.mode = filelist::kFilesWithIcons;
         rule.moduleExtensions = *extensions;
-        rule.testIcons = &icons::IconCollection::TestIcons;
+        // The mapping made for the test goes on to the reading.
+        rule.testIcons = [&file](const std::string& tested) {
+            file = pix::MappedFile::openShared(tested);
+            return file != nullptr && icons::IconCollection::TestIcons(tested, file);
+        };
         return filelist::FileMatchesFilter(rule, filelist::FilterExtension(path), path);
     };
 }

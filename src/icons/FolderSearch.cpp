@@ -12,6 +12,9 @@ namespace icons {
 
 namespace {
 
+// Found files waiting to be read that keep the mapping their test made.
+constexpr size_t kMappingsHeld = 32;
+
 std::string ChildPath(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
@@ -52,16 +55,18 @@ void FolderSearch::stop() {
     }
 }
 
-std::vector<std::string> FolderSearch::takeFound() {
+std::vector<FileToRead> FolderSearch::takeFound() {
     std::lock_guard lock(mutex_);
     woken_ = false;
+    mappingsHeld_ = 0;
     return std::exchange(found_, {});
 }
 
-std::vector<std::string> FolderSearch::waitForFound(std::stop_token stop) {
+std::vector<FileToRead> FolderSearch::waitForFound(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     foundOrEnded_.wait(lock, stop, [this] { return !found_.empty() || finished_.load(); });
     woken_ = false;
+    mappingsHeld_ = 0;
     return std::exchange(found_, {});
 }
 
@@ -76,10 +81,17 @@ void FolderSearch::notify() {
     }
 }
 
-void FolderSearch::foundFile(std::string path) {
+void FolderSearch::foundFile(std::string path, std::shared_ptr<const pix::MappedFile> file) {
     {
         std::lock_guard lock(mutex_);
-        found_.push_back(std::move(path));
+        // While the reading lags behind the walk, the files found wait as
+        // names: only the first few keep their mappings.
+        if (file && mappingsHeld_ < kMappingsHeld) {
+            ++mappingsHeld_;
+        } else {
+            file.reset();
+        }
+        found_.push_back({std::move(path), std::move(file)});
         ++counts_.found;
     }
     foundOrEnded_.notify_all();
@@ -134,13 +146,14 @@ void FolderSearch::walk() {
                     ++counts_.files;
                 }
                 bool holds = false;
+                std::shared_ptr<const pix::MappedFile> file;
                 try {
-                    holds = holdsIcons_ && holdsIcons_(path);
+                    holds = holdsIcons_ && holdsIcons_(path, file);
                 } catch (const std::exception&) {
                     holds = false;
                 }
                 if (holds) {
-                    foundFile(path);
+                    foundFile(path, std::move(file));
                 }
             }
             pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());

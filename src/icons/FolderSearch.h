@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "icons/IconReading.h"
+
 namespace icons {
 
 // What the walk has done so far.
@@ -32,8 +34,11 @@ struct FolderSearchCounts {
 
 class FolderSearch {
 public:
-    // Is this file one to show? Runs on the worker for every file.
-    using FileTest = std::function<bool(const std::string& path)>;
+    // Is this file one to show? Runs on the worker for every file. A test that
+    // mapped the file may leave the mapping in file: the reading of a file
+    // found takes it instead of opening the file again.
+    using FileTest =
+        std::function<bool(const std::string& path, std::shared_ptr<const pix::MappedFile>& file)>;
 
     // Starts walking root at once. wake runs on the worker when found files or
     // the end of the walk are waiting to be taken and the owner has not been
@@ -50,10 +55,10 @@ public:
     void stop();
 
     // The files found since the last call, in walk order.
-    std::vector<std::string> takeFound();
+    std::vector<FileToRead> takeFound();
     // The same, waiting until there are some; empty once the walk has ended
     // and every file found was taken, or when stop is requested.
-    std::vector<std::string> waitForFound(std::stop_token stop);
+    std::vector<FileToRead> waitForFound(std::stop_token stop);
 
     FolderSearchCounts counts() const;
 
@@ -63,7 +68,7 @@ public:
 
 private:
     void walk();
-    void foundFile(std::string path);
+    void foundFile(std::string path, std::shared_ptr<const pix::MappedFile> file);
     void notify();
 
     std::string root_;
@@ -72,7 +77,8 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable_any foundOrEnded_;
-    std::vector<std::string> found_;
+    std::vector<FileToRead> found_;
+    size_t mappingsHeld_ = 0;  // of the files in found_
     FolderSearchCounts counts_;
 
     std::atomic<bool> stopping_{false};

@@ -19,11 +19,14 @@ IconReading::~IconReading() {
 
 IconReading::NextFiles IconReading::filesOf(std::vector<std::string> paths) {
     return [paths = std::move(paths), given = false](std::stop_token) mutable {
-        if (given) {
-            return std::vector<std::string>();
+        std::vector<FileToRead> files;
+        if (!given) {
+            given = true;
+            for (std::string& path : paths) {
+                files.push_back({std::move(path), nullptr});
+            }
         }
-        given = true;
-        return std::move(paths);
+        return files;
     };
 }
 
@@ -60,15 +63,16 @@ void IconReading::run(std::stop_token stop) {
             }
             notify();
         };
-        for (std::vector<std::string> batch = nextFiles_(stop);
+        for (std::vector<FileToRead> batch = nextFiles_(stop);
              !batch.empty() && !stop.stop_requested(); batch = nextFiles_(stop)) {
-            for (const std::string& path : batch) {
+            for (FileToRead& next : batch) {
                 if (stop.stop_requested()) {
                     break;
                 }
                 // One mapping of the file serves the limit's test and every
                 // kind of image tried; the records hold it.
-                auto file = pix::MappedFile::openShared(path);
+                const std::string& path = next.path;
+                auto file = next.file ? std::move(next.file) : pix::MappedFile::openShared(path);
                 const bool beyondLimits = file && IconFileBeyondLimits(path, *file);
                 std::vector<TFoundFile> records = ReadFileIcons(path, file, progress, stop);
                 if (!records.empty()) {

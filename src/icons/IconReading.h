@@ -18,15 +18,23 @@
 #include <thread>
 #include <vector>
 
+#include "base/MappedFile.h"
 #include "icons/FoundIcon.h"
 
 namespace icons {
+
+// A file to read, with its mapping when one was made already (by the folder
+// search's test), so that the reading does not open it again.
+struct FileToRead {
+    std::string path;
+    std::shared_ptr<const pix::MappedFile> file;
+};
 
 class IconReading {
 public:
     // The next batch of files to read, asked on the worker; an empty batch
     // ends the reading. It should return soon after a stop is requested.
-    using NextFiles = std::function<std::vector<std::string>(std::stop_token stop)>;
+    using NextFiles = std::function<std::vector<FileToRead>(std::stop_token stop)>;
 
     // Starts reading at once. wake runs on the worker when records, progress
     // or the end are waiting and the owner has not been woken for them yet

@@ -528,8 +528,13 @@ gfx::IconPtr IconCollection::makePanePicture(uint32_t block) const {
 }
 
 bool IconCollection::TestIcons(const std::string& path) {
+    return TestIcons(path, pix::MappedFile::openShared(path));
+}
+
+bool IconCollection::TestIcons(const std::string& path,
+                               std::shared_ptr<const pix::MappedFile> file) {
     try {
-        return gfx::ExtractIcon(path, 0) != nullptr;
+        return gfx::ExtractIcon(path, std::move(file), 0) != nullptr;
     } catch (const std::exception&) {
         return false;
     }

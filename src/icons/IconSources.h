@@ -93,6 +93,8 @@ public:
 
     // The file filter's cheap test: does the shell's extraction find icon 0?
     static bool TestIcons(const std::string& path);
+    // The same for the file mapped already, which path names.
+    static bool TestIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file);
 
     // Is the image of record row a PNG image? False for a row out of range.
     bool IsPngImage(int row) const;

@@ -112,7 +112,9 @@ protected:
         FilterRule rule;
         rule.mode = mode;
         rule.userExtensions = userExtensions;
-        rule.testIcons = &icons::IconCollection::TestIcons;
+        rule.testIcons = [](const std::string& path) {
+            return icons::IconCollection::TestIcons(path);
+        };
         Rows rows;
         rows.items = filelist::ListFolderObjects(bound.folder(), bound.pidl(), rule, 1);
         return Sorted(filelisttest::DisplayNames(rows.items));

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -75,8 +76,16 @@ protected:
 };
 
 // Files ending in .dll or .ico hold icons here.
-bool IconNamed(const std::string& path) {
+bool IconNamed(const std::string& path, std::shared_ptr<const pix::MappedFile>&) {
     return path.ends_with(".dll") || path.ends_with(".ico");
+}
+
+std::vector<std::string> PathsOf(const std::vector<icons::FileToRead>& files) {
+    std::vector<std::string> paths;
+    for (const icons::FileToRead& file : files) {
+        paths.push_back(file.path);
+    }
+    return paths;
 }
 
 TEST_F(FolderSearchTest, FindsFilesDepthFirstInNameOrderOnceEach) {
@@ -87,7 +96,7 @@ TEST_F(FolderSearchTest, FindsFilesDepthFirstInNameOrderOnceEach) {
     EXPECT_GT(wakes.load(), 0);
     // Each folder's files by name, then its subfolders by name; the link back
     // to the root and the other file system are not entered.
-    EXPECT_EQ(search.takeFound(),
+    EXPECT_EQ(PathsOf(search.takeFound()),
               (std::vector<std::string>{path("a.ico"), path("b.dll"), path("sub/x.dll"),
                                         path("sub/deeper/y.ico"), path("zz/z.dll")}));
     EXPECT_TRUE(search.takeFound().empty());
@@ -117,7 +126,7 @@ TEST_F(FolderSearchTest, AStopInTheMiddleEndsTheWorkerAndKeepsWhatWasFound) {
     std::mutex mutex;
     std::condition_variable reached;
     int tested = 0;
-    auto test = [&](const std::string&) {
+    auto test = [&](const std::string&, std::shared_ptr<const pix::MappedFile>&) {
         std::unique_lock lock(mutex);
         if (++tested == 2) {
             reached.notify_all();
@@ -138,9 +147,43 @@ TEST_F(FolderSearchTest, AStopInTheMiddleEndsTheWorkerAndKeepsWhatWasFound) {
     search.stop();
     EXPECT_TRUE(search.finished());
     EXPECT_EQ(tested, 2);
-    EXPECT_EQ(search.takeFound(), (std::vector<std::string>{path("a.ico"), path("b.dll")}));
+    EXPECT_EQ(PathsOf(search.takeFound()),
+              (std::vector<std::string>{path("a.ico"), path("b.dll")}));
     EXPECT_EQ(search.counts().files, 2);
     EXPECT_EQ(search.counts().folders, 1);
+}
+
+// The mapping a test made goes with the file it found, so that the reading
+// does not open the file again; while the files wait untaken, only the first
+// few keep theirs.
+TEST_F(FolderSearchTest, TheMappingOfTheTestGoesWithTheFileFound) {
+    const fs::path many = root_ / "many";
+    fs::create_directory(many);
+    for (int i = 0; i < 100; ++i) {
+        std::ofstream(many / ("m" + std::to_string(1000 + i) + ".dll")) << "MZ";
+    }
+    std::mutex mutex;
+    std::map<std::string, const pix::MappedFile*> made;
+    auto test = [&](const std::string& tested, std::shared_ptr<const pix::MappedFile>& file) {
+        file = pix::MappedFile::openShared(tested);
+        std::lock_guard lock(mutex);
+        made[tested] = file.get();
+        return true;
+    };
+    icons::FolderSearch search(many.string(), test, nullptr);
+    WaitUntilWalked(search);
+    const std::vector<icons::FileToRead> found = search.takeFound();
+    ASSERT_EQ(found.size(), 100u);
+    size_t withMapping = 0;
+    for (const icons::FileToRead& file : found) {
+        if (file.file) {
+            EXPECT_EQ(file.file.get(), made[file.path]) << file.path;
+            ++withMapping;
+        }
+    }
+    EXPECT_GT(withMapping, 0u);
+    EXPECT_LT(withMapping, 100u);
+    EXPECT_TRUE(found.front().file != nullptr);
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ TEST(IconReading, AStopEndsAReadingThatWaitsForFiles) {
         [&](std::stop_token stop) {
             std::unique_lock lock(mutex);
             if (batches++ == 0) {
-                return std::vector<std::string>{FixtureModule("images")};
+                return std::vector<FileToRead>{{FixtureModule("images"), nullptr}};
             }
             never.wait(lock, stop, [] { return false; });
-            return std::vector<std::string>();
+            return std::vector<FileToRead>();
         },
         nullptr);
     for (int i = 0; i < 5000 && reading.take().filesRead == 0; ++i) {

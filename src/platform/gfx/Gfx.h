@@ -302,6 +302,10 @@ private:
 // later icons move up. A negative index gives none.
 int ExtractIconCount(const std::string& path);
 std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int count);
+// The same for the file mapped already, which path names.
+std::vector<IconPtr> ExtractIcons(const std::string& path,
+                                  std::shared_ptr<const pix::MappedFile> file, int firstIndex,
+                                  int count);
 // Where the icons of ExtractIcons(path, 0, all) come from, without making
 // them: per icon the chosen image block's offset and size in the file, for the
 // groups whose image can be made into an icon (CanMakeIcon). The icon itself is
@@ -323,5 +327,8 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module);
 
 // ExtractIconA: the icon at index, or null.
 IconPtr ExtractIcon(const std::string& path, int index);
+// The same for the file mapped already, which path names.
+IconPtr ExtractIcon(const std::string& path, std::shared_ptr<const pix::MappedFile> file,
+                    int index);
 
 }  // namespace gfx

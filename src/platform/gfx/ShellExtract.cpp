@@ -205,11 +205,20 @@ int ExtractIconCount(const std::string& path) {
 }
 
 std::vector<IconPtr> ExtractIcons(const std::string& path, int firstIndex, int count) {
+    if (firstIndex < 0 || count <= 0) {
+        return {};
+    }
+    return ExtractIcons(path, pix::MappedFile::openShared(path), firstIndex, count);
+}
+
+std::vector<IconPtr> ExtractIcons(const std::string& path,
+                                  std::shared_ptr<const pix::MappedFile> mapped, int firstIndex,
+                                  int count) {
     std::vector<IconPtr> icons;
     if (firstIndex < 0 || count <= 0) {
         return icons;
     }
-    IconFile file = OpenIconFile(path);
+    IconFile file = OpenIconFile(path, std::move(mapped));
     if (file.module) {
         auto groups = file.module->enumNames(winres::RT_GROUP_ICON);
         const size_t first = static_cast<size_t>(firstIndex);
@@ -281,6 +290,12 @@ std::vector<ExtractedBlock> ExtractIconBlocks(const winres::Module& module) {
 
 IconPtr ExtractIcon(const std::string& path, int index) {
     auto icons = ExtractIcons(path, index, 1);
+    return icons.empty() ? nullptr : std::move(icons.front());
+}
+
+IconPtr ExtractIcon(const std::string& path, std::shared_ptr<const pix::MappedFile> file,
+                    int index) {
+    auto icons = ExtractIcons(path, std::move(file), index, 1);
     return icons.empty() ? nullptr : std::move(icons.front());
 }
 
