@@ -145,7 +145,7 @@ void BM_ListModules_Filter1(benchmark::State& state) {
     Bound bound(ModuleFolder());
     filelist::FilterRule rule;
     rule.mode = filelist::kFilesWithIcons;
-    rule.testIcons = &icons::IconCollection::TestIcons;
+    rule.testIcons = [](const std::string& path) { return icons::IconCollection::TestIcons(path); };
     size_t listed = 0;
     for (auto _ : state) {
         filelist::FolderItemList rows = ListAndSort(bound, rule);

@@ -16,72 +16,70 @@
 #include <filesystem>
 #include <string>
 
-include "app/MainWindow.h"
+#include "app/MainWindow.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
 
-    namespace {
+namespace {
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    constexpr int kSubfolders = 10000;
+constexpr int kSubfolders = 10000;
 
-    std::string& HomeFolder() {
-        static std::string home;
-        return home;
+std::string& HomeFolder() {
+    static std::string home;
+    return home;
+}
+
+void MakeBigFolder(const fs::path& big, bool nested) {
+    char name[32];
+    for (int i = 0; i < kSubfolders; ++i) {
+        std::snprintf(name, sizeof name, "folder%05d", i);
+        fs::create_directories(nested ? big / name / "inner" : big / name);
     }
+}
 
-    void MakeBigFolder(const fs::path& big, bool nested) {
-        char name[32];
-        for (int i = 0; i < kSubfolders; ++i) {
-            std::snprintf(name, sizeof name, "folder%05d", i);
-            fs::create_directories(nested ? big / name / "inner" : big / name);
-        }
-    }
+bool IsPlaceholderOnly(const QTreeWidgetItem* node) {
+    const foldertree::TreeNode* child =
+        node->childCount() == 1 ? foldertree::AsTreeNode(node->child(0)) : nullptr;
+    return child && child->isPlaceholder();
+}
 
-    bool IsPlaceholderOnly(const QTreeWidgetItem* node) {
-        const foldertree::TreeNode* child =
-            node->childCount() == 1 ? foldertree::AsTreeNode(node->child(0)) : nullptr;
-        return child && child->isPlaceholder();
+void ExpandFolderOf10000Subfolders(benchmark::State& state, const char* folder, bool nested) {
+    TForm1 form;
+    QTreeWidgetItem* home = form.TreeView1->topLevelItem(1);
+    home->setExpanded(true);
+    QTreeWidgetItem* big = form.Tree->FindNodeByPath(HomeFolder() + "/" + folder);
+    if (!big) {
+        state.SkipWithError("the big folder has no node");
+        return;
     }
+    for (auto _ : state) {
+        state.PauseTiming();
+        big->setExpanded(false);
+        qDeleteAll(big->takeChildren());
+        big->addChild(foldertree::TreeNode::MakePlaceholder());
+        state.ResumeTiming();
+        big->setExpanded(true);
+    }
+    int unread = 0;
+    for (int i = 0; i < big->childCount(); ++i) {
+        unread += IsPlaceholderOnly(big->child(i)) ? 1 : 0;
+    }
+    state.counters["nodes"] = big->childCount();
+    // Nested: every new node still waits with its placeholder, nothing below
+    // was read. Empty: no node has children.
+    state.counters["nodes_not_read"] = nested ? unread : big->childCount() - unread;
+}
 
-    void ExpandFolderOf10000Subfolders(benchmark::State & state, const char* folder, bool nested) {
-        TForm1 form;
-        QTreeWidgetItem* home = form.TreeView1->topLevelItem(1);
-        home->setExpanded(true);
-        QTreeWidgetItem* big = form.Tree->FindNodeByPath(HomeFolder() + "/" + folder);
-        if (!big) {
-            state.SkipWithError("the big folder has no node");
-            return;
-        }
-        for (auto _ : state) {
-            state.PauseTiming();
-            big->setExpanded(false);
-            qDeleteAll(big->takeChildren());
-            big->addChild(foldertree::TreeNode::MakePlaceholder());
-            state.ResumeTiming();
-            big->setExpanded(true);
-        }
-        int unread = 0;
-        for (int i = 0; i < big->childCount(); ++i) {
-            unread += IsPlaceholderOnly(big->child(i)) ? 1 : 0;
-        }
-        state.counters["nodes"] = big->childCount();
-        // Nested: every new node still waits with its placeholder, nothing below
-        // was read. Empty: no node has children.
-        state.counters["nodes_not_read"] = nested ? unread : big->childCount() - unread;
-    }
-
-    void BM_ExpandFolderOf10000Subfolders_Nested(benchmark::State & state) {
-        ExpandFolderOf10000Subfolders(state, "nested", true);
-    }
-    void BM_ExpandFolderOf10000Subfolders_Empty(benchmark::State & state) {
-        ExpandFolderOf10000Subfolders(state, "empty", false);
-    }
-    BENCHMARK(BM_ExpandFolderOf10000Subfolders_Nested)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    BENCHMARK(BM_ExpandFolderOf10000Subfolders_Empty)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_ExpandFolderOf10000Subfolders_Nested(benchmark::State& state) {
+    ExpandFolderOf10000Subfolders(state, "nested", true);
+}
+void BM_ExpandFolderOf10000Subfolders_Empty(benchmark::State& state) {
+    ExpandFolderOf10000Subfolders(state, "empty", false);
+}
+BENCHMARK(BM_ExpandFolderOf10000Subfolders_Nested)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExpandFolderOf10000Subfolders_Empty)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
