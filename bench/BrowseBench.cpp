@@ -7,7 +7,11 @@
 // the end.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -408,6 +412,87 @@ void BM_StartWithLargeIconLibrary(benchmark::State& state) {
     state.counters["bare_ms"] = bare;
 }
 
+// Milliseconds from starting program (with its arguments and the environment
+// variables given on top of this process's) until it writes "first tiles
+// painted" to standard error; -1 when it ends or takes over 10 s first. The
+// program is then ended.
+double MillisecondsToFirstTiles(const std::vector<std::string>& command,
+                                const std::vector<std::string>& environment) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeEnds[1], 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        for (const std::string& setting : environment) {
+            ::putenv(const_cast<char*>(setting.c_str()));
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : command) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    double result = -1;
+    std::string seen;
+    char buffer[4096];
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    while (::poll(&wait, 1, 10000) > 0) {
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        seen.append(buffer, static_cast<size_t>(n));
+        if (seen.find("first tiles painted") != std::string::npos) {
+            result =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+// The whole program started with the large icon library as its argument, in
+// a home of its own, until its first tiles are painted (the goal: 200 ms),
+// against a plain Qt window of icon tiles started the same way
+// (bare_program_ms). Offscreen unless QT_QPA_PLATFORM says otherwise: under
+// a display server (QT_QPA_PLATFORM=xcb) it is the figure a user sees.
+void BM_ProgramStartWithLargeIconLibrary(benchmark::State& state) {
+    QTemporaryDir home;
+    const std::string root = home.path().toStdString();
+    const std::vector<std::string> environment = {
+        "HOME=" + root, "XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/data",
+        "XDG_CACHE_HOME=" + root + "/cache", "QT_LOGGING_RULES=pixmarrow.timing.info=true"};
+    double program = 1e9, bare = 1e9, cold = -1;
+    for (auto _ : state) {
+        const double bareRun = MillisecondsToFirstTiles({BARE_WINDOW}, environment);
+        const double run =
+            MillisecondsToFirstTiles({PIXMARROW, bench::LargeIconLibrary()}, environment);
+        if (run < 0 || bareRun < 0) {
+            state.SkipWithError("a program did not paint its tiles");
+            return;
+        }
+        cold = cold < 0 ? run : cold;
+        program = std::min(program, run);
+        bare = std::min(bare, bareRun);
+        state.SetIterationTime(run / 1000);
+    }
+    state.counters["program_first_tiles_ms"] = program;
+    state.counters["cold_program_first_tiles_ms"] = cold;
+    state.counters["bare_program_ms"] = bare;
+}
+
 void BM_PaneOfCraftedFile(benchmark::State& state) {
     const bench::CraftedFile& file = bench::CraftedFiles()[static_cast<size_t>(state.range(0))];
     state.SetLabel(file.name);
@@ -490,6 +575,10 @@ BENCHMARK(BM_StartWithLargeIconLibrary)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_ProgramStartWithLargeIconLibrary)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_PaneOfCraftedFile)
     ->DenseRange(0, 3)
     ->UseManualTime()

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QToolButton>
 
@@ -19,7 +20,35 @@
 
 namespace iconpane {
 
+Q_LOGGING_CATEGORY(lcTiming, "pixmarrow.timing", QtWarningMsg)
+
 namespace {
+
+// Notes (in the log category pixmarrow.timing, off unless asked for with
+// QT_LOGGING_RULES="pixmarrow.timing.info=true") when the pane has painted
+// its first tiles, for the benchmark of a start; then it goes.
+class FirstTilesNote final : public QObject {
+public:
+    FirstTilesNote(QListView* view, const QAbstractItemModel* rows)
+        : QObject(view), view_(view), rows_(rows) {
+        view_->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && rows_->rowCount() > 0) {
+            view_->viewport()->removeEventFilter(this);
+            // Told once this paint is done.
+            QTimer::singleShot(0, view_, [] { qCInfo(lcTiming, "first tiles painted"); });
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QListView* view_;
+    const QAbstractItemModel* rows_;
+};
 
 // How often the search's counts are shown while nothing is found.
 constexpr int kProgressIntervalMs = 200;
@@ -91,6 +120,9 @@ IconPane::IconPane(QWidget* window, const PaneControls& controls)
             &IconPane::selectionChanged);
     connect(rows_, &QAbstractItemModel::modelReset, this, &IconPane::selectionChanged);
     connectStrip();
+    if (lcTiming().isInfoEnabled()) {
+        new FirstTilesNote(controls_.view, rows_);
+    }
 }
 
 IconPane::~IconPane() {
