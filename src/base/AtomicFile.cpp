@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -49,13 +50,23 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// The names of temporary files beside a target: "." NAME "." and a suffix,
+// of mkstemp's six characters for a named temporary file, or of sixteen hex
+// digits for the hidden name a replacement is linked under.
+constexpr size_t kTemporarySuffix = 6;
+constexpr size_t kHiddenSuffix = 16;
+
+std::string TemporaryPrefix(const std::string& target) {
+    return "." + NameOf(target) + ".";
+}
+
 // A hidden name beside the target that no file has yet: for the moment
 // between linking a finished file and renaming it over an existing target.
 std::string FreshHiddenName(const std::string& target) {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[17];
+    char suffix[kHiddenSuffix + 1];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    return FolderOf(target) + "/." + NameOf(target) + "." + suffix;
+    return FolderOf(target) + "/" + TemporaryPrefix(target) + suffix;
 }
 
 // Gives the unnamed file open at fd the name path. Kernels since 6.10 link it
@@ -96,7 +107,7 @@ AtomicFile::AtomicFile(std::string targetPath, Durability durability)
         return;
     }
 #endif
-    std::string pattern = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
+    std::string pattern = FolderOf(target_) + "/" + TemporaryPrefix(target_) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());
@@ -329,6 +340,22 @@ bool CommitCondition::holdsForCommit() {
         return false;
     }
     return true;
+}
+
+void RemoveLeftoverTemporaryFiles(const std::string& target) {
+    const std::string prefix = TemporaryPrefix(target);
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const size_t suffix = name.size() - std::min(name.size(), prefix.size());
+        if (name.starts_with(prefix) && (suffix == kTemporarySuffix || suffix == kHiddenSuffix)) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 std::string WriteResult::reason(bool german) const {

@@ -160,6 +160,12 @@ private:
     bool refused_ = false;
 };
 
+// Removes what killed writers of target left beside it: their named
+// temporary files and the hidden names a replacement is linked under before
+// it is renamed into place. Only for a caller that knows no other writer of
+// target is at work (it holds a lock that every writer takes).
+void RemoveLeftoverTemporaryFiles(const std::string& target);
+
 // Writes bytes to path through an AtomicFile; the failure and its reason when
 // anything failed. Flushed, and an existing file replaced or kept, as the
 // WriteRun on this thread says; else synced and replaced.

@@ -104,6 +104,25 @@ TEST(CommitCondition, ARefusedCommitLeavesTheTarget) {
     EXPECT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'}));
 }
 
+// What killed writers leave beside a target goes: a named temporary file
+// and the hidden name of a replacement. Files of other names stay.
+TEST(AtomicFile, LeftoversOfKilledWritersAreRemoved) {
+    pixtest::ScratchDir dir;
+    const std::vector<std::string> kept = {".other.reg.a1b2c3", ".settings.reg.toolong-name",
+                                           "settings.reg", "settings.reg.broken-20261216"};
+    const std::vector<uint8_t> bytes = {'x'};
+    for (const char* name : {".settings.reg.a1b2c3", ".settings.reg.0123456789abcdef"}) {
+        ASSERT_TRUE(pixtest::WriteFileBytes(dir.file(name), bytes));
+    }
+    for (const std::string& name : kept) {
+        ASSERT_TRUE(pixtest::WriteFileBytes(dir.file(name), bytes));
+    }
+    RemoveLeftoverTemporaryFiles(dir.file("settings.reg"));
+    std::vector<std::string> sorted = kept;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(NamesIn(dir.path()), sorted);
+}
+
 TEST(WriteRun, WritesOfARunAreInPlaceFlushedOrNot) {
     for (WriteRun::Flush flush : {WriteRun::Flush::None, WriteRun::Flush::WrittenFiles}) {
         pixtest::ScratchDir dir;

@@ -1,6 +1,5 @@
 #include "platform/registry/RegistryFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -229,25 +228,6 @@ std::string BrokenFileName(const std::string& path) {
     return name;
 }
 
-// Removes the temporary files of writers that died before renaming them. Only
-// called under the lock, when no other writer can have one open; AtomicFile
-// names them "." + the file's name + "." + six characters.
-void RemoveStaleTemporaryFiles(const std::string& path) {
-    std::string folder = FolderHolding(path);
-    std::string prefix = "." + std::string(FileNameOf(path)) + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        }
-    }
-    ::closedir(dir);
-}
-
 // Moves the unparsable file aside; the caller holds the lock. False when it
 // could not be moved, in which case it must not be overwritten either.
 bool MoveAside(const std::string& path, const RegParseResult& parsed) {
@@ -368,7 +348,7 @@ bool RegistryFile::update(const std::function<bool(RegTree&)>& change) const {
     }
     // Without the lock another writer's working file may be in use.
     if (lock.held()) {
-        RemoveStaleTemporaryFiles(*target);
+        pix::RemoveLeftoverTemporaryFiles(*target);
     }
     std::optional<RegTree> tree = LoadLocked(*target);
     if (!tree || !change(*tree)) {
