@@ -316,28 +316,23 @@ bool WriteRun::finish() {
     return ok;
 }
 
-CommitCondition::CommitCondition(std::function<bool()> holds) : holds_(std::move(holds)) {
-    if (g_commitCondition == nullptr) {
-        g_commitCondition = this;
-        active_ = true;
-    }
+CommitCondition::CommitCondition(std::function<bool()> holds)
+    : holds_(std::move(holds)), outer_(g_commitCondition) {
+    g_commitCondition = this;
 }
 
 CommitCondition::~CommitCondition() {
-    if (active_) {
-        g_commitCondition = nullptr;
-    }
+    g_commitCondition = outer_;
 }
 
 bool CommitCondition::holdsForCommit() {
-    CommitCondition* condition = g_commitCondition;
-    if (condition == nullptr) {
-        return true;
-    }
-    condition->asked_ = true;
-    if (!condition->holds_()) {
-        condition->refused_ = true;
-        return false;
+    for (CommitCondition* condition = g_commitCondition; condition != nullptr;
+         condition = condition->outer_) {
+        condition->asked_ = true;
+        if (!condition->holds_()) {
+            condition->refused_ = true;
+            return false;
+        }
     }
     return true;
 }

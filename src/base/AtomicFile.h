@@ -138,7 +138,8 @@ private:
 // A condition every commit on this thread must meet while it lives: for a
 // save whose bytes may turn out bad while they are written (the source file
 // shrank), so that such a file never takes the target's place. A refused
-// commit fails with EIO. Scopes do not nest: an inner one is ignored.
+// commit fails with EIO. Scopes nest: a commit must meet every condition
+// living on its thread.
 class CommitCondition {
 public:
     explicit CommitCondition(std::function<bool()> holds);
@@ -155,7 +156,7 @@ public:
 
 private:
     std::function<bool()> holds_;
-    bool active_ = false;
+    CommitCondition* outer_;
     bool asked_ = false;
     bool refused_ = false;
 };

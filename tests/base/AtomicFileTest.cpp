@@ -101,6 +101,13 @@ TEST(CommitCondition, ARefusedCommitLeavesTheTarget) {
     }
     EXPECT_EQ(pixtest::ReadFileText(dir.file("kept")), "old");
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"kept"});
+    {
+        // An inner condition that holds does not lift an outer one that fails.
+        CommitCondition outer([] { return false; });
+        CommitCondition inner([] { return true; });
+        EXPECT_FALSE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'}));
+        EXPECT_TRUE(outer.refused());
+    }
     EXPECT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'}));
 }
 
