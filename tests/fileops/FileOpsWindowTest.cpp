@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "app/AppTestSupport.h"
@@ -811,48 +812,31 @@ DialogMatch BoxTitled(const char* title, const char* containing = "") {
     };
 }
 
-// Message boxes answered as the script says, each after staying open a while
-// (as a user reads it), watching whether a progress window shows meanwhile.
-class LingeringBoxes final : public platform::DialogService {
-public:
-    explicit LingeringBoxes(platform::ScriptedDialogService& answers) : answers_(answers) {}
+bool ProgressVisible() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QProgressDialog*>(window) != nullptr && window->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
 
-    platform::MessageAnswer MessageBox(const platform::MessageBoxRequest& request) override {
+// Keeps each message box open a while before its scripted answer (as a user
+// reads it), noting whether a progress window shows meanwhile.
+std::function<void(const platform::MessageBoxRequest&)> LingerWatchingProgress(
+    std::shared_ptr<bool> progressShown) {
+    return [progressShown](const platform::MessageBoxRequest&) {
         QElapsedTimer open;
         open.start();
         // Longer than a progress dialog's own timer, which starts when the
         // dialog is made and shows it after four seconds.
         while (open.elapsed() < 4500) {
-            progressShown = progressShown || ProgressVisible();
+            *progressShown = *progressShown || ProgressVisible();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qSleep(20);
         }
-        return answers_.MessageBox(request);
-    }
-    platform::SaveDialogResult SaveFile(const platform::SaveDialogRequest& request) override {
-        return answers_.SaveFile(request);
-    }
-    std::string BrowseForFolder(const platform::FolderDialogRequest& request) override {
-        return answers_.BrowseForFolder(request);
-    }
-    std::optional<platform::ColorRef> ChooseColor(platform::ColorRef initial) override {
-        return answers_.ChooseColor(initial);
-    }
-
-    bool progressShown = false;
-
-private:
-    static bool ProgressVisible() {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QProgressDialog*>(window) != nullptr && window->isVisible()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    platform::ScriptedDialogService& answers_;
-};
+    };
+}
 
 // A paste that fails part way, after its progress window has shown: the
 // window goes before the error is reported and does not come back while the
@@ -873,12 +857,13 @@ TEST_F(FileOpsWindowTest, NoProgressWindowAfterAnOperationEndedWithAnError) {
         "x-special/gnome-copied-files",
         "cut\n" + QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/big")).toEncoded());
     QGuiApplication::clipboard()->setMimeData(data);
-    LingeringBoxes boxes(dialogs_);
-    platform::ScopedDialogService scoped(boxes);
+    auto progressShown = std::make_shared<bool>(false);
+    dialogs_.onMessageBox = LingerWatchingProgress(progressShown);
     EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }), "Verschieben");
+    dialogs_.onMessageBox = nullptr;
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_EQ(dialogs_.messageRequests[0].caption, "Fehler");
-    EXPECT_FALSE(boxes.progressShown);
+    EXPECT_FALSE(*progressShown);
     EXPECT_TRUE(BigFolderWhole(elsewhere + "/big", 20));
 }
 

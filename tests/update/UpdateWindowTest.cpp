@@ -146,30 +146,6 @@ private:
     std::unique_ptr<TForm1> form_;
 };
 
-// The scripted answers, with a look at the window whenever a message box comes.
-class WatchedDialogs final : public platform::DialogService {
-public:
-    WatchedDialogs(platform::ScriptedDialogService& answers, std::function<void()> onMessage)
-        : answers_(answers), onMessage_(std::move(onMessage)) {}
-    MessageAnswer MessageBox(const platform::MessageBoxRequest& request) override {
-        onMessage_();
-        return answers_.MessageBox(request);
-    }
-    platform::SaveDialogResult SaveFile(const platform::SaveDialogRequest& request) override {
-        return answers_.SaveFile(request);
-    }
-    std::string BrowseForFolder(const platform::FolderDialogRequest& request) override {
-        return answers_.BrowseForFolder(request);
-    }
-    std::optional<platform::ColorRef> ChooseColor(platform::ColorRef initial) override {
-        return answers_.ChooseColor(initial);
-    }
-
-private:
-    platform::ScriptedDialogService& answers_;
-    std::function<void()> onMessage_;
-};
-
 const std::string kConsentGerman =
     "Prüfe auf neue Version. Stellen Sie sicher, dass Sie mit dem Internet verbunden sind !";
 const std::string kFailedGerman = "Fehler bei der Datenübertragung !\n  ";
@@ -497,8 +473,9 @@ TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFai
         ASSERT_NE(dialog, nullptr);
         // Whether the dialog was gone when the failure message came.
         std::optional<bool> hiddenAtMessage;
-        WatchedDialogs watched(dialogs, [&] { hiddenAtMessage = !dialog->isVisible(); });
-        platform::SetDialogService(&watched);
+        dialogs.onMessageBox = [&](const platform::MessageBoxRequest&) {
+            hiddenAtMessage = !dialog->isVisible();
+        };
         QElapsedTimer clock;
         clock.start();
         // The command waits while the transfer runs.
@@ -507,7 +484,7 @@ TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFai
             commandEnabled = form.NeueVersionverfgbar1->isEnabled();
             way.cancel(dialog);
         }));
-        platform::SetDialogService(&dialogs);
+        dialogs.onMessageBox = nullptr;
         EXPECT_LT(clock.elapsed(), update::kDefaultTimeoutMs / 2) << "the cancel, not the timeout";
         EXPECT_EQ(commandEnabled, false);
         EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());

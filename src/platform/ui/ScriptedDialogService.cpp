@@ -18,6 +18,9 @@ T TakeFront(std::deque<T>& queue, T fallback) {
 
 MessageAnswer ScriptedDialogService::MessageBox(const MessageBoxRequest& request) {
     messageRequests.push_back(request);
+    if (onMessageBox) {
+        onMessageBox(request);
+    }
     MessageAnswer fallback =
         request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
     return TakeFront(messageAnswers, fallback);

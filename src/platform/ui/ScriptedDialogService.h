@@ -6,6 +6,7 @@
 // box with only OK answers OK).
 
 #include <deque>
+#include <functional>
 
 #include "platform/ui/DialogService.h"
 
@@ -17,6 +18,10 @@ public:
     SaveDialogResult SaveFile(const SaveDialogRequest& request) override;
     std::string BrowseForFolder(const FolderDialogRequest& request) override;
     std::optional<ColorRef> ChooseColor(ColorRef initial) override;
+
+    // Runs when a message box comes, before it is answered: for a test that
+    // looks at the window then, or keeps the box open a while.
+    std::function<void(const MessageBoxRequest&)> onMessageBox;
 
     std::deque<MessageAnswer> messageAnswers;
     std::deque<SaveDialogResult> saveAnswers;
