@@ -1,13 +1,15 @@
 // The thumbnailer as file managers run it, once per visible file: the whole
 // program (start, choice, decoding, scaling, PNG) for a typical program and
-// for a large icon library, at the normal (128) and large (256) sizes, and
-// the crafted files. Targets on this 2-core machine: 20 ms for the program,
-// 60 ms for the library, 100 ms for any crafted file.
+// for a large icon library, at the normal (128) and large (256) sizes, the
+// crafted files, and a system library beside a crowded SystemResources
+// folder. Targets on this 2-core machine: 20 ms for the program, 60 ms for
+// the library, 100 ms for any crafted file, 20 ms for the system library.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,38 @@ const std::string& TypicalProgram() {
     return path;
 }
 
+// A Windows folder whose SystemResources folder holds 100,000 entries beside
+// shell32.dll.mun, the resource module of System32/shell32.dll; System32 also
+// holds notepad.exe, which has none. Both libraries are the typical program.
+struct CrowdedWindows {
+    bench::TempFolder folder;
+    std::string withModule;
+    std::string withoutModule;
+
+    CrowdedWindows() {
+        const std::string windows = folder.file("Windows");
+        const std::string system = windows + "/System32";
+        const std::string resources = windows + "/SystemResources";
+        std::filesystem::create_directories(system);
+        std::filesystem::create_directories(resources);
+        withModule = system + "/shell32.dll";
+        withoutModule = system + "/notepad.exe";
+        for (const std::string& copy :
+             {withModule, withoutModule, resources + "/shell32.dll.mun"}) {
+            std::filesystem::copy_file(TypicalProgram(), copy);
+        }
+        for (int i = 0; i < 100'000; ++i) {
+            const std::string name = resources + "/library" + std::to_string(i) + ".dll.mun";
+            pixtest::WriteFileBytes(name, {});
+        }
+    }
+};
+
+const CrowdedWindows& Crowded() {
+    static const CrowdedWindows windows;
+    return windows;
+}
+
 // Runs the thumbnailer at size pixels; a run without a picture counts as a
 // failure unless none is expected.
 void RunThumbnailer(benchmark::State& state, const std::string& input, int64_t pixels,
@@ -97,6 +131,16 @@ void BM_ThumbnailerCraftedFile(benchmark::State& state) {
     RunThumbnailer(state, file.path, 128, /*expectPicture=*/false);
 }
 
+// A system library beside a SystemResources folder of 100,000 entries: with
+// its resource module under its exact name (0) no more of the folder is read;
+// without one (1) the folder is searched for the name in any case, at most
+// its first 16,384 entries.
+void BM_ThumbnailerCrowdedSystemResources(benchmark::State& state) {
+    const bool withModule = state.range(0) == 0;
+    state.SetLabel(withModule ? "shell32.dll.mun" : "no resource module");
+    RunThumbnailer(state, withModule ? Crowded().withModule : Crowded().withoutModule, 128);
+}
+
 // The thumbnail alone, in the process: choice, decoding and scaling.
 void BM_MakeThumbnailLargeLibrary(benchmark::State& state) {
     const std::string& library = bench::LargeIconLibrary();
@@ -120,6 +164,11 @@ BENCHMARK(BM_ThumbnailerLargeLibrary)
     ->UseRealTime();
 BENCHMARK(BM_ThumbnailerCraftedFile)
     ->DenseRange(0, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ThumbnailerCrowdedSystemResources)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_MakeThumbnailLargeLibrary)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);

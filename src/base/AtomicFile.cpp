@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "base/ErrorText.h"
@@ -199,7 +200,17 @@ bool AtomicFile::commit() {
         discard();
         return false;
     }
-    const bool placed = unnamed_ ? linkIntoPlace() : renameIntoPlace();
+    // A named file is closed first: some file systems report a failed
+    // write only then.
+    if (!unnamed_) {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) {
+            noteError();
+            discard();
+            return false;
+        }
+    }
+    const bool placed = placeFile();
     if (!placed) {
         noteError();
     }
@@ -219,50 +230,151 @@ bool AtomicFile::commit() {
     return true;
 }
 
-// Gives the unnamed file the target's name. A new target gets it in one step;
-// an existing one is replaced by linking under a fresh hidden name and renaming
-// that over it, since a link never replaces.
-bool AtomicFile::linkIntoPlace() {
-    if (LinkUnnamedFile(fd_, target_)) {
-        return true;
+namespace {
+
+enum class TargetKind { Missing, Regular, Folder, Other };
+
+// What stands at path, without following a symbolic link. A path that cannot
+// be looked at counts as missing: the placing then fails with its own reason.
+TargetKind KindAt(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return TargetKind::Missing;
     }
-    if (errno != EEXIST || keepExisting_) {
-        return false;
+    if (S_ISREG(info.st_mode)) {
+        return TargetKind::Regular;
     }
+    return S_ISDIR(info.st_mode) ? TargetKind::Folder : TargetKind::Other;
+}
+
+// Swaps the names of two files in one step; false with errno when the file
+// system cannot (EINVAL) or one of them is gone (ENOENT).
+bool ExchangeNames(const std::string& a, const std::string& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+}  // namespace
+
+// Puts the finished file at the target. What stands there is replaced only
+// when it is a regular file (and the writer may replace): a device, a FIFO, a
+// socket, a folder or a symbolic link, dangling or not, is never replaced nor
+// written through. The check before each step only picks the step; the steps
+// themselves refuse too, so that a file swapped in between is not lost.
+bool AtomicFile::placeFile() {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string hidden = FreshHiddenName(target_);
-        if (!LinkUnnamedFile(fd_, hidden)) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return false;
+        switch (KindAt(target_)) {
+            case TargetKind::Folder:
+                errno = EISDIR;
+                return false;
+            case TargetKind::Other:
+                error_ = kNotRegularFile;
+                return false;
+            case TargetKind::Missing:
+                if (placeNew()) {
+                    return true;
+                }
+                if (errno != EEXIST) {
+                    return false;
+                }
+                break;  // something took the name meanwhile: look again
+            case TargetKind::Regular:
+                if (keepExisting_) {
+                    errno = EEXIST;
+                    return false;
+                }
+                if (replaceRegularFile()) {
+                    return true;
+                }
+                if (error_ != 0 || errno != ENOENT) {
+                    return false;
+                }
+                break;  // the target went away meanwhile: look again
         }
-        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
-            ::unlink(hidden.c_str());
-            return false;
-        }
-        return true;
     }
+    errno = EBUSY;
     return false;
 }
 
-// A link, unlike a rename, never replaces: it keeps an existing target.
-bool AtomicFile::renameIntoPlace() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
+// Gives the file the target's name where nothing has it; a link, unlike a
+// rename, never replaces.
+bool AtomicFile::placeNew() {
+    if (unnamed_) {
+        return LinkUnnamedFile(fd_, target_);
+    }
+    if (::link(temp_.c_str(), target_.c_str()) != 0) {
         return false;
     }
-    if (keepExisting_) {
-        if (::link(temp_.c_str(), target_.c_str()) != 0) {
-            return false;
-        }
-        ::unlink(temp_.c_str());
-    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        return false;
-    }
+    ::unlink(temp_.c_str());
     temp_.clear();
     return true;
+}
+
+// A name beside the target under which the finished file stands until it
+// takes the target's place: the named temporary file, or for an unnamed one
+// a fresh hidden link. Empty when none could be made.
+std::string AtomicFile::incomingName() {
+    if (!unnamed_) {
+        return temp_;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string hidden = FreshHiddenName(target_);
+        if (LinkUnnamedFile(fd_, hidden)) {
+            return hidden;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+// Replaces the regular file at the target by swapping the two names in one
+// step and then looking at what was swapped out: a regular file is removed,
+// anything else is swapped back unharmed. A file system that cannot swap
+// names gets a plain rename after the check.
+bool AtomicFile::replaceRegularFile() {
+    const std::string incoming = incomingName();
+    if (incoming.empty()) {
+        return false;
+    }
+    auto dropIncoming = [&] {
+        const int saved = errno;
+        ::unlink(incoming.c_str());
+        if (!unnamed_) {
+            temp_.clear();
+        }
+        errno = saved;
+    };
+    if (ExchangeNames(incoming, target_)) {
+        if (KindAt(incoming) == TargetKind::Regular) {
+            dropIncoming();  // the replaced file
+            return true;
+        }
+        // Back in place; failing that, the old one is renamed over the new.
+        if (!ExchangeNames(incoming, target_)) {
+            ::rename(incoming.c_str(), target_.c_str());
+        }
+        dropIncoming();
+        error_ = kNotRegularFile;
+        return false;
+    }
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        if (KindAt(target_) == TargetKind::Other) {
+            dropIncoming();
+            error_ = kNotRegularFile;
+            return false;
+        }
+        if (::rename(incoming.c_str(), target_.c_str()) == 0) {
+            if (!unnamed_) {
+                temp_.clear();
+            }
+            return true;
+        }
+    }
+    if (unnamed_) {
+        dropIncoming();
+    }
+    return false;
 }
 
 void AtomicFile::discard() {

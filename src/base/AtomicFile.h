@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ErrorText.h"
+
 namespace pix {
 
 // What a write did: written, or the file it could not write and why (the
@@ -74,17 +76,22 @@ public:
 
     // Flushes (as its durability says) and moves the file over the target;
     // false on any failure, in which case the target is untouched and the
-    // temporary file is gone.
+    // temporary file is gone. A target that exists and is no regular file
+    // (a device, FIFO, socket, folder or symbolic link) is never replaced:
+    // the commit fails with kNotRegularFile.
     bool commit();
 
     const std::string& targetPath() const { return target_; }
-    // The errno of the first step that failed; 0 while nothing has.
+    // The errno of the first step that failed (or kNotRegularFile); 0 while
+    // nothing has.
     int error() const { return error_; }
 
 private:
     void discard();
-    bool linkIntoPlace();
-    bool renameIntoPlace();
+    bool placeFile();
+    bool placeNew();
+    bool replaceRegularFile();
+    std::string incomingName();
 
     std::string target_;
     std::string temp_;  // the named temporary file, when there is one

@@ -33,6 +33,8 @@ constexpr ErrnoWords kErrnoWords[] = {
     {ELOOP, "Zu viele Ebenen symbolischer Verknüpfungen", "Too many levels of symbolic links"},
     {EIO, "Ein-/Ausgabefehler", "Input/output error"},
     {EINVAL, "Ungültiges Argument", "Invalid argument"},
+    {kNotRegularFile, "Keine reguläre Datei, bleibt unverändert",
+     "Not a regular file, left as it is"},
 };
 
 }  // namespace

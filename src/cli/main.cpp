@@ -20,10 +20,12 @@
 #include "base/AtomicFile.h"
 #include "base/CommandLine.h"
 #include "base/MappedFile.h"
+#include "base/Text.h"
 #include "base/Version.h"
 #include "export/CombinedIcon.h"
 #include "export/GroupSaves.h"
 #include "export/RowSaving.h"
+#include "export/SaveTargets.h"
 #include "export/Writers.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
@@ -84,8 +86,11 @@ const char* const kUsage =
     "                      file is one group, named FILE); with -l, list the groups\n"
     "      --combine OUT   write every image that -l lists, in that order, into the\n"
     "                      one icon file OUT, each image as stored (a cursor file\n"
-    "                      with hot spots when all are cursor images)\n"
-    "      --force         replace existing files (default: keep them)\n"
+    "                      with hot spots when all are cursor images); OUT - writes\n"
+    "                      it to standard output\n"
+    "      --force         replace existing files (default: keep them); a name that\n"
+    "                      is no regular file (a device, FIFO, symbolic link) is\n"
+    "                      never replaced\n"
     "      --sync          flush each file written to the disk before the run ends\n"
     "                      (default: leave that to the system, as cp does; every\n"
     "                      file appears whole or not at all either way)\n"
@@ -101,7 +106,10 @@ const char* const kUsage =
     "file is saved as its own one-image icon file; each cursor image as a\n"
     "one-image .cur file with its hot spot. Icon files larger than 64 MB\n"
     "are refused. When two files give the same output name, the later one is\n"
-    "saved with a suffix (_2, _3, ...) and this is reported.\n"
+    "saved with a suffix (_2, _3, ...) and this is reported. A name longer than\n"
+    "the file system's 255 bytes is cut, its suffix and extension kept. The\n"
+    "groups of one file are written up to 64 times its size together (at least\n"
+    "32 MB); the groups after that are not written, and this is reported.\n"
     "\n"
     "Exit status: 0 when every file gave at least one icon, 1 when a file gave\n"
     "none or could not be saved or the output could not be written, 2 for a\n"
@@ -359,6 +367,15 @@ std::shared_ptr<const pix::MappedFile> OpenInput(const std::string& path, std::s
     return file;
 }
 
+// The words for a write that failed. A target that is no regular file (a
+// device, FIFO, socket or symbolic link) was not touched.
+std::string WriteFailureText(const pix::WriteResult& written) {
+    if (written.error == pix::kNotRegularFile) {
+        return "not a regular file, left as it is";
+    }
+    return "could not be written: " + written.reason();
+}
+
 class Extractor {
 public:
     explicit Extractor(const Options& options) : options_(options) {}
@@ -399,14 +416,18 @@ public:
         return ok;
     }
 
-    // --combine: every image read into the one file; false when it could not
-    // be written or an image was left out.
+    // --combine: every image read into the one file, or to standard output
+    // for "-"; false when it could not be written, an image was left out, or
+    // an existing file was kept (nothing was written then).
     bool writeCombined() {
         const std::string& target = options_.combine;
-        std::error_code error;
-        if (!options_.force && std::filesystem::exists(target, error)) {
-            Notice(options_, target, "exists, kept (--force replaces it)");
-            return true;
+        const bool toStandardOutput = target == "-";
+        if (toStandardOutput && ::isatty(STDOUT_FILENO)) {
+            Complain(target, "an icon file is not written to a terminal");
+            return false;
+        }
+        if (!toStandardOutput && keptWithoutForce(target, Complain)) {
+            return false;
         }
         if (combined_.empty()) {
             return false;
@@ -420,8 +441,16 @@ public:
             Complain(target, std::to_string(file.unreadable) +
                                  " image(s) could not be read and are left out");
         }
+        if (toStandardOutput) {
+            if (!file.bytes.empty()) {
+                pix::NoteOutput(std::fwrite(file.bytes.data(), file.bytes.size(), 1, stdout) == 1
+                                    ? 0
+                                    : EOF);
+            }
+            return file.unreadable == 0;
+        }
         if (pix::WriteResult written = pix::WriteFileAtomically(target, file.bytes); !written) {
-            Complain(target, "could not be written: " + written.reason());
+            Complain(target, WriteFailureText(written));
             return false;
         }
         reportWritten(target);
@@ -437,6 +466,9 @@ private:
             Complain(argument, "holds no icon or cursor group");
             return false;
         }
+        // The budget of each input's groups: one hostile file stops only its
+        // own groups, and the files after it are saved whole.
+        iconexport::GroupSaveBudget budget(saves);
         bool ok = true;
         for (const iconexport::GroupSave& group : saves) {
             if (!group.file.missing().empty()) {
@@ -461,14 +493,21 @@ private:
                 ok = false;
                 continue;
             }
+            if (!budget.take(group.file)) {
+                const iconexport::GroupSaveStop stop = budget.stop();
+                Complain(argument, "stopped, " + pix::GroupedNumber(stop.groupsLeft, ',') +
+                                       " group(s) not written: " + stop.reason());
+                ok = false;
+                break;
+            }
             std::string target = claimTarget(group.name, group.extension, path);
-            std::error_code error;
-            if (!options_.force && std::filesystem::exists(target, error)) {
-                Notice(options_, target, "exists, kept (--force replaces it)");
+            if (keptWithoutForce(target, [this](const std::string& file, const std::string& text) {
+                    Notice(options_, file, text);
+                })) {
                 continue;
             }
             if (pix::WriteResult written = group.file.write(target); !written) {
-                Complain(target, "could not be written: " + written.reason());
+                Complain(target, WriteFailureText(written));
                 ok = false;
                 continue;
             }
@@ -495,13 +534,14 @@ private:
     std::string claimTarget(const std::string& caption, const std::string& extension,
                             const std::string& input) {
         const std::filesystem::path folder(options_.outputDir);
-        std::string target = (folder / (caption + extension)).string();
+        std::string target = (folder / iconexport::NumberedFileName(caption, extension)).string();
         auto [earlier, fresh] = claimed_.emplace(target, input);
         if (fresh) {
             return target;
         }
         for (int n = 2;; ++n) {
-            std::string other = (folder / (caption + "_" + std::to_string(n) + extension)).string();
+            std::string other =
+                (folder / iconexport::NumberedFileName(caption, extension, n)).string();
             if (claimed_.emplace(other, input).second) {
                 Notice(options_, input,
                        "gives the name " + Escaped(target) + " as " + Escaped(earlier->second) +
@@ -533,7 +573,7 @@ private:
             return false;
         }
         if (!*written) {
-            Complain(target, "could not be written: " + written->reason());
+            Complain(target, WriteFailureText(*written));
             return false;
         }
         reportWritten(target);
@@ -581,6 +621,20 @@ private:
         auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
                                                      : iconexport::PictureFormat::Jpeg;
         return iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
+    }
+
+    // Whether the run keeps the regular file that exists at target (without
+    // --force), said through tell. A target that is no regular file is not
+    // kept here: its write refuses it, --force or not.
+    template <typename Tell>
+    bool keptWithoutForce(const std::string& target, Tell tell) const {
+        std::error_code error;
+        if (options_.force ||
+            !std::filesystem::is_regular_file(std::filesystem::symlink_status(target, error))) {
+            return false;
+        }
+        tell(target, "exists, kept (--force replaces it)");
+        return true;
     }
 
     // -v: one line per file written, on stdout.

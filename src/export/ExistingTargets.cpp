@@ -11,8 +11,7 @@ bool ExistingTargets::mayWrite(const std::string& target) {
     }
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::symlink_status(target, ignored);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status) || replaceAll_ ||
-        !ask_) {
+    if (!std::filesystem::is_regular_file(status) || replaceAll_ || !ask_) {
         return true;
     }
     switch (ask_(target)) {

@@ -18,10 +18,11 @@ public:
 
     explicit ExistingTargets(Question ask) : ask_(std::move(ask)) {}
 
-    // Whether the save may write target: yes when nothing of that name is
-    // there (a folder of that name is left to the write, which fails on it),
-    // or after "replace" or an earlier "replace all"; no when the user skips
-    // it, and for every target once the user cancelled.
+    // Whether the save may write target: yes when no regular file of that
+    // name is there (a folder, device, FIFO or symbolic link of that name is
+    // left to the write, which refuses it: there is nothing to replace), or
+    // after "replace" or an earlier "replace all"; no when the user skips it,
+    // and for every target once the user cancelled.
     bool mayWrite(const std::string& target);
     bool cancelled() const { return cancelled_; }
 

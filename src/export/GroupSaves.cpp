@@ -6,6 +6,8 @@
 #include <set>
 
 #include "base/AtomicFile.h"
+#include "base/Text.h"
+#include "export/SaveTargets.h"
 #include "platform/paths/Paths.h"
 
 namespace iconexport {
@@ -40,6 +42,47 @@ std::string GroupFileName(const std::string& sourcePath, const std::string& labe
         }
     }
     return base + "-" + safe;
+}
+
+uint64_t GroupSaveBudgetOf(uint64_t sourceBytes) {
+    const uint64_t scaled = sourceBytes <= UINT64_MAX / kGroupSaveBudgetFactor
+                                ? sourceBytes * kGroupSaveBudgetFactor
+                                : UINT64_MAX;
+    return std::max(scaled, kLeastGroupSaveBudget);
+}
+
+GroupSaveBudget::GroupSaveBudget(const std::vector<GroupSave>& saves) {
+    std::set<std::string> sources;
+    uint64_t sourceBytes = 0;
+    for (const GroupSave& save : saves) {
+        if (sources.insert(save.source).second) {
+            sourceBytes += save.file.sourceSize();
+        }
+        writable_ += save.file.writable() ? 1 : 0;
+    }
+    total_ = GroupSaveBudgetOf(sourceBytes);
+}
+
+bool GroupSaveBudget::take(const icons::GroupFile& file) {
+    if (file.size() > total_ - used_) {
+        return false;
+    }
+    used_ += file.size();
+    ++taken_;
+    return true;
+}
+
+std::string GroupSaveStop::reason(bool german) const {
+    if (german) {
+        return "mehr als die Grenze dieser Speicherung von " + pix::GroupedNumber(budget, '.') +
+               " Bytes (" + std::to_string(kGroupSaveBudgetFactor) +
+               "-mal so groß wie die Dateien, aus denen die Gruppen stammen, mindestens " +
+               std::to_string(kLeastGroupSaveBudget >> 20) + " MB)";
+    }
+    return "beyond this save's limit of " + pix::GroupedNumber(budget, ',') + " bytes (" +
+           std::to_string(kGroupSaveBudgetFactor) +
+           " times the size of the files the groups come from, at least " +
+           std::to_string(kLeastGroupSaveBudget >> 20) + " MB)";
 }
 
 std::vector<GroupSave> GroupSavesOfRows(const std::vector<icons::TFoundFile>& rows) {
@@ -97,14 +140,21 @@ std::vector<GroupSave> GroupSavesOfFile(const std::string& path) {
 GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::string& destFolder,
                                 ExistingTargets* existing) {
     GroupSaveReport report;
+    GroupSaveBudget budget(saves);
     std::set<std::string> taken;
     pix::WriteRun run;
     for (const GroupSave& save : saves) {
+        // Past the budget no file is written; the groups that cannot be
+        // written anyway are still reported.
+        if (save.file.writable() && (report.stopped || !budget.take(save.file))) {
+            report.stopped = budget.stop();
+            continue;
+        }
         std::string target;
         if (save.file.writable()) {
-            target = destFolder + save.name + save.extension;
+            target = destFolder + NumberedFileName(save.name, save.extension);
             for (int n = 2; !taken.insert(target).second; ++n) {
-                target = destFolder + save.name + "_" + std::to_string(n) + save.extension;
+                target = destFolder + NumberedFileName(save.name, save.extension, n);
             }
             if (!MayWrite(existing, target)) {
                 if (existing->cancelled()) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/Text.h"
 #include "export/CombinedIcon.h"
 #include "export/GroupSaves.h"
 #include "export/IconSaves.h"
@@ -37,6 +38,8 @@ constexpr settings::TextPair kOneIconTitle = {"Auswahl als ein Icon speichern",
 constexpr settings::TextPair kImagesLeftOut = {"Nicht lesbar und nicht gespeichert: %1 Bild(er)",
                                                "Unreadable and not saved: %1 image(s)"};
 constexpr settings::TextPair kNotWritten = {"Nicht geschrieben:", "Not written:"};
+constexpr settings::TextPair kStoppedAtBudget = {"Angehalten, %1 Gruppe(n) nicht geschrieben:",
+                                                 "Stopped, %1 group(s) not written:"};
 constexpr settings::TextPair kOutOfMemory = {
     "Nicht genug Arbeitsspeicher: die Gruppen wurden nicht gespeichert.",
     "Not enough memory: the groups were not saved."};
@@ -94,6 +97,13 @@ ReplaceAnswer AskReplace(const std::string& target, int germanTexts) {
 std::string GroupSaveProblems(const GroupSaveReport& report, int germanTexts) {
     const bool german = germanTexts != 0;
     std::vector<std::string> lines;
+    // The stop first, so that a long list of other problems cannot hide it.
+    if (report.stopped) {
+        lines.push_back(Filled(settings::PickText(germanTexts, kStoppedAtBudget),
+                               pix::GroupedNumber(report.stopped->groupsLeft, german ? '.' : ','),
+                               {}) +
+                        " " + report.stopped->reason(german));
+    }
     for (const auto& missing : report.missing) {
         lines.push_back(GroupFileName(missing.source, missing.label) + " " +
                         std::string(settings::PickText(germanTexts, kMissingImages)) + " " +
@@ -140,7 +150,9 @@ void IconSaving::OpenSaveDialog(int saveMode) {
     form.SetSmallImages(&pane_.icons().IconList16);
     for (int row : rows) {
         if (std::optional<iconpane::PaneRow> data = pane_.rowData(row)) {
-            form.AddRow(data->caption, data->imageIndex);
+            // The caption as a file name that fits with the save's extension,
+            // which has four bytes for every type.
+            form.AddRow(FitFileName(data->caption, ".ico"), data->imageIndex);
         }
     }
     form.ApplyTexts(germanTexts(), saveMode_);
@@ -255,7 +267,7 @@ void IconSaving::SaveAs() {
     }
     std::optional<pix::WriteResult> saved = SaveScanIconAs(path);
     if (saved && !saved->ok()) {
-        ShowSaveError(*saved);
+        ShowSaveError(*saved, germanTexts());
     }
 }
 
@@ -308,7 +320,7 @@ void IconSaving::SaveSelectionAsOneIcon() {
     }
     pix::WriteResult written = pix::WriteFileAtomically(path, combined.bytes);
     if (!written) {
-        ShowSaveError(written);
+        ShowSaveError(written, germanTexts());
         return;
     }
     KeepSaveFolder(platform::ParentFolderOf(path));

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "base/AtomicFile.h"
-#include "base/Text.h"
 #include "export/RowSaving.h"
+#include "export/SaveTargets.h"
 #include "export/Writers.h"
 #include "platform/shell/ShellClipboard.h"
 
@@ -20,8 +20,6 @@ namespace iconexport {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kMaxFileNameBytes = 255;
 
 // An absolute folder named by the environment variable, or an empty path.
 fs::path FolderFromEnvironment(const char* name) {
@@ -50,10 +48,6 @@ fs::path TransferBase() {
     std::error_code error;
     fs::create_directories(cache / "pixmarrow", error);
     return error ? fs::path() : cache / "pixmarrow";
-}
-
-std::string Numbered(int n) {
-    return "_" + std::to_string(n);
 }
 
 }  // namespace
@@ -100,16 +94,7 @@ std::string SafeFileName(const std::string& caption, const std::string& extensio
     if (name.front() == '.') {
         name.front() = '_';
     }
-    const size_t budget =
-        extension.size() < kMaxFileNameBytes ? kMaxFileNameBytes - extension.size() : 1;
-    if (name.size() > budget) {
-        size_t cut = budget;
-        while (cut > 0 && pix::IsUtf8Continuation(name[cut])) {
-            --cut;
-        }
-        name.resize(cut);
-    }
-    return name;
+    return FitFileName(name, extension);
 }
 
 std::vector<std::string> TransferFileNames(const std::vector<std::string>& captions,
@@ -117,9 +102,10 @@ std::vector<std::string> TransferFileNames(const std::vector<std::string>& capti
     std::vector<std::string> names;
     std::set<std::string> taken;
     for (const std::string& caption : captions) {
-        std::string name = SafeFileName(caption, extension) + extension;
+        const std::string safe = SafeFileName(caption, extension);
+        std::string name = safe + extension;
         for (int n = 2; !taken.insert(name).second; ++n) {
-            name = SafeFileName(caption, Numbered(n) + extension) + Numbered(n) + extension;
+            name = NumberedFileName(safe, extension, n);
         }
         names.push_back(name);
     }

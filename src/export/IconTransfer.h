@@ -46,8 +46,8 @@ private:
 
 // A caption made safe as a file name: "/" and control characters become "_",
 // "." and ".." become "_", an empty caption becomes "icon", and a long one is
-// cut (at a character boundary) so that the name with its extension fits the
-// file system's 255 bytes.
+// cut by FitFileName so that the name with its extension fits the file
+// system's 255 bytes.
 std::string SafeFileName(const std::string& caption, const std::string& extension);
 
 // File names for the captions in order, each with its extension; a name taken

@@ -77,8 +77,11 @@ QLabel* PlaceLabel(QLabel* label, int left, int top) {
 
 }  // namespace
 
-void ShowSaveError(const pix::WriteResult& failure) {
-    const std::string text = "Cannot create file " + failure.path + "\n" + failure.reason();
+void ShowSaveError(const pix::WriteResult& failure, int germanTexts) {
+    const bool german = germanTexts != 0;
+    const std::string text = (german ? "Datei " + failure.path + " kann nicht erstellt werden"
+                                     : "Cannot create file " + failure.path) +
+                             "\n" + failure.reason(german);
     platform::Dialogs().MessageBox(
         {text, kErrorCaption, platform::MessageIcon::Error, platform::MessageButtons::Ok});
 }
@@ -188,7 +191,7 @@ void TForm2::Button1Click() {
             // A save the user stopped needs no message; the dialog stays for
             // other names or another folder.
             if (saved.error != ECANCELED) {
-                ShowSaveError(saved);
+                ShowSaveError(saved, germanTexts_);
             }
             return;
         }

@@ -29,9 +29,10 @@ inline constexpr int kSaveModeBitmap = 2;
 inline constexpr int kSaveModeJpeg = 3;
 inline constexpr int kSaveModePng = 4;
 
-// Shows why a save failed ("Cannot create file <path>" and the system's reason
-// below it) in the application's error box.
-void ShowSaveError(const pix::WriteResult& failure);
+// Shows why a save failed ("Cannot create file <path>", in German "Datei
+// <path> kann nicht erstellt werden", and the reason below it) in the
+// application's error box.
+void ShowSaveError(const pix::WriteResult& failure, int germanTexts);
 
 class TForm2 final : public QDialog {
     Q_OBJECT

@@ -37,9 +37,15 @@ platform::FileFilter FilterEntry(const SaveFilter& filter, int germanTexts) {
             filter.defaultExtension};
 }
 
+constexpr settings::TextPair kNotRegularFile = {
+    "„%1“ ist keine reguläre Datei und wird nicht ersetzt.",
+    "“%1” is not a regular file and is not replaced."};
+
 std::string AskFileName(platform::SaveDialogRequest request, const std::string& defaultName,
-                        const std::string& title, const std::string& initialFolder) {
+                        const std::string& title, int germanTexts,
+                        const std::string& initialFolder) {
     request.title = title;
+    request.notRegularFileText = std::string(settings::PickText(germanTexts, kNotRegularFile));
     request.fileName = defaultName;
     request.initialFolder = initialFolder;
     request.overwritePrompt = true;
@@ -58,7 +64,7 @@ std::string AskSaveFileName(const std::string& defaultName, const std::string& t
     if (IsFilterIndex(dialogIndex)) {
         request.defaultExtension = kSaveFilters[static_cast<size_t>(dialogIndex)].defaultExtension;
     }
-    return AskFileName(std::move(request), defaultName, title, initialFolder);
+    return AskFileName(std::move(request), defaultName, title, germanTexts, initialFolder);
 }
 
 std::string AskIconFileName(const std::string& defaultName, const std::string& title,
@@ -68,7 +74,7 @@ std::string AskIconFileName(const std::string& defaultName, const std::string& t
     request.filters.push_back(FilterEntry(filter, germanTexts));
     request.filterIndex = 1;
     request.defaultExtension = filter.defaultExtension;
-    return AskFileName(std::move(request), defaultName, title, initialFolder);
+    return AskFileName(std::move(request), defaultName, title, germanTexts, initialFolder);
 }
 
 }  // namespace iconexport

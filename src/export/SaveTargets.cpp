@@ -67,6 +67,30 @@ std::string SaveAsDefaultName(const std::string& caption) {
     return FirstCharacters(name, kMaxSaveAsNameLength);
 }
 
+std::string FitFileName(const std::string& name, const std::string& tail) {
+    if (name.size() + tail.size() <= kMaxFileNameBytes) {
+        return name;
+    }
+    // A UTF-8 character is a lead byte and at most three continuation bytes:
+    // a cut inside one moves back to its lead byte. Longer runs are no
+    // characters, and are cut where the room ends.
+    constexpr size_t kMaxContinuationBytes = 3;
+    const size_t room = tail.size() < kMaxFileNameBytes ? kMaxFileNameBytes - tail.size() : 0;
+    size_t cut = room;
+    while (cut > 0 && room - cut < kMaxContinuationBytes && pix::IsUtf8Continuation(name[cut])) {
+        --cut;
+    }
+    if (pix::IsUtf8Continuation(name[cut])) {
+        cut = room;
+    }
+    return name.substr(0, cut);
+}
+
+std::string NumberedFileName(const std::string& name, const std::string& extension, int n) {
+    const std::string tail = n >= 2 ? "_" + std::to_string(n) + extension : extension;
+    return FitFileName(name, tail) + tail;
+}
+
 int SaveAsKindOfPath(const std::string& path) {
     std::string upper = platform::UpperAscii(path);
     // Only the file's own extension asks for PNG: a folder named x.png does

@@ -30,6 +30,20 @@ std::string PrepareDestination(const std::string& folderText);
 inline constexpr size_t kMaxSaveAsNameLength = 259;
 std::string SaveAsDefaultName(const std::string& caption);
 
+// The longest file name the file systems take, in bytes.
+inline constexpr size_t kMaxFileNameBytes = 255;
+
+// name cut so that name + tail (its extension, or a number and its
+// extension) fits kMaxFileNameBytes: cut before a character, never inside
+// one, so that the name stays valid UTF-8; the tail is kept whole. A name that
+// fits is returned as it is.
+std::string FitFileName(const std::string& name, const std::string& tail);
+
+// The file name of name and extension, with "_n" before the extension for an
+// n of 2 and more (the second, third, ... file of one name), name cut by
+// FitFileName so that the whole fits.
+std::string NumberedFileName(const std::string& name, const std::string& extension, int n = 1);
+
 // SaveAsKind and DialogIndex values: what a single save writes.
 inline constexpr int kSaveAsIcon = 0;
 inline constexpr int kSaveAsBitmap = 1;

@@ -266,8 +266,12 @@ std::string MoreText(size_t more, bool german) {
 // --- GroupFile ---------------------------------------------------------------
 
 GroupFile::GroupFile(std::shared_ptr<const void> source,
-                     std::shared_ptr<const GroupContent> content, uint64_t limit)
-    : source_(std::move(source)), content_(std::move(content)), limit_(limit) {}
+                     std::shared_ptr<const GroupContent> content, uint64_t limit,
+                     uint64_t sourceSize)
+    : source_(std::move(source)),
+      content_(std::move(content)),
+      limit_(limit),
+      sourceSize_(sourceSize) {}
 
 int GroupFile::imageCount() const {
     return content_ ? static_cast<int>(content_->images.size()) : 0;
@@ -344,7 +348,9 @@ pix::WriteResult GroupFile::write(const std::string& path) const {
 // --- ModuleGroups ------------------------------------------------------------
 
 ModuleGroups::ModuleGroups(std::shared_ptr<const winres::Module> module)
-    : module_(std::move(module)), limit_(GroupFileLimit(SourceSize(module_->path()))) {}
+    : module_(std::move(module)),
+      sourceSize_(SourceSize(module_->path())),
+      limit_(GroupFileLimit(sourceSize_)) {}
 
 const std::vector<IconGroup>& ModuleGroups::groups(GroupKind kind) const {
     std::optional<std::vector<IconGroup>>& slot = groups_[KindIndex(kind)];
@@ -414,7 +420,7 @@ std::vector<size_t> ModuleGroups::holding(GroupKind kind, uint16_t imageId) cons
 }
 
 GroupFile ModuleGroups::file(const IconGroup& group) const {
-    return GroupFile(module_, group.content, limit_);
+    return GroupFile(module_, group.content, limit_, sourceSize_);
 }
 
 // --- Cursor files --------------------------------------------------------------
@@ -435,7 +441,7 @@ std::vector<uint8_t> BuildFileOfBlocks(uint16_t type, const std::vector<CursorFi
     if (content->size > UINT32_MAX) {
         return {};
     }
-    return GroupFile(nullptr, content, content->size).bytes();
+    return GroupFile(nullptr, content, content->size, content->size).bytes();
 }
 
 std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images) {
@@ -466,11 +472,11 @@ std::optional<SourceGroup> IconFileGroup(const std::string& path) {
         image.block = index->block(i);
         images.push_back(image);
     }
-    const uint64_t limit = GroupFileLimit(index->file->size());
-    return SourceGroup{
-        GroupKind::Icon,
-        {},
-        GroupFile(index->file, ContentOfBlocks(GroupKind::Icon, std::move(images)), limit)};
+    const uint64_t size = index->file->size();
+    return SourceGroup{GroupKind::Icon,
+                       {},
+                       GroupFile(index->file, ContentOfBlocks(GroupKind::Icon, std::move(images)),
+                                 GroupFileLimit(size), size)};
 }
 
 std::optional<SourceGroup> CursorFileGroup(const std::string& path) {
@@ -485,11 +491,11 @@ std::optional<SourceGroup> CursorFileGroup(const std::string& path) {
             {CursorFields(index->block(i), index->images[i].hotspotX, index->images[i].hotspotY),
              index->block(i)});
     }
-    const uint64_t limit = GroupFileLimit(index->file->size());
-    return SourceGroup{
-        GroupKind::Cursor,
-        {},
-        GroupFile(index->file, ContentOfBlocks(GroupKind::Cursor, std::move(images)), limit)};
+    const uint64_t size = index->file->size();
+    return SourceGroup{GroupKind::Cursor,
+                       {},
+                       GroupFile(index->file, ContentOfBlocks(GroupKind::Cursor, std::move(images)),
+                                 GroupFileLimit(size), size)};
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ struct GroupContent {
 class GroupFile {
 public:
     GroupFile() = default;
+    // sourceSize: the bytes of the file the group comes from.
     GroupFile(std::shared_ptr<const void> source, std::shared_ptr<const GroupContent> content,
-              uint64_t limit);
+              uint64_t limit, uint64_t sourceSize);
 
     int imageCount() const;
     // The images the group names that its source lacks, or whose data cannot
@@ -76,6 +77,7 @@ public:
     const std::vector<uint16_t>& missing() const;
     uint64_t size() const;
     uint64_t limit() const { return limit_; }
+    uint64_t sourceSize() const { return sourceSize_; }
     bool beyondLimits() const { return imageCount() > 0 && size() > limit_; }
     // Holds an image and lies within the limit.
     bool writable() const { return imageCount() > 0 && !beyondLimits(); }
@@ -96,6 +98,7 @@ private:
     std::shared_ptr<const void> source_;
     std::shared_ptr<const GroupContent> content_;
     uint64_t limit_ = 0;
+    uint64_t sourceSize_ = 0;
 };
 
 // The limit of a group's file made from a source of that many bytes.
@@ -138,6 +141,7 @@ public:
 
 private:
     std::shared_ptr<const winres::Module> module_;
+    uint64_t sourceSize_ = 0;
     uint64_t limit_ = 0;
     mutable std::optional<std::vector<IconGroup>> groups_[2];
     // Per kind: image identifier to the contents that name it, made on first use.

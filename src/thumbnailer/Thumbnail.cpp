@@ -183,44 +183,96 @@ std::optional<RgbaPicture> Run::render(std::vector<Source> sources, int size) {
     return std::nullopt;
 }
 
-// Writes the bytes into the existing file at path through its own inode:
-// truncated, then written. A file manager that made the file and holds it open
-// (tumbler does) reads the picture back through its descriptor, which a file
-// moved over the name would not give it. Only a regular file is written so:
-// the file is opened without truncating and without blocking (a FIFO without
-// a reader would hold the run), and anything else that is there (a device
-// node, a FIFO, a folder) is left as it is. A write that fails half-way
-// truncates the file again, so no half picture is left. 0 when written, else
-// the errno of the step that failed (ENOENT: there is no such file; EFTYPE is
-// not on this system, so ENODEV stands for a target that is no regular file).
+// Writes all of bytes at offset; 0, or the errno of the write that failed.
+// written, when given, receives how many bytes were written.
+int WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset, size_t* written = nullptr) {
+    size_t done = 0;
+    int error = 0;
+    while (error == 0 && done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (written != nullptr) {
+        *written = done;
+    }
+    return error;
+}
+
+// Reserves room for the file's first length bytes without changing its
+// length, so that writing them cannot run out of room where the file system
+// writes in place. 0 also where it cannot reserve: the writes find out then.
+int ReserveRoom(int fd, off_t length) {
+    if (length == 0) {
+        return 0;
+    }
+    int result;
+    do {
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return 0;
+    }
+    return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
+}
+
+// Writes the bytes into the existing file at path through its own inode. A
+// file manager that made the file and holds it open (tumbler does) reads the
+// picture back through its descriptor, which a file moved over the name would
+// not give it. Only a regular file is written so: the file is opened without
+// truncating, without blocking (a FIFO without a reader would hold the run)
+// and without following a symbolic link, and anything else that is there (a
+// link, a device node, a FIFO, a folder) is left as it is.
+// The old contents stay whole when the picture does not fit: room for the new
+// length is reserved first, the part beyond the old end is written (and cut
+// off again when that fails) before any old byte is overwritten, and the file
+// is cut to the new length only after all was written. Overwriting bytes the
+// file has takes no new room where the file system writes in place; one that
+// copies on write may still fail there: the file is then cut back to its old
+// length when none of its bytes was overwritten yet, else emptied rather than
+// left half old, half new.
+// 0 when written, else the errno of the step that failed (ENOENT: there is no
+// such file; EFTYPE is not on this system, so ENODEV stands for a target that
+// is no regular file).
 int WriteInPlace(const std::string& path, std::span<const uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
-        // A FIFO without a reader answers ENXIO, a folder EISDIR.
-        return errno == ENXIO || errno == EISDIR ? ENODEV : errno;
+        // A FIFO without a reader answers ENXIO, a folder EISDIR, a link ELOOP.
+        return errno == ENXIO || errno == EISDIR || errno == ELOOP ? ENODEV : errno;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return ENODEV;
     }
-    int error = ::ftruncate(fd, 0) == 0 ? 0 : errno;
-    size_t done = 0;
-    while (error == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
+    const off_t oldLength = info.st_size;
+    const off_t newLength = static_cast<off_t>(bytes.size());
+    const size_t shared = static_cast<size_t>(std::min(oldLength, newLength));
+    int error = ReserveRoom(fd, newLength);
+    if (error == 0 && newLength > oldLength) {
+        error = WriteAllAt(fd, bytes.subspan(shared), oldLength);
+        if (error != 0) {
+            // Only what was added goes; when even this fails nothing more can
+            // be done, and the write's error is the one reported.
+            [[maybe_unused]] const int cut = ::ftruncate(fd, oldLength);
         }
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
     }
-    if (error != 0) {
-        // When even this fails nothing more can be done; the write's error is
-        // the one reported.
-        [[maybe_unused]] const int truncated = ::ftruncate(fd, 0);
+    if (error == 0) {
+        size_t overwritten = 0;
+        error = WriteAllAt(fd, bytes.first(shared), 0, &overwritten);
+        if (error != 0) {
+            // Nothing old overwritten yet: only what was added goes.
+            [[maybe_unused]] const int cut = ::ftruncate(fd, overwritten == 0 ? oldLength : 0);
+        } else if (newLength < oldLength && ::ftruncate(fd, newLength) != 0) {
+            error = errno;
+        }
     }
     if (::close(fd) != 0 && error == 0) {
         error = errno;
@@ -313,9 +365,9 @@ std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size, Work
 }
 
 WriteOutcome WritePng(const RgbaPicture& picture, const std::string& path) {
-    // Whatever is there and is no regular file stays as it is, even when the
-    // picture cannot be made.
-    if (struct stat info{}; ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    // Whatever is there and is no regular file (a symbolic link too, dangling
+    // or not) stays as it is, even when the picture cannot be made.
+    if (struct stat info{}; ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         return WriteOutcome::NotRegularFile;
     }
     auto file = gfx::EncodePng(picture.width, picture.height, picture.pixels);
@@ -323,19 +375,31 @@ WriteOutcome WritePng(const RgbaPicture& picture, const std::string& path) {
         return WriteOutcome::Failed;
     }
     // The picture is whole in memory before the target is touched, so a run
-    // that fails leaves an existing file as it was.
-    if (const int error = WriteInPlace(path, *file); error != ENOENT) {
-        if (error == ENODEV) {
+    // that fails early leaves an existing file as it was. A file that takes
+    // the name while a new one is made is written into rather than replaced.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const int error = WriteInPlace(path, *file); error != ENOENT) {
+            if (error == ENODEV) {
+                return WriteOutcome::NotRegularFile;
+            }
+            return error == 0 ? WriteOutcome::Written : WriteOutcome::Failed;
+        }
+        // A new thumbnail is a cache entry that is made again when lost, so it
+        // is moved into place whole but not synced: a sync would cost more
+        // than everything else the program does.
+        pix::AtomicFile out(path, pix::Durability::NoSync);
+        out.keepExistingTarget();
+        if (out.isOpen() && out.write(*file) && out.commit()) {
+            return WriteOutcome::Written;
+        }
+        if (out.error() == pix::kNotRegularFile) {
             return WriteOutcome::NotRegularFile;
         }
-        return error == 0 ? WriteOutcome::Written : WriteOutcome::Failed;
+        if (out.error() != EEXIST) {
+            return WriteOutcome::Failed;
+        }
     }
-    // A new thumbnail is a cache entry that is made again when lost, so it is
-    // moved into place whole but not synced: a sync would cost more than
-    // everything else the program does.
-    pix::AtomicFile out(path, pix::Durability::NoSync);
-    return out.isOpen() && out.write(*file) && out.commit() ? WriteOutcome::Written
-                                                            : WriteOutcome::Failed;
+    return WriteOutcome::Failed;
 }
 
 }  // namespace thumbnail

@@ -50,12 +50,12 @@ struct Work {
 // searched. work, when given, receives what the run cost.
 std::optional<RgbaPicture> MakeThumbnail(const std::string& path, int size, Work* work = nullptr);
 
-// Writes the picture as a PNG file with alpha. An existing regular target (or
-// one a symbolic link leads to) is truncated and written in place (a reader
-// holding it open sees the picture); a missing one is created whole or not at
-// all; any other existing target (a device, a FIFO, a folder, a socket) is
-// refused untouched. The PNG is made in memory first, so a failure before
-// writing leaves the target untouched.
+// Writes the picture as a PNG file with alpha. An existing regular target is
+// written in place (a reader holding it open sees the picture) and keeps its
+// old contents when the picture does not fit; a missing one is created whole
+// or not at all; any other existing target (a symbolic link, dangling or not,
+// a device, a FIFO, a folder, a socket) is refused untouched. The PNG is made
+// in memory first, so a failure before writing leaves the target untouched.
 enum class WriteOutcome { Written, NotRegularFile, Failed };
 WriteOutcome WritePng(const RgbaPicture& picture, const std::string& path);
 

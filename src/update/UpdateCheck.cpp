@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "base/AtomicFile.h"
 #include "platform/inet/Internet.h"
@@ -64,6 +65,38 @@ std::string ProposedFolder() {
 bool IsSuccessStatus(int status) {
     return status >= 200 && status < 300;
 }
+
+// A fast transfer reads many thousand blocks a second. The window gets its
+// turn (painting, the cancel buttons) this often, and the progress is shown
+// every kProgressIntervalMs, not after every block: a turn and a repaint per
+// block would cost more than the transfer itself.
+constexpr qint64 kEventIntervalMs = 10;
+
+// Collects the blocks and hands them to the file in large pieces: a system
+// call per 256-byte block would cost more than the rest of the transfer. The
+// file becomes visible only when complete, so nothing can be seen of the
+// difference.
+class BlockWriter {
+public:
+    explicit BlockWriter(pix::AtomicFile& file) : file_(file) { pending_.reserve(kPieceBytes); }
+
+    // False when a piece could not be written.
+    bool Write(std::span<const uint8_t> bytes) {
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        return pending_.size() < kPieceBytes || Flush();
+    }
+
+    bool Flush() {
+        const bool written = pending_.empty() || file_.write(pending_);
+        pending_.clear();
+        return written;
+    }
+
+private:
+    static constexpr size_t kPieceBytes = 256 * 1024;
+    pix::AtomicFile& file_;
+    std::vector<uint8_t> pending_;
+};
 
 }  // namespace
 
@@ -187,11 +220,7 @@ int UpdateCheck::DownloadFile(const std::string& url, const std::string& localFi
         return 0;
     }
     platform::InternetSession session(std::string(kAgentName), timeoutMs_);
-    session.SetStopRequest([this] {
-        return CancelDownload != 0 || windowClosed_() ||
-               (CheckingVersion != 0 && versionClock_.isValid() &&
-                versionClock_.elapsed() >= versionDeadlineMs_);
-    });
+    session.SetStopRequest([this] { return StopRequested(); });
     std::unique_ptr<platform::InternetUrl> handle = session.OpenUrl(url);
     if (handle == nullptr || !IsSuccessStatus(handle->StatusCode())) {
         return 0;
@@ -199,13 +228,26 @@ int UpdateCheck::DownloadFile(const std::string& url, const std::string& localFi
     const std::optional<uint64_t> total = handle->ContentLength();
     std::array<char, kTransferBlock> block{};
     size_t count = 0;
-    while (CancelDownload == 0 && handle->Read(block.data(), block.size(), count)) {
+    BlockWriter writer(file);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastEvents = 0;
+    qint64 lastProgress = 0;
+    // What the progress shows; the first block is shown at once.
+    std::optional<uint64_t> shown;
+    while (!StopRequested() && handle->Read(block.data(), block.size(), count)) {
         bytesRead += count;
-        QCoreApplication::processEvents();
-        if (CheckingVersion == 0) {
+        const qint64 now = clock.elapsed();
+        if (now - lastEvents >= kEventIntervalMs) {
+            lastEvents = now;
+            QCoreApplication::processEvents();
+        }
+        if (CheckingVersion == 0 && (!shown || now - lastProgress >= kProgressIntervalMs)) {
+            lastProgress = now;
+            shown = bytesRead;
             ShowDownloadProgress(bytesRead, total);
         }
-        if (!file.write(std::span(reinterpret_cast<const uint8_t*>(block.data()), count))) {
+        if (!writer.Write(std::span(reinterpret_cast<const uint8_t*>(block.data()), count))) {
             break;
         }
         if (count < block.size() || bytesRead >= maxBytes) {
@@ -213,14 +255,24 @@ int UpdateCheck::DownloadFile(const std::string& url, const std::string& localFi
             break;
         }
     }
+    // The last values shown are the final ones.
+    if (CheckingVersion == 0 && bytesRead > 0 && shown != bytesRead) {
+        ShowDownloadProgress(bytesRead, total);
+    }
     if (bytesRead == 0) {
         result = 0;
     }
     handle.reset();
-    if (result == 1 && !file.commit()) {
+    if (result == 1 && (!writer.Flush() || !file.commit())) {
         result = 0;
     }
     return result;
+}
+
+bool UpdateCheck::StopRequested() const {
+    return CancelDownload != 0 || windowClosed_() ||
+           (CheckingVersion != 0 && versionClock_.isValid() &&
+            versionClock_.elapsed() >= versionDeadlineMs_);
 }
 
 void UpdateCheck::DownLoadUpdate() {

@@ -21,11 +21,16 @@ namespace update {
 
 class TForm12;
 
-// How long the update server may stay silent before a transfer fails.
+// How long a transfer waits for the update server before it fails: for the
+// answer, and for each block of the body. A server that trickles a byte now
+// and then fails it all the same.
 inline constexpr int kDefaultTimeoutMs = 30000;
 // How long the version check may take as a whole: the version file is a few
 // bytes, and a server that sends them one by one must not keep it running.
 inline constexpr int kVersionCheckDeadlineMs = 30000;
+// How often a running download shows its progress at most (about 30 times a
+// second); the first block's and the final values are always shown.
+inline constexpr int kProgressIntervalMs = 33;
 
 class UpdateCheck final : public QObject {
     Q_OBJECT
@@ -56,6 +61,8 @@ private:
     // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
     int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
                      uint64_t maxBytes = UINT64_MAX);
+    // The cancel, the closed window, or the version check's deadline.
+    bool StopRequested() const;
     // The download of the current dialog's update file into its target path.
     void DownLoadUpdate();
     // The download dialog of a newer version; the progress after a block.

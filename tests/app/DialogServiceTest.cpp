@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include "app/AppTestSupport.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/TestFiles.h"
 
 namespace platform {
 namespace {
@@ -128,6 +133,63 @@ TEST(DialogServiceTest, MessageBoxesShowTheirWholeTitle) {
         EXPECT_EQ(service.MessageBox(question), MessageAnswer::No);
         EXPECT_GE(width, TitleFrameWidth(QString::fromUtf8(caption))) << caption;
     }
+}
+
+// The Save dialog does not take a name that is no regular file: Enter on it
+// says so, with no question about replacing it, and the dialog stays for
+// another name.
+TEST(DialogServiceTest, TheSaveDialogRefusesANameThatIsNoRegularFile) {
+    apptest::Application();
+    QtDialogService desktop;
+    pixtest::ScratchDir dir;
+    ASSERT_TRUE(pixtest::MakeNonRegularFile("fifo", dir.file("pipe.ico")));
+    SaveDialogRequest request;
+    request.title = "Speichern unter";
+    request.filters = {{"Icon-Dateien (*.ico)", "*.ICO", "ICO"}};
+    request.initialFolder = dir.path();
+    request.fileName = "pipe.ico";
+    request.notRegularFileText = "„%1“ ist keine reguläre Datei und wird nicht ersetzt.";
+    QStringList messages;
+    bool stayedOpen = false;
+    bool typed = false;  // a key is on its way to the dialog
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->text();
+            box->button(QMessageBox::Ok)->click();
+            typed = false;
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr || typed) {
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr) {
+            dialog->reject();
+            return;
+        }
+        if (!messages.isEmpty()) {
+            stayedOpen = true;
+            dialog->reject();
+            return;
+        }
+        // Typed from the event loop, so that the message box the key may open
+        // finds this timer free to answer it.
+        typed = true;
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    });
+    watch.start();
+    const SaveDialogResult result = desktop.SaveFile(request);
+    watch.stop();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toStdString(),
+              "„" + dir.file("pipe.ico") + "“ ist keine reguläre Datei und wird nicht ersetzt.");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(result.path, "");
+    EXPECT_EQ(pixtest::FileTypeAt(dir.file("pipe.ico")), static_cast<unsigned>(S_IFIFO));
 }
 
 }  // namespace

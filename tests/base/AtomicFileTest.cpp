@@ -3,9 +3,14 @@
 // in place once they are committed.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -113,6 +118,36 @@ TEST(CommitCondition, ARefusedCommitLeavesTheTarget) {
 
 // What killed writers leave beside a target goes: a named temporary file
 // and the hidden name of a replacement. Files of other names stay.
+// A device, FIFO, socket or symbolic link at the target is neither replaced
+// nor written through, whether the writer may replace files or not.
+TEST(AtomicFile, TargetsThatAreNoRegularFilesAreLeftAsTheyAre) {
+    for (const std::string& kind : pixtest::kNonRegularFileKinds) {
+        for (bool keepExisting : {false, true}) {
+            SCOPED_TRACE(kind + (keepExisting ? " keep" : " replace"));
+            pixtest::ScratchDir dir;
+            if (!pixtest::MakeNonRegularFile(kind, dir.file("t"))) {
+                continue;  // a device where the test is not run as root
+            }
+            const unsigned type = pixtest::FileTypeAt(dir.file("t"));
+            const std::vector<std::string> before = NamesIn(dir.path());
+            AtomicFile file(dir.file("t"));
+            if (keepExisting) {
+                file.keepExistingTarget();
+            }
+            ASSERT_TRUE(file.write(std::string_view("new")));
+            EXPECT_FALSE(file.commit());
+            EXPECT_EQ(file.error(), kNotRegularFile);
+            EXPECT_EQ(pixtest::FileTypeAt(dir.file("t")), type);
+            EXPECT_EQ(NamesIn(dir.path()), before);
+            if (kind == "symlink") {
+                EXPECT_EQ(pixtest::ReadFileText(dir.file("t.target")), "old");
+            }
+        }
+    }
+    EXPECT_EQ(WriteResult::failed("t", kNotRegularFile).reason(),
+              "Not a regular file, left as it is");
+}
+
 TEST(AtomicFile, LeftoversOfKilledWritersAreRemoved) {
     pixtest::ScratchDir dir;
     const std::vector<std::string> kept = {".other.reg.a1b2c3", ".settings.reg.toolong-name",

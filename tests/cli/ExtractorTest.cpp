@@ -523,6 +523,68 @@ TEST(Extractor, GroupsBeyondTheLimitsAreRefusedWithTheirReason) {
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+// Thousands of groups sharing one directory, each file within its own limit:
+// the file's groups are written whole up to its budget, then the run says
+// where it stopped and fails; the next file's groups are written in full.
+TEST(Extractor, GroupsOfOneFileStopAtTheirBudget) {
+    pixtest::ScratchDir dir;
+    const std::string bomb = dir.write("bomb.dll", pixtest::MakeSharedGroupModule(2, 2000));
+    const std::string out = dir.file("out");
+    RunResult run = RunExtractor({"--groups", "-o", out, bomb, FixtureModule("groups")});
+    EXPECT_EQ(run.status, 1);
+    // 32 MB hold 248 files of two 128 x 128 images.
+    EXPECT_NE(run.err.find("bomb.dll: stopped, 1,752 group(s) not written: beyond this save's "
+                           "limit of 33,554,432 bytes"),
+              std::string::npos)
+        << run.err;
+    const pixtest::Bytes whole =
+        pixtest::MakeIcoFile({pixtest::LargeImageBlock(), pixtest::LargeImageBlock()});
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        if (entry.path().filename().string().starts_with("bomb-")) {
+            EXPECT_EQ(pixtest::ReadFileBytes(entry.path().string()), whole) << entry.path();
+            ++written;
+        }
+    }
+    EXPECT_EQ(written, 248u);
+    EXPECT_EQ(pixtest::ReadFileBytes(out + "/groups-x86_64-1.ico"),
+              pixtest::ReadFileBytes(Fixture("sizes.ico")));
+}
+
+// Names beyond the file system's 255 bytes are cut at a character, keeping
+// the extension and the suffix: a group named by 600 bytes, and an image of a
+// module whose own name leaves no room for the caption's number.
+TEST(Extractor, LongNamesAreCutToFit) {
+    auto e = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "\xC3\xA9";
+        }
+        return text;
+    };
+    pixtest::ScratchDir dir;
+    const std::string groups = dir.write("long.dll", pixtest::MakeLongGroupNamesModule());
+    const std::string images = dir.file(e(125) + ".dll");
+    std::filesystem::copy_file(FixtureModule("images"), images);
+    const std::string out = dir.file("out");
+
+    RunResult run = RunExtractor({"--groups", "-o", out, groups});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(pixtest::ReadFileBytes(out + "/long-" + e(123) + ".ico"),
+              pixtest::MakeIcoFile({pixtest::TinyImageBlock()}));
+    EXPECT_TRUE(std::filesystem::exists(out + "/long-" + e(122) + "_2.ico"));
+
+    // Every caption is the module's name and "-", cut: the images are told
+    // apart by their suffixes.
+    run = RunExtractor({"-o", out, images});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string cut = out + "/" + e(125) + "-";
+    EXPECT_TRUE(std::filesystem::exists(cut + ".ico"));
+    for (const char* suffix : {"_2", "_3", "_4", "_5", "_6"}) {
+        EXPECT_TRUE(std::filesystem::exists(out + "/" + e(124) + suffix + ".ico")) << suffix;
+    }
+}
+
 // Cursors are listed with kind 2 and a C before their number, and saved as
 // one-image cursor files with their hot spots.
 TEST(Extractor, ListsAndSavesCursors) {
@@ -558,13 +620,19 @@ TEST(Extractor, CombineWritesEveryListedImageIntoOneIconFile) {
     }
     EXPECT_EQ(pixtest::ReadFileBytes(out), pixtest::MakeIcoFile(blocks));
 
-    // An existing file is kept unless forced.
+    // An existing file is kept unless forced; nothing was written, so the
+    // run fails.
     RunResult again = RunExtractor({"--combine", out, Fixture("three.ico")});
-    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists, kept"), std::string::npos);
     EXPECT_EQ(pixtest::ReadFileBytes(out), pixtest::MakeIcoFile(blocks));
     ASSERT_EQ(RunExtractor({"--combine", out, "--force", Fixture("three.ico")}).status, 0);
     EXPECT_EQ(pixtest::ReadFileBytes(out), pixtest::ReadFileBytes(Fixture("three.ico")));
+
+    // "-" is standard output.
+    RunResult piped = RunExtractor({"--combine", "-", Fixture("three.ico")});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, pixtest::ReadFileText(Fixture("three.ico")));
 
     for (const char* other : {"-l", "--groups", "-o", "-f"}) {
         std::vector<std::string> arguments = {"--combine", out, other};
@@ -573,6 +641,52 @@ TEST(Extractor, CombineWritesEveryListedImageIntoOneIconFile) {
         }
         arguments.push_back(Fixture("three.ico"));
         EXPECT_EQ(RunExtractor(arguments).status, 2) << other;
+    }
+}
+
+// A name that is no regular file is never replaced nor written through, in
+// every writing mode and with --force or without: the run says so and fails.
+TEST(Extractor, OutputsThatAreNoRegularFilesAreLeftAsTheyAre) {
+    struct Mode {
+        std::vector<std::string> arguments;  // before the output folder's target
+        std::string target;                  // the name in the output folder
+    };
+    const Mode modes[] = {
+        {{"-o", "DIR", FixtureModule("lastbad")}, "lastbad-x86_64-1(16-4).ico"},
+        {{"--groups", "-o", "DIR", Fixture("three.ico")}, "three.ico"},
+        {{"--combine", "DIR/out.ico", Fixture("three.ico")}, "out.ico"},
+    };
+    for (const std::string& kind : pixtest::kNonRegularFileKinds) {
+        for (const Mode& mode : modes) {
+            for (bool force : {false, true}) {
+                SCOPED_TRACE(kind + " " + mode.arguments.front() + (force ? " --force" : ""));
+                pixtest::ScratchDir dir;
+                const std::string target = dir.file(mode.target);
+                if (!pixtest::MakeNonRegularFile(kind, target)) {
+                    continue;  // a device where the test is not run as root
+                }
+                const unsigned type = pixtest::FileTypeAt(target);
+                std::vector<std::string> arguments;
+                for (std::string argument : mode.arguments) {
+                    if (argument.starts_with("DIR")) {
+                        argument.replace(0, 3, dir.path());
+                    }
+                    arguments.push_back(argument);
+                }
+                if (force) {
+                    arguments.insert(arguments.begin(), "--force");
+                }
+                RunResult run = RunExtractor(arguments);
+                EXPECT_EQ(run.status, 1);
+                EXPECT_NE(run.err.find(target + ": not a regular file, left as it is"),
+                          std::string::npos)
+                    << run.err;
+                EXPECT_EQ(pixtest::FileTypeAt(target), type);
+                if (kind == "symlink") {
+                    EXPECT_EQ(pixtest::ReadFileText(target + ".target"), "old");
+                }
+            }
+        }
     }
 }
 

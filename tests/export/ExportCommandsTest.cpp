@@ -26,6 +26,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/CraftedFiles.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -218,8 +219,10 @@ TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesSt
                        EXPECT_EQ(dialog->RowCaptions()[1], "missing/shell");
                    });
     ASSERT_EQ(dialogs.messageRequests.size(), 1u);
-    EXPECT_EQ(dialogs.messageRequests[0].text, "Cannot create file " + folder.string() +
-                                                   "/missing/shell.ico\n" + std::strerror(ENOENT));
+    EXPECT_EQ(
+        dialogs.messageRequests[0].text,
+        "Datei " + folder.string() +
+            "/missing/shell.ico kann nicht erstellt werden\nDatei oder Ordner nicht gefunden");
     EXPECT_TRUE(fs::exists(out("lastbad-x86_64-1(16-4).ico")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
     EXPECT_TRUE(form.SaveDir.empty());
@@ -247,7 +250,8 @@ TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
     ASSERT_EQ(dialogs.messageRequests.size(), 2u);
     for (const auto& message : dialogs.messageRequests) {
         EXPECT_EQ(
-            message.text.rfind("Cannot create file " + below + "/images-x86_64-1(16-4).ico\n", 0),
+            message.text.rfind(
+                "Datei " + below + "/images-x86_64-1(16-4).ico kann nicht erstellt werden\n", 0),
             0u)
             << message.text;
         EXPECT_EQ(message.icon, platform::MessageIcon::Error);
@@ -255,6 +259,37 @@ TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
     EXPECT_TRUE(fs::is_regular_file(out("plain-file")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
     EXPECT_TRUE(form.SaveDir.empty());
+}
+
+// A name in the target folder that is no regular file is never replaced: the
+// save asks no question about it, says so in the chosen language, and leaves
+// it as it is.
+TEST_F(ExportCommandsTest, ANameThatIsNoRegularFileIsNeitherAskedAboutNorReplaced) {
+    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    for (const char* kind : {"fifo", "symlink", "dangling"}) {
+        pixtest::ScratchDir dir;
+        const std::string target = dir.file("images-x86_64-1(16-4).ico");
+        ASSERT_TRUE(pixtest::MakeNonRegularFile(kind, target));
+        const unsigned type = pixtest::FileTypeAt(target);
+        dialogs.messageRequests.clear();
+        whileSaveDialogOpen(
+            [&] { apptest::ClickToolButtonMenuItem(form.ToolButton1, form.SpeichernalsIcon2); },
+            [&](TForm2* dialog) {
+                ASSERT_NE(dialog, nullptr);
+                dialog->SetFolderText(dir.path());
+                QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                EXPECT_TRUE(dialog->isVisible());
+            });
+        ASSERT_EQ(dialogs.messageRequests.size(), 1u) << kind;
+        EXPECT_EQ(dialogs.messageRequests[0].text,
+                  "Datei " + target +
+                      " kann nicht erstellt werden\nKeine reguläre Datei, bleibt unverändert")
+            << kind;
+        EXPECT_EQ(pixtest::FileTypeAt(target), type) << kind;
+        if (std::string(kind) == "symlink") {
+            EXPECT_EQ(pixtest::ReadFileText(target + ".target"), "old");
+        }
+    }
 }
 
 TEST_F(ExportCommandsTest, SaveAsProposesTheCaptionWithoutDotsAndWritesWhatTheNameSays) {
@@ -578,6 +613,83 @@ TEST_F(ExportCommandsTest, CancelAfterAWrittenFileKeepsTheFolderAndEnglishAsksIn
     EXPECT_EQ(FileText(dir.file("images-x86_64-3(48-32).ico")), kMine);
     EXPECT_EQ(form.SaveDir, dir.path());
     EXPECT_EQ(storedTempSaveDir(), dir.path());
+}
+
+// A module of 2,000 group names sharing one directory: the group save writes
+// whole files up to its budget (32 MB: 248 files of two 128 x 128 images),
+// then stops and says so in the language chosen.
+TEST_F(ExportCommandsTest, TheGroupSaveStopsAtItsBudgetAndSaysSo) {
+    pixtest::ScratchDir source;
+    const std::string bomb = source.write("bomb.dll", pixtest::MakeSharedGroupModule(2, 2000));
+    TForm1& form = startWithIcons({bomb}, {0});
+    const pixtest::Bytes whole =
+        pixtest::MakeIcoFile({pixtest::LargeImageBlock(), pixtest::LargeImageBlock()});
+    struct Case {
+        int german;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1,
+         "Angehalten, 1.752 Gruppe(n) nicht geschrieben: mehr als die Grenze dieser Speicherung "
+         "von 33.554.432 Bytes (64-mal so groß wie die Dateien, aus denen die Gruppen stammen, "
+         "mindestens 32 MB)\n"},
+        {0,
+         "Stopped, 1,752 group(s) not written: beyond this save's limit of 33,554,432 bytes (64 "
+         "times the size of the files the groups come from, at least 32 MB)\n"},
+    };
+    for (const Case& c : cases) {
+        form.State->setGermanTexts(c.german);
+        pixtest::ScratchDir dir;
+        dialogs.folderAnswers = {dir.path()};
+        dialogs.messageRequests.clear();
+        chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+        ASSERT_EQ(dialogs.messageRequests.size(), 1u);
+        EXPECT_EQ(dialogs.messageRequests[0].text, c.text);
+        size_t written = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            EXPECT_EQ(pixtest::ReadFileBytes(entry.path().string()), whole) << entry.path();
+            ++written;
+        }
+        EXPECT_EQ(written, 248u);
+        EXPECT_EQ(form.SaveDir, dir.path());
+    }
+}
+
+// Names from a group of 600 bytes, or from a module whose own name leaves no
+// room for the caption's number, are cut at a character to fit 255 bytes with
+// their extension: the group save writes them, and the save dialog proposes
+// them.
+TEST_F(ExportCommandsTest, LongNamesAreCutToFileNamesThatFit) {
+    auto e = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "\xC3\xA9";
+        }
+        return text;
+    };
+    pixtest::ScratchDir source;
+    const std::string groups = source.write("long.dll", pixtest::MakeLongGroupNamesModule());
+    const std::string images = source.file(e(125) + ".dll");
+    fs::copy_file(Fixture("images-x86_64.dll"), images);
+    TForm1& form = startWithIcons({groups, images}, {0});
+    pixtest::ScratchDir dir;
+    dialogs.folderAnswers = {dir.path()};
+    chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+    EXPECT_TRUE(dialogs.messageRequests.empty());
+    EXPECT_TRUE(fs::exists(dir.file("long-" + e(123) + ".ico")));
+    EXPECT_TRUE(fs::exists(dir.file("long-" + e(122) + "_2.ico")));
+
+    QItemSelectionModel* selection = form.ListView2->selectionModel();
+    selection->select(form.Pane->rows().index(1), QItemSelectionModel::ClearAndSelect);
+    withSaveDialog([&] { form.Speichern1Click(); },
+                   [&](TForm2* dialog) {
+                       ASSERT_NE(dialog, nullptr);
+                       EXPECT_EQ(dialog->RowCaptions(), std::vector<std::string>{e(125) + "-"});
+                       dialog->SetFolderText(dir.path());
+                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+                   });
+    EXPECT_TRUE(dialogs.messageRequests.empty());
+    EXPECT_TRUE(fs::exists(dir.file(e(125) + "-.ico")));
 }
 
 // "Speichern unter" keeps the one question of its file dialog.

@@ -146,7 +146,7 @@ TEST_F(SaveDlgTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
     form->Button1Click();
     ASSERT_EQ(dialogs.messageRequests.size(), 1u);
     EXPECT_EQ(dialogs.messageRequests[0].text,
-              "Cannot create file /tmp/x/y.ico\n" + std::string(std::strerror(EACCES)));
+              "Datei /tmp/x/y.ico kann nicht erstellt werden\nZugriff verweigert");
     EXPECT_EQ(dialogs.messageRequests[0].icon, platform::MessageIcon::Error);
     EXPECT_FALSE(confirmed);
     EXPECT_TRUE(form->isVisible());

@@ -53,6 +53,38 @@ TEST(PrepareDestination, CreatesAMissingFolder) {
     EXPECT_EQ(PrepareDestination(""), "");
 }
 
+// A name is cut so that it fits 255 bytes with its tail, never inside a
+// character (two-byte é, four-byte 😀); a run of stray continuation bytes,
+// no character at all, is cut where the room ends.
+TEST(NumberedFileName, LongNamesAreCutBeforeACharacterKeepingNumberAndExtension) {
+    auto times = [](const std::string& text, size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    const std::string e = "\xC3\xA9";
+    const std::string smiley = "\xF0\x9F\x98\x80";
+    struct Case {
+        std::string name;
+        int n;
+        std::string expected;
+    } cases[] = {
+        {"shell32-3", 1, "shell32-3.ico"},
+        {"shell32-3", 3, "shell32-3_3.ico"},
+        {std::string(251, 'a'), 1, std::string(251, 'a') + ".ico"},
+        {std::string(300, 'a'), 1, std::string(251, 'a') + ".ico"},
+        {times(e, 300), 1, times(e, 125) + ".ico"},
+        {times(e, 300), 2, times(e, 124) + "_2.ico"},
+        {times(smiley, 100), 1, times(smiley, 62) + ".ico"},
+        {std::string(300, '\x80'), 1, std::string(251, '\x80') + ".ico"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberedFileName(c.name, ".ico", c.n), c.expected) << c.name.size() << " " << c.n;
+    }
+}
+
 TEST(SaveAsDefaultName, ReplacesDotsAndCutsWholeCharacters) {
     EXPECT_EQ(SaveAsDefaultName("x.y-3(32-8)"), "x_y-3(32-8)");
     EXPECT_EQ(SaveAsDefaultName(std::string(300, 'a')), std::string(259, 'a'));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -214,6 +215,94 @@ TEST(IconGroups, SharedDirectoriesCostTheirBytesAndHugeFilesAreRefused) {
         EXPECT_EQ(report.refused.size(), c.present ? 3u : 0u) << c.name;
         EXPECT_EQ(report.missing.size(), c.present ? 0u : 3u) << c.name;
     }
+}
+
+// Thousands of group names sharing one directory, each file within its own
+// limit: the save writes whole files until the next would take it past its
+// budget, and stops there, counting the groups it left.
+TEST(IconGroups, ASaveOfGroupsSharingADirectoryStopsAtItsBudget) {
+    pixtest::ScratchDir dir;
+    const std::string module = dir.write("bomb.dll", pixtest::MakeSharedGroupModule(2, 2000));
+    const std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfFile(module);
+    ASSERT_EQ(saves.size(), 2000u);
+    ASSERT_TRUE(saves[0].file.writable());
+    const Bytes whole =
+        pixtest::MakeIcoFile({pixtest::LargeImageBlock(), pixtest::LargeImageBlock()});
+    const uint64_t budget = iconexport::GroupSaveBudgetOf(std::filesystem::file_size(module));
+    const size_t fit = budget / whole.size();
+    ASSERT_LT(fit, saves.size());
+
+    std::filesystem::create_directory(dir.file("out"));
+    iconexport::GroupSaveReport report = iconexport::WriteGroupSaves(saves, dir.file("out/"));
+    ASSERT_TRUE(report.stopped);
+    EXPECT_EQ(report.stopped->budget, budget);
+    EXPECT_EQ(report.stopped->groupsLeft, saves.size() - fit);
+    EXPECT_TRUE(report.failed.empty());
+    ASSERT_EQ(report.written.size(), fit);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("out"))) {
+        EXPECT_EQ(pixtest::ReadFileBytes(entry.path().string()), whole) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, fit);
+    EXPECT_EQ(report.stopped->reason(),
+              "beyond this save's limit of 33,554,432 bytes (64 times the size of the files the "
+              "groups come from, at least 32 MB)");
+    EXPECT_EQ(report.stopped->reason(true),
+              "mehr als die Grenze dieser Speicherung von 33.554.432 Bytes (64-mal so groß wie "
+              "die Dateien, aus denen die Gruppen stammen, mindestens 32 MB)");
+}
+
+// A save's budget is 64 times the bytes of its sources, each source counted
+// once however many groups it gives, and at least 32 MB; a file fits while it
+// stays within what is left.
+TEST(IconGroups, TheBudgetOfASaveFollowsItsSources) {
+    constexpr uint64_t kMB = uint64_t{1} << 20;
+    EXPECT_EQ(iconexport::GroupSaveBudgetOf(0), 32 * kMB);
+    EXPECT_EQ(iconexport::GroupSaveBudgetOf(kMB / 2), 32 * kMB);
+    EXPECT_EQ(iconexport::GroupSaveBudgetOf(3 * kMB), 192 * kMB);
+    EXPECT_EQ(iconexport::GroupSaveBudgetOf(UINT64_MAX / 2), UINT64_MAX);
+
+    const Bytes block = pixtest::TinyImageBlock();
+    auto saveOf = [&](const std::string& source, uint64_t size) {
+        auto content = std::make_shared<GroupContent>();
+        content->images.push_back({{}, block});
+        content->size = size;
+        iconexport::GroupSave save;
+        save.source = source;
+        save.file = GroupFile(nullptr, content, UINT64_MAX, kMB);
+        return save;
+    };
+    const std::vector<iconexport::GroupSave> saves = {
+        saveOf("a.dll", 100 * kMB), saveOf("b.dll", 28 * kMB), saveOf("a.dll", 1)};
+    iconexport::GroupSaveBudget budget(saves);
+    EXPECT_EQ(budget.total(), 128 * kMB);
+    EXPECT_TRUE(budget.take(saves[0].file));
+    EXPECT_TRUE(budget.take(saves[1].file));
+    EXPECT_FALSE(budget.take(saves[2].file));
+    EXPECT_EQ(budget.stop().groupsLeft, 1u);
+}
+
+// A group name of 600 bytes is cut, at a character, so that the file name
+// with its extension fits 255 bytes; a second name cut to the same keeps
+// its number.
+TEST(IconGroups, LongGroupNamesAreCutToFileNamesThatFit) {
+    pixtest::ScratchDir dir;
+    const std::string module = dir.write("long.dll", pixtest::MakeLongGroupNamesModule());
+    const std::vector<iconexport::GroupSave> saves = iconexport::GroupSavesOfFile(module);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0].label, pixtest::LongGroupName());
+    auto e = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += "\xC3\xA9";
+        }
+        return text;
+    };
+    iconexport::GroupSaveReport report = iconexport::WriteGroupSaves(saves, dir.path() + "/");
+    EXPECT_TRUE(report.failed.empty());
+    EXPECT_EQ(report.written, (std::vector<std::string>{dir.file("long-" + e(123) + ".ico"),
+                                                        dir.file("long-" + e(122) + "_2.ico")}));
 }
 
 // The rows' groups: an image named by many groups gives each once, in the

@@ -59,8 +59,8 @@ TEST(SystemResources, ASystemLibraryShowsTheIconsOfItsResourceModuleUnderItsOwnP
         pixtest::ScratchDir dir;
         WindowsTree tree =
             MakeTree(dir, c.systemFolder, "noicons", c.resourceFolder, c.munName, "grouped");
-        std::vector<TFoundFile> records = ReadFileIcons(tree.library);
-        std::vector<TFoundFile> own = ReadFileIcons(tree.mun);
+        std::vector<TFoundFile> records = ReadFileIcons(tree.library).value();
+        std::vector<TFoundFile> own = ReadFileIcons(tree.mun).value();
         ASSERT_EQ(records.size(), 3u);
         ASSERT_EQ(own.size(), records.size());
         for (size_t i = 0; i < records.size(); ++i) {
@@ -87,7 +87,7 @@ TEST(SystemResources, TheLibraryKeepsItsOwnIconsElsewhereOrWithoutIconsInTheReso
     WindowsTree elsewhere =
         MakeTree(dir, "Programs", "noicons", "SystemResources", "shell32.dll.mun", "grouped");
     EXPECT_FALSE(winres::SystemResourcesFileOf(elsewhere.library));
-    EXPECT_TRUE(ReadFileIcons(elsewhere.library).empty());
+    EXPECT_FALSE(ReadFileIcons(elsewhere.library));
     EXPECT_FALSE(IconCollection::TestIcons(elsewhere.library));
 
     // A resource module without icons leaves the library's own.
@@ -95,8 +95,8 @@ TEST(SystemResources, TheLibraryKeepsItsOwnIconsElsewhereOrWithoutIconsInTheReso
     WindowsTree tree =
         MakeTree(second, "System32", "grouped", "SystemResources", "shell32.dll.mun", "noicons");
     EXPECT_EQ(winres::SystemResourcesFileOf(tree.library), tree.mun);
-    std::vector<TFoundFile> records = ReadFileIcons(tree.library);
-    ASSERT_EQ(records.size(), ReadFileIcons(FixtureModule("grouped")).size());
+    std::vector<TFoundFile> records = ReadFileIcons(tree.library).value();
+    ASSERT_EQ(records.size(), ReadFileIcons(FixtureModule("grouped")).value().size());
     ASSERT_FALSE(records.empty());
     EXPECT_TRUE(records[0].Source->readFrom.empty());
     EXPECT_EQ(winres::Module::open(tree.library)->resourceFile(), tree.library);
@@ -105,7 +105,41 @@ TEST(SystemResources, TheLibraryKeepsItsOwnIconsElsewhereOrWithoutIconsInTheReso
     pixtest::ScratchDir third;
     WindowsTree alone = MakeTree(third, "System32", "grouped", "SystemResources", "", "");
     EXPECT_FALSE(winres::SystemResourcesFileOf(alone.library));
-    EXPECT_EQ(ReadFileIcons(alone.library).size(), 3u);
+    EXPECT_EQ(ReadFileIcons(alone.library).value().size(), 3u);
+}
+
+// The resource module is looked up under the library's own spelling first,
+// then without case, with the same answer on every ask, among many other
+// entries.
+TEST(SystemResources, TheExactNameComesFirstThenTheNameWithoutCaseOnEveryAsk) {
+    struct Case {
+        const char* library;
+        const char* mun;  // nullptr: none
+    };
+    for (const Case& c :
+         {Case{"shell32.dll", "shell32.dll.mun"}, Case{"SHELL32.DLL", "SHELL32.DLL.MUN"},
+          Case{"imageres.dll", "Imageres.dll.mun"}, Case{"notepad.exe", nullptr}}) {
+        SCOPED_TRACE(c.library);
+        pixtest::ScratchDir dir;
+        const fs::path resources = fs::path(dir.path()) / "Windows" / "SystemResources";
+        fs::create_directories(resources);
+        fs::create_directories(fs::path(dir.path()) / "Windows" / "System32");
+        for (const std::string name :
+             {"shell32.dll.mun", "SHELL32.DLL.MUN", "Imageres.dll.mun", "notepad.exe.mun.old"}) {
+            ASSERT_TRUE(pixtest::WriteFileBytes((resources / name).string(), {}));
+        }
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = "other" + std::to_string(i) + ".dll.mun";
+            ASSERT_TRUE(pixtest::WriteFileBytes((resources / name).string(), {}));
+        }
+        const std::string library = dir.path() + "/Windows/System32/" + c.library;
+        const std::optional<std::string> expected =
+            c.mun ? std::optional((resources / c.mun).string()) : std::nullopt;
+        // The first ask searches the folder, later ones go by what was kept.
+        for (int ask = 0; ask < 3; ++ask) {
+            EXPECT_EQ(winres::SystemResourcesFileOf(library), expected) << ask;
+        }
+    }
 }
 
 }  // namespace

@@ -78,6 +78,25 @@ Bytes MakeSharedGroupModule(uint16_t entries, uint32_t names, bool present) {
     return pe.build();
 }
 
+std::string LongGroupName() {
+    std::string name;
+    for (int i = 0; i < kLongGroupNameCharacters; ++i) {
+        name += "\xC3\xA9";  // é
+    }
+    return name;
+}
+
+Bytes MakeLongGroupNamesModule() {
+    PeBuilder pe;
+    const Bytes image = TinyImageBlock();
+    pe.addIds(winres::RT_ICON, 1, 1, pe.addData(image));
+    // The builder stores each byte of a name as one UTF-16 unit: 0xE9 is é.
+    const std::string latin1(kLongGroupNameCharacters, '\xE9');
+    pe.addNames(winres::RT_GROUP_ICON, {latin1, latin1 + "A"},
+                pe.addData(MakeGroupIconDir({{DirectoryEntryFor(image), 1}})));
+    return pe.build();
+}
+
 Bytes BrokenPngBlock(int side, uint32_t seed) {
     Bytes png = MakePngBlock(side, side, [seed](int x, int y) {
         return 0xFF000000u | (uint32_t(x * 7 + y * 13) + seed * 2654435761u) % 0xFFFFFFu;

@@ -4,6 +4,8 @@
 // unlucky file does: many resources or images sharing a few bytes. Each must
 // cost what its bytes are worth, not what its counts say.
 
+#include <string>
+
 #include "support/ImageBlocks.h"
 
 namespace pixtest {
@@ -34,6 +36,13 @@ Bytes LargeImageBlock();
 // 1, shared by the groups with identifiers 1 to names. With present, image 1
 // is LargeImageBlock(); else the module has no image at all.
 Bytes MakeSharedGroupModule(uint16_t entries, uint32_t names, bool present = true);
+
+// A module of two icon groups sharing one directory of one tiny image, named
+// kLongGroupName and kLongGroupName + "A": 600 bytes and more in UTF-8, far
+// beyond a file name's 255.
+Bytes MakeLongGroupNamesModule();
+inline constexpr int kLongGroupNameCharacters = 300;  // "é" each, two bytes in UTF-8
+std::string LongGroupName();                          // the name in UTF-8
 
 // A PNG image of side x side whose last data chunk has a wrong checksum.
 Bytes BrokenPngBlock(int side, uint32_t seed = 0);

@@ -26,8 +26,9 @@ public:
     // of them, at most up to 65535), all pointing at the data.
     void addIds(uint16_t type, uint16_t first, uint32_t count, size_t data);
 
-    // Resources of the type named by the strings (ASCII), all pointing at the
-    // data. The names must be distinct.
+    // Resources of the type named by the strings, all pointing at the data;
+    // each byte becomes one UTF-16 unit (so a string of Latin-1). The names
+    // must be distinct.
     void addNames(uint16_t type, const std::vector<std::string>& names, size_t data);
 
     // Empty sections (no bytes in memory or in the file) listed before the

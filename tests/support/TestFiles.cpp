@@ -2,6 +2,10 @@
 
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +74,39 @@ int WriteWatch::count() {
         }
     }
     return count_;
+}
+
+bool MakeNonRegularFile(const std::string& kind, const std::string& path) {
+    if (kind == "fifo") {
+        return ::mkfifo(path.c_str(), 0644) == 0;
+    }
+    if (kind == "device") {
+        return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    }
+    if (kind == "socket") {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) {
+            return false;
+        }
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool made =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return made;
+    }
+    if (kind == "symlink") {
+        const std::string target = path + ".target";
+        return WriteFileBytes(target, std::vector<uint8_t>{'o', 'l', 'd'}) &&
+               ::symlink(target.c_str(), path.c_str()) == 0;
+    }
+    return ::symlink("nowhere", path.c_str()) == 0;
+}
+
+unsigned FileTypeAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {

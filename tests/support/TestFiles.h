@@ -56,6 +56,17 @@ void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 
 // The whole file, or empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The kinds of things that may stand at a file's name without being a
+// regular file: "fifo", "device" (a character device), "socket", "symlink"
+// (to the file path + ".target", which holds "old") and "dangling" (a link to
+// nothing).
+inline const std::vector<std::string> kNonRegularFileKinds = {"fifo", "device", "socket", "symlink",
+                                                              "dangling"};
+// Makes one of those at path; false when this run cannot (a device needs root).
+bool MakeNonRegularFile(const std::string& kind, const std::string& path);
+// The file type bits of what stands at path, links not followed; 0 for nothing.
+unsigned FileTypeAt(const std::string& path);
 std::string ReadFileText(const std::string& path);
 
 // What a shell command printed on its standard output, and its exit status

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -233,8 +235,8 @@ TEST(Thumbnailer, WritesIntoAnOutputHeldOpenByTheCaller) {
 }
 
 // OUTPUT that exists and is no regular file is left as it is (the program
-// may run as root with a device node named); a link to a regular file is
-// written through, as the thumbnail services expect.
+// may run as root with a device node named), a symbolic link too, dangling or
+// not: neither it nor what it leads to is written.
 TEST(Thumbnailer, OutputThatIsNoRegularFileIsLeftAlone) {
     pixtest::ScratchDir dir;
     const std::string module = WriteModule(dir, {Plain(48, kGreen)}, {{1}});
@@ -258,12 +260,126 @@ TEST(Thumbnailer, OutputThatIsNoRegularFileIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 
     const std::string picture = dir.file("picture.png");
-    ASSERT_TRUE(pixtest::WriteFileBytes(picture, Bytes{}));
+    const Bytes old = {'o', 'l', 'd'};
+    ASSERT_TRUE(pixtest::WriteFileBytes(picture, old));
     const std::string link = dir.file("link.png");
     std::filesystem::create_symlink(picture, link);
-    ASSERT_EQ(RunThumbnailer("-s 48 '" + module + "' '" + link + "'"), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_GT(std::filesystem::file_size(picture), 0u);
+    const std::string dangling = dir.file("dangling.png");
+    std::filesystem::create_symlink(dir.file("absent.png"), dangling);
+    for (const std::string& target : {link, dangling}) {
+        pixtest::CommandOutput run = pixtest::RunShellCommand(
+            std::string(THUMBNAILER) + " -s 48 '" + module + "' '" + target + "' 2>&1");
+        EXPECT_EQ(run.status, 1) << target;
+        EXPECT_NE(run.out.find("not a regular file, left as it is"), std::string::npos) << run.out;
+        EXPECT_TRUE(std::filesystem::is_symlink(target)) << target;
+    }
+    EXPECT_EQ(pixtest::ReadFileBytes(picture), old);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("absent.png")));
+}
+
+bool EndsWithPngEnd(const Bytes& bytes) {
+    static const Bytes kEnd = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() >= kEnd.size() && std::equal(kEnd.rbegin(), kEnd.rend(), bytes.rbegin());
+}
+
+unsigned PngWidth(const Bytes& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        return 0;
+    }
+    const unsigned width = image.width;
+    png_image_free(&image);
+    return width;
+}
+
+// An existing OUTPUT, shorter or longer than the picture, becomes the picture
+// exactly, in its own inode.
+TEST(Thumbnailer, WritesOverAnExistingOutputInItsPlace) {
+    pixtest::ScratchDir dir;
+    const std::string module = WriteModule(dir, {Plain(48, kGreen)}, {{1}});
+    for (size_t oldLength : {size_t{3}, size_t{200000}}) {
+        SCOPED_TRACE(oldLength);
+        const std::string out = dir.file("out" + std::to_string(oldLength) + ".png");
+        ASSERT_TRUE(pixtest::WriteFileBytes(out, Bytes(oldLength, 'x')));
+        struct stat before {};
+        ASSERT_EQ(::stat(out.c_str(), &before), 0);
+
+        ASSERT_EQ(RunThumbnailer("-s 48 '" + module + "' '" + out + "'"), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(out.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        const Bytes bytes = pixtest::ReadFileBytes(out);
+        EXPECT_TRUE(EndsWithPngEnd(bytes));
+        EXPECT_EQ(PngWidth(bytes), 48u);
+    }
+}
+
+// A small file system of its own in a folder, mounted while it lives;
+// mounting needs root.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(std::string folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directory(folder_);
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+
+    // Writes a file of the given name until no room is left.
+    void fill(const std::string& name) const {
+        const int fd = ::open((folder_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const Bytes block(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// On a full disk an existing OUTPUT keeps its contents whole and a missing
+// one is not made; once there is room, the picture is written.
+TEST(Thumbnailer, FullDiskLeavesTheOutputAsItWas) {
+    pixtest::ScratchDir dir;
+    SmallFileSystem disk(dir.file("disk"));
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "a file system can be mounted only as root";
+    }
+    // Noise: a picture of about 64 KB, far more than the old file's block.
+    auto noise = [](int x, int y) {
+        const uint32_t hash = (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) * 2654435761u;
+        return static_cast<gfx::Argb>(0xFF000000u | hash >> 8);
+    };
+    const std::string module = WriteModule(
+        dir, {pixtest::MakeDibBlock(128, 128, pixtest::DibFormat::Argb32, noise, {})}, {{1}});
+    const std::string out = dir.file("disk/out.png");
+    const Bytes old = {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    ASSERT_TRUE(pixtest::WriteFileBytes(out, old));
+    disk.fill("filler");
+
+    EXPECT_EQ(RunThumbnailer("-s 128 '" + module + "' '" + out + "'"), 1);
+    EXPECT_EQ(pixtest::ReadFileBytes(out), old);
+    const std::string fresh = dir.file("disk/fresh.png");
+    EXPECT_EQ(RunThumbnailer("-s 128 '" + module + "' '" + fresh + "'"), 1);
+    // out.png and the filler, nothing half made.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("disk")),
+                            std::filesystem::directory_iterator()),
+              2);
+
+    std::filesystem::remove(dir.file("disk/filler"));
+    ASSERT_EQ(RunThumbnailer("-s 128 '" + module + "' '" + out + "'"), 0);
+    const Bytes bytes = pixtest::ReadFileBytes(out);
+    EXPECT_GT(bytes.size(), 4096u);
+    EXPECT_EQ(PngWidth(bytes), 128u);
 }
 
 TEST(Thumbnailer, MissingInputIsNamedAsSuch) {

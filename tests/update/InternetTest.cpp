@@ -127,6 +127,24 @@ TEST_F(InternetTest, AServerSilentMidBodyFailsTheReadAfterTheTimeout) {
     EXPECT_GE(clock.elapsed(), 250);
 }
 
+// A server that sends a byte now and then does not hold a read: the bytes
+// asked for must come within the timeout as a whole.
+TEST_F(InternetTest, ATricklingServerFailsTheReadAfterTheTimeout) {
+    Response trickle{200, Pattern(5000), Response::Kind::Trickle};
+    trickle.tickMs = 20;
+    server.Serve("/trickle", trickle);
+    InternetSession session("Pixmarrow Update", 500);
+    auto handle = session.OpenUrl(url("trickle"));
+    ASSERT_NE(handle, nullptr);
+    char block[256];
+    size_t count = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(handle->Read(block, sizeof block, count));
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
 TEST_F(InternetTest, AStopRequestEndsAReadThatWaits) {
     server.Serve("/stall", {200, Pattern(5000), Response::Kind::Stall, 256});
     bool stop = false;

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace updatetest {
@@ -11,6 +12,8 @@ namespace {
 
 // A request head larger than this is refused (the connection closes).
 constexpr qsizetype kMaxHeadBytes = 8192;
+// How far a generated body runs ahead of what the line has taken.
+constexpr qint64 kGeneratedAhead = 1024 * 1024;
 
 std::string ReasonOf(int status) {
     switch (status) {
@@ -124,18 +127,22 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket) {
     std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +
                         ReasonOf(response.status) +
                         "\r\nContent-Type: application/octet-stream\r\n";
+    const bool generated = response.kind == Response::Kind::Generated;
     if (response.contentLength) {
-        reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        const size_t length = generated ? response.sendBytes : response.body.size();
+        reply += "Content-Length: " + std::to_string(length) + "\r\n";
     }
     reply += "Connection: close\r\n\r\n";
     if (response.kind == Response::Kind::Whole) {
         reply += response.body;
-    } else if (response.kind != Response::Kind::Trickle) {
+    } else if (response.kind != Response::Kind::Trickle && !generated) {
         reply += response.body.substr(0, response.sendBytes);
     }
     socket->write(reply.data(), static_cast<qint64>(reply.size()));
     if (response.kind == Response::Kind::Trickle) {
         KeepSending(socket, response);
+    } else if (generated) {
+        SendGenerated(socket, response.sendBytes);
     } else if (response.kind != Response::Kind::Stall) {
         socket->disconnectFromHost();
     }
@@ -161,6 +168,36 @@ void LoopbackHttpServer::KeepSending(QTcpSocket* socket, const Response& respons
         }
     });
     timer->start(response.tickMs);
+}
+
+void LoopbackHttpServer::SendGenerated(QTcpSocket* socket, uint64_t size) {
+    // The pattern repeats every 251 bytes, so a piece of a multiple of that
+    // length continues it seamlessly.
+    static const QByteArray piece = [] {
+        QByteArray bytes(251 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            bytes[i] = GeneratedByte(static_cast<uint64_t>(i));
+        }
+        return bytes;
+    }();
+    auto left = std::make_shared<uint64_t>(size);
+    auto fill = [socket, left] {
+        if (*left == 0) {
+            return;
+        }
+        while (*left > 0 && socket->bytesToWrite() < kGeneratedAhead) {
+            const auto count =
+                static_cast<qint64>(std::min<uint64_t>(*left, static_cast<uint64_t>(piece.size())));
+            socket->write(piece.constData(), count);
+            *left -= static_cast<uint64_t>(count);
+        }
+        if (*left == 0) {
+            // Closes once the rest has gone out.
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+    fill();
 }
 
 void LoopbackHttpServer::Stop() {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct Response {
         EndlessHead,  // a status line, then header lines without end
         Trickle,      // head with the full length, then one byte of the body per tick
         Raw,          // body is the whole response, head included; then close
+        Generated,    // head with a length of sendBytes, then that many pattern bytes
+                      // made as the line takes them (bodies larger than memory)
     };
     int status = 200;
     std::string body;
@@ -34,6 +37,11 @@ struct Response {
     bool contentLength = true;  // send a Content-Length header
     int tickMs = 100;           // EndlessHead and Trickle: how often they send
 };
+
+// Byte i of a Generated body.
+inline char GeneratedByte(uint64_t i) {
+    return static_cast<char>(i % 251);
+}
 
 struct SeenRequest {
     std::string method;
@@ -64,6 +72,8 @@ private:
     // Sends more of an EndlessHead or Trickle response on each tick until
     // the client goes.
     void KeepSending(QTcpSocket* socket, const Response& response);
+    // Sends size bytes of the generated pattern, a little ahead of the line.
+    void SendGenerated(QTcpSocket* socket, uint64_t size);
 
     QTcpServer server_;
     std::map<std::string, Response> routes_;

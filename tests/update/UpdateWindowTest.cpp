@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -573,7 +574,10 @@ TEST_F(UpdateWindowTest, TheSaveDialogChoosesTheTargetAndItsCancelKeepsThePropos
     EXPECT_FALSE(fs::exists(proposedTarget()));
 }
 
-TEST_F(UpdateWindowTest, EnglishPagesAndProgressAfterEveryBlock) {
+// The progress is shown a few dozen times a second, not after every block:
+// what is shown is the first block's progress, then some of the later
+// blocks', in order, and last the exact final values.
+TEST_F(UpdateWindowTest, EnglishPagesAndProgressFromTheFirstToTheLastBlock) {
     writeLanguageFile("0\n");
     server.Serve(kVersionPath, {200, "2.307\n"});
     server.Serve(kUpdatePath, {200, Pattern(1500)});
@@ -597,13 +601,105 @@ TEST_F(UpdateWindowTest, EnglishPagesAndProgressAfterEveryBlock) {
         progress.emplace_back(value, Utf8(dialog->Label5->text()));
     });
     QTest::mouseClick(dialog->Button3, Qt::LeftButton);
-    const std::vector<std::pair<int, std::string>> expected = {
+    const std::vector<std::pair<int, std::string>> afterEachBlock = {
         {17, "Downloaded 0 KB of 1 KB"}, {34, "Downloaded 0 KB of 1 KB"},
         {51, "Downloaded 0 KB of 1 KB"}, {68, "Downloaded 1 KB of 1 KB"},
         {85, "Downloaded 1 KB of 1 KB"}, {100, "Downloaded 1 KB of 1 KB"},
     };
-    EXPECT_EQ(progress, expected);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), afterEachBlock.front());
+    EXPECT_EQ(progress.back(), afterEachBlock.back());
+    auto next = afterEachBlock.begin();
+    for (const auto& shown : progress) {
+        next = std::find(next, afterEachBlock.end(), shown);
+        ASSERT_NE(next, afterEachBlock.end()) << shown.second << " out of order";
+        ++next;
+    }
     EXPECT_EQ(ReadAll(proposedTarget()), Pattern(1500));
+}
+
+// A body of many thousand blocks: the progress is shown a few dozen times a
+// second at most, ends on the exact final values, and the file is whole.
+TEST_F(UpdateWindowTest, ALargeDownloadShowsItsProgressSeldomAndEndsOnTheFinalValues) {
+    Response large{200, ""};
+    large.kind = Response::Kind::Generated;
+    large.sendBytes = 4 * 1024 * 1024 + 100;
+    server.Serve(kVersionPath, {200, "2.307\n"});
+    server.Serve(kUpdatePath, large);
+    TForm1& form = start();
+    TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::pair<int, std::string>> progress;
+    QObject::connect(dialog->CGauge1, &QProgressBar::valueChanged, [&](int value) {
+        progress.emplace_back(value, Utf8(dialog->Label5->text()));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(dialogs.messageRequests.size(), 2u) << "the download failed";
+    // The first block's, one per interval, and the final values.
+    EXPECT_LE(progress.size(), static_cast<size_t>(2 + elapsed / update::kProgressIntervalMs));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(),
+              (std::pair<int, std::string>{100, "Übertragen 4096 KB von 4096 KB"}));
+    const std::string file = ReadAll(proposedTarget());
+    ASSERT_EQ(file.size(), large.sendBytes);
+    size_t wrong = 0;
+    while (wrong < file.size() && file[wrong] == updatetest::GeneratedByte(wrong)) {
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, file.size()) << "the first wrong byte";
+}
+
+// A server that stops sending, or sends a byte every half second, cannot keep
+// the download open: a block that does not come within the timeout ends the
+// transfer with the failure message (over the dialog, which closes after it).
+TEST_F(UpdateWindowTest, AStalledOrTricklingDownloadEndsWithTheFailureAfterTheTimeout) {
+    struct Case {
+        const char* name;
+        Response response;
+    };
+    Response trickle{200, Pattern(20000), Response::Kind::Trickle};
+    trickle.tickMs = 500;
+    const Case cases[] = {
+        {"nothing after the head", {200, Pattern(20000), Response::Kind::Stall, 0}},
+        {"nothing after some blocks", {200, Pattern(20000), Response::Kind::Stall, 3000}},
+        {"a byte every half second", trickle},
+    };
+    constexpr int kTimeoutMs = 1000;
+    writeOptions("2.306");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve(kVersionPath, {200, "2.307\n"});
+        server.Serve(kUpdatePath, c.response);
+        dialogs.messageRequests.clear();
+        QWidget owner;
+        platform::Registry registry(registryFile());
+        update::UpdateCheck check(
+            &owner, registry, [] { return 1; }, [] { return false; }, kTimeoutMs);
+        dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        check.Run();
+        auto* dialog = owner.findChild<TForm12*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        std::optional<bool> shownAtMessage;
+        dialogs.onMessageBox = [&](const platform::MessageBoxRequest&) {
+            shownAtMessage = dialog->isVisible();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+        dialogs.onMessageBox = nullptr;
+        EXPECT_GE(clock.elapsed(), kTimeoutMs - 100) << "ended before the timeout";
+        EXPECT_LT(clock.elapsed(), 20000) << "did not give up";
+        EXPECT_EQ(shownAtMessage, true);
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_EQ(dialogs.messageRequests.size(), 3u);
+        EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
+        EXPECT_EQ(dialogs.messageRequests[2].caption, "Hinweis");
+        EXPECT_TRUE(filesIn(desktop).empty());
+    }
 }
 
 TEST_F(UpdateWindowTest, AVersionFileThatIsNoNumberIsReportedAsSuch) {

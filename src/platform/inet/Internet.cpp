@@ -19,8 +19,9 @@ namespace {
 // How often a wait looks at the stop request and the timeouts.
 constexpr int kPollIntervalMs = 25;
 // What is taken from the connection ahead of the reader; the socket pauses
-// beyond it.
-constexpr qint64 kReadBufferSize = 64 * 1024;
+// beyond it. Large enough that the reader's many small reads are served from
+// memory and the connection is refilled seldom, in large pieces.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
 // The response head: a real server sends a dozen lines of a few hundred
 // bytes. A head beyond these is refused, however fast it comes.
 constexpr int kMaxHeadLines = 100;
@@ -92,8 +93,8 @@ struct InternetUrl::Impl {
     int trailerLines = 0;
     uint64_t bodyLeft = 0;  // with a length
     QByteArray raw;         // received, not yet parsed
-    QByteArray body;        // parsed, not yet read
-    uint64_t received = 0;  // bytes received, for the silence timeout
+    QByteArray body;        // parsed; read up to bodyRead
+    qsizetype bodyRead = 0;
 
     ~Impl() {
         if (socket) {
@@ -139,17 +140,31 @@ struct InternetUrl::Impl {
         return socket->write(request) == request.size();
     }
 
-    // Takes what the connection has (as much as the reader's buffer may
-    // hold) and parses it.
+    qsizetype BodyAvailable() const { return body.size() - bodyRead; }
+
+    // Appends bytes to the body, dropping what the reader has taken first.
+    void AppendBody(QByteArrayView bytes) {
+        if (bodyRead > 0) {
+            body.remove(0, bodyRead);
+            bodyRead = 0;
+        }
+        body.append(bytes);
+    }
+
+    // Takes what the connection holds already (as much as the reader's buffer
+    // may hold) and parses it; never waits.
     void Pump() {
         if (phase == Phase::Done || phase == Phase::Failed) {
             return;
         }
-        const qint64 room = kReadBufferSize - raw.size() - body.size();
-        if (room > 0 && socket->bytesAvailable() > 0) {
-            const QByteArray bytes = socket->read(room);
-            received += static_cast<uint64_t>(bytes.size());
-            raw += bytes;
+        const qint64 room =
+            std::min(kReadBufferSize - raw.size() - BodyAvailable(), socket->bytesAvailable());
+        if (room > 0) {
+            if (raw.isEmpty()) {
+                raw = socket->read(room);
+            } else {
+                raw += socket->read(room);
+            }
         }
         if (phase == Phase::Head) {
             ParseHead();
@@ -244,14 +259,14 @@ struct InternetUrl::Impl {
             if (contentLength) {
                 const auto take = static_cast<qsizetype>(
                     std::min<uint64_t>(bodyLeft, static_cast<uint64_t>(raw.size())));
-                body += raw.left(take);
+                AppendBody(QByteArrayView(raw).first(take));
                 raw.remove(0, take);
                 bodyLeft -= static_cast<uint64_t>(take);
                 if (bodyLeft == 0) {
                     phase = Phase::Done;
                 }
             } else {
-                body += raw;
+                AppendBody(raw);
                 raw.clear();
             }
             return;
@@ -264,7 +279,7 @@ struct InternetUrl::Impl {
                 if (take == 0) {
                     return;
                 }
-                body += raw.left(take);
+                AppendBody(QByteArrayView(raw).first(take));
                 raw.remove(0, take);
                 chunkLeft -= static_cast<uint64_t>(take);
                 if (chunkLeft == 0) {
@@ -303,19 +318,21 @@ struct InternetUrl::Impl {
 
     // Processes events (the windows stay alive, the network moves) until
     // ready() holds. False when the transfer ended without it: the response
-    // is over or broke off, a stop was requested, the server sent nothing for
-    // the timeout, or the deadline (when given) passed. The poll timer wakes
-    // the wait to look at the stop request; the wait does not depend on an
-    // event loop that may already be quitting.
-    bool WaitUntil(const std::function<bool()>& ready, qint64 deadlineMs = -1) {
-        QElapsedTimer silence;
-        silence.start();
-        QElapsedTimer overall;
-        overall.start();
-        uint64_t seen = received;
+    // is over or broke off, a stop was requested, or the timeout passed. The
+    // timeout counts for the wait as a whole, not from the last byte, so a
+    // server that sends a byte now and then cannot hold a wait for the head
+    // or for one block. The poll timer wakes the wait to look at the stop
+    // request; the wait does not depend on an event loop that may already be
+    // quitting.
+    bool WaitUntil(const std::function<bool()>& ready) {
+        Pump();
+        if (ready()) {
+            return true;
+        }
+        QElapsedTimer clock;
+        clock.start();
         QTimer poll;
         poll.start(kPollIntervalMs);
-        Pump();
         while (!ready()) {
             if (phase == Phase::Done || phase == Phase::Failed) {
                 return false;
@@ -323,12 +340,7 @@ struct InternetUrl::Impl {
             if (session->stopRequested && session->stopRequested()) {
                 return false;
             }
-            if (received != seen) {
-                seen = received;
-                silence.restart();
-            }
-            if (silence.elapsed() >= session->timeoutMs ||
-                (deadlineMs >= 0 && overall.elapsed() >= deadlineMs)) {
+            if (clock.elapsed() >= session->timeoutMs) {
                 return false;
             }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -367,14 +379,10 @@ std::unique_ptr<InternetUrl> InternetSession::OpenUrl(const std::string& url) {
         // The handle owns the connection from here on, so that every way out
         // ends it.
         auto handle = std::make_unique<InternetUrl>(std::move(opened));
-        // The head is small: it has the timeout as a whole, so that one that
-        // trickles in cannot hold the open for longer.
-        if (!response.WaitUntil(
-                [&] {
-                    return response.phase == InternetUrl::Impl::Phase::Body ||
-                           response.phase == InternetUrl::Impl::Phase::Done;
-                },
-                impl_->timeoutMs)) {
+        if (!response.WaitUntil([&] {
+                return response.phase == InternetUrl::Impl::Phase::Body ||
+                       response.phase == InternetUrl::Impl::Phase::Done;
+            })) {
             return nullptr;
         }
         if (!IsRedirect(response.status) || response.location.isEmpty()) {
@@ -406,18 +414,22 @@ bool InternetUrl::Read(char* buffer, size_t size, size_t& bytesRead) {
     bytesRead = 0;
     const auto wanted = static_cast<qsizetype>(std::min<size_t>(size, kReadBufferSize));
     Impl& response = *impl_;
-    response.WaitUntil([&] {
-        return response.body.size() >= wanted || response.phase == Impl::Phase::Done ||
-               response.phase == Impl::Phase::Failed;
-    });
+    // Served from the buffer while it holds enough: no event is processed and
+    // no clock is read for the many small reads of a fast transfer.
+    if (response.BodyAvailable() < wanted && response.phase != Impl::Phase::Done) {
+        response.WaitUntil([&] {
+            return response.BodyAvailable() >= wanted || response.phase == Impl::Phase::Done ||
+                   response.phase == Impl::Phase::Failed;
+        });
+    }
     // A body that ended completely gives its last bytes; anything else that
     // stopped the wait is a failed transfer.
-    if (response.body.size() < wanted && response.phase != Impl::Phase::Done) {
+    if (response.BodyAvailable() < wanted && response.phase != Impl::Phase::Done) {
         return false;
     }
-    const qsizetype count = std::min(wanted, response.body.size());
-    std::copy_n(response.body.constData(), count, buffer);
-    response.body.remove(0, count);
+    const qsizetype count = std::min(wanted, response.BodyAvailable());
+    std::copy_n(response.body.constData() + response.bodyRead, count, buffer);
+    response.bodyRead += count;
     bytesRead = static_cast<size_t>(count);
     return true;
 }

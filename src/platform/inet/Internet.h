@@ -4,7 +4,8 @@
 // connects directly (no proxy) and caches nothing, URLs opened with GET over
 // HTTP or HTTPS, the response's status and content length, and reads of up to
 // n bytes. Waiting for the server runs the event loop, so the windows stay
-// responsive; a stop request and a silent server end the wait. A response
+// responsive; a stop request and the timeout end the wait. A read served from
+// what has arrived already does not wait and processes no events. A response
 // head beyond a hundred lines or 32 KiB is refused, and so is one that takes
 // longer than the timeout as a whole; closing a transfer ends it at once.
 
@@ -21,7 +22,9 @@ class InternetUrl;
 
 class InternetSession {
 public:
-    // How long the server may stay silent (no answer, no further data).
+    // How long one wait for the server may take as a whole: for the
+    // response's head, and for the bytes one read asks for. A server that
+    // sends a byte now and then does not extend it.
     static constexpr int kDefaultTimeoutMs = 30000;
 
     explicit InternetSession(std::string agent, int timeoutMs = kDefaultTimeoutMs);
@@ -62,7 +65,7 @@ public:
     // Waits until size bytes of the body have arrived or the body has ended,
     // then copies up to size bytes into buffer. bytesRead is 0 at the end of
     // the body. False when the transfer failed: the connection broke, the
-    // server went silent longer than the timeout, or a stop was requested.
+    // bytes did not come within the timeout, or a stop was requested.
     bool Read(char* buffer, size_t size, size_t& bytesRead);
 
 private:

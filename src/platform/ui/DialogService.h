@@ -33,6 +33,10 @@ struct SaveDialogRequest {
     std::string fileName;          // the name the field starts with
     std::string initialFolder;     // empty: the system's choice
     bool overwritePrompt = true;   // ask before replacing an existing file
+    // Shown when the name chosen is no regular file (a device, FIFO, socket
+    // or symbolic link), which is never replaced: "%1" stands for the name.
+    // The dialog then stays open for another name.
+    std::string notRegularFileText = "“%1” is not a regular file and is not replaced.";
 };
 
 struct SaveDialogResult {

@@ -1,8 +1,11 @@
 #include "platform/ui/QtDialogService.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -138,8 +141,43 @@ MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
     return AnswerOf(box.exec());
 }
 
+namespace {
+
+// A Save dialog that does not take a name that is no regular file: nothing
+// would replace it, so the user is told and chooses again, with no question
+// about replacing it.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* owner, const QString& title, QString notRegularFileText)
+        : QFileDialog(owner, title), notRegularFileText_(std::move(notRegularFileText)) {}
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && IsNoRegularFile(chosen.constFirst())) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(),
+                            notRegularFileText_.arg(chosen.constFirst()), QMessageBox::Ok, this);
+            KeepTitleWhole(&box);
+            box.exec();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    static bool IsNoRegularFile(const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+               !S_ISDIR(info.st_mode);
+    }
+
+    QString notRegularFileText_;
+};
+
+}  // namespace
+
 SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
-    QFileDialog dialog(DialogOwner(), ToQString(request.title));
+    SaveFileDialog dialog(DialogOwner(), ToQString(request.title),
+                          ToQString(request.notRegularFileText));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The filters show their descriptions only; the patterns behind them take
