@@ -46,9 +46,8 @@ constexpr int kModuleFiles = 1000;
 struct Bound {
     explicit Bound(const std::string& path)
         : pidl(platform::ILCreateFromPathA(path)),
-          folder(platform::SHGetDesktopFolder()->BindToObject(pidl)) {}
-    ~Bound() { shell::FreeIDList(pidl); }
-    platform::LPITEMIDLIST pidl;
+          folder(platform::SHGetDesktopFolder()->BindToObject(pidl.get())) {}
+    platform::ItemIdListPtr pidl;
     std::shared_ptr<platform::ShellFolder> folder;
 };
 
@@ -92,7 +91,8 @@ const std::string& ModuleFolder() {
 }
 
 filelist::FolderItemList ListAndSort(const Bound& bound, const filelist::FilterRule& rule) {
-    filelist::FolderItemList rows = filelist::ListFolderObjects(*bound.folder, bound.pidl, rule, 1);
+    filelist::FolderItemList rows =
+        filelist::ListFolderObjects(*bound.folder, bound.pidl.get(), rule, 1);
     filelist::SortFolderItems(rows, filelist::SortOrder{});
     return rows;
 }

@@ -29,10 +29,9 @@ void TForm1::BrowseDirectory(std::string& result, const std::string& startFolder
         }
         return 0;
     };
-    platform::LPITEMIDLIST chosen = platform::SHBrowseForFolderA(info);
+    platform::ItemIdListPtr chosen(platform::SHBrowseForFolderA(info), {allocator});
     std::string path;
-    if (chosen && platform::SHGetPathFromIDListA(chosen, path)) {
+    if (chosen && platform::SHGetPathFromIDListA(chosen.get(), path)) {
         result = path;
     }
-    allocator->Free(chosen);
 }

@@ -49,9 +49,6 @@ public:
 
     void setWindow(QWidget* window);
 
-    // A signal has arrived (whether or not a window was there to close).
-    bool signalled() const { return signalled_; }
-
     // Serves a signal that arrived but whose byte has not been read yet, at
     // once: for the steps of the start-up that run no events.
     void closeIfRequested();

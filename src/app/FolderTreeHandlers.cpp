@@ -36,7 +36,7 @@ void TForm1::ForgetSearchResults() {
 void TForm1::TreeView1Click() {
     ForgetSearchResults();
     Pane->empty();
-    platform::LPITEMIDLIST list = Tree->selectedList();
+    platform::LPCITEMIDLIST list = Tree->selectedList();
     if (!list || !Tree->desktopFolder()) {
         return;
     }

@@ -1,11 +1,10 @@
 #pragma once
 
-// The system's version in words, as the information dialog shows it, and the
-// flag start-up reads to learn whether it runs on Windows XP or Server 2003
-// (never here).
+// The system's version in words, as the information dialog shows it.
 //
 // The description is a function of a version record: the distribution's name
-// (os-release) and the kernel's name and release.
+// (os-release) and the kernel's name and release. The record keeps the flag
+// for Windows XP and Server 2003, which is never set here.
 
 #include <cstdint>
 #include <optional>
@@ -41,13 +40,12 @@ std::optional<OsVersionRecord> QueryRunningSystem();
 // information dialog shows it.
 class RunningSystemVersion {
 public:
-    // Describes the running system (HKEY_LOCAL_MACHINE read through a registry
-    // object of its own); 1 when the description is complete.
+    // Describes the running system from os-release and the kernel's name
+    // (QueryRunningSystem); 1 when the description is complete.
     int DetectWindowsVersion();
 
     const std::string& OSVersionText() const { return text_.OSVersionText; }
     const std::string& OSVersionNumber() const { return text_.OSVersionNumber; }
-    int XPFamily() const { return text_.XPFamily; }
 
 private:
     SystemVersionText text_;

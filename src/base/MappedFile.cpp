@@ -271,18 +271,6 @@ void MappedFile::release() {
     guardSlot_ = -1;
 }
 
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    constexpr int64_t kNsPerSecond = 1000000000;
-    return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                     static_cast<uint64_t>(info.st_size),
-                     int64_t{info.st_mtim.tv_sec} * kNsPerSecond + info.st_mtim.tv_nsec,
-                     int64_t{info.st_ctim.tv_sec} * kNsPerSecond + info.st_ctim.tv_nsec};
-}
-
 FileHead ReadFileHead(const std::string& path, size_t maxBytes) {
     FileHead head;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -85,19 +85,6 @@ struct FileHead {
 // refused instead of waited on; reads interrupted by a signal are retried.
 FileHead ReadFileHead(const std::string& path, size_t maxBytes);
 
-// What tells one version of a file from another: its identity, size and last
-// change. Readers that keep a file's contents compare stamps to know whether
-// they may reuse them.
-struct FileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    uint64_t size = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-std::optional<FileStamp> StampOf(const std::string& path);
-
 // Reads a whole regular file into memory, refusing files larger than maxBytes.
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes);
 

@@ -90,7 +90,7 @@ FileList::~FileList() {
 
 // --- Listing -----------------------------------------------------------------
 
-void FileList::ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST pidl) {
+void FileList::ListFolder(platform::ShellFolder& desktop, platform::LPCITEMIDLIST pidl) {
     platform::ShellError error;
     std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl, &error);
     if (!folder) {
@@ -112,7 +112,7 @@ FilterRule FileList::currentFilterRule() const {
 }
 
 void FileList::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
-                              platform::LPITEMIDLIST list) {
+                              platform::LPCITEMIDLIST list) {
     WaitPopup popup(view_->window(), &listingPopupClicked_);
     WaitCursor hourglass;
     // The old rows stay when the folder cannot be read.
@@ -166,7 +166,7 @@ void FileList::FillItemDetails(int first, int last) {
         if (!row.DetailsPending) {
             continue;
         }
-        row.IconIndex = shell::GetItemIconIndex(row.AbsoluteIDList, large, false);
+        row.IconIndex = shell::GetItemIconIndex(row.AbsoluteIDList.get(), large, false);
         ReadTypeName(row, SmallIconFlag);
         ReadTypeByContent(row);
         if (std::optional<int> own = ownFileIcons_.IndexOf(row.ParsingName)) {
@@ -334,7 +334,7 @@ std::vector<std::string> FileList::selectedFiles() const {
 bool FileList::isFolderRow(int row) const {
     return row >= 0 && static_cast<size_t>(row) < FolderItems.size() &&
            shell::IsFolderItem(CurrentFolder.get(),
-                               FolderItems[static_cast<size_t>(row)]->RelativeIDList);
+                               FolderItems[static_cast<size_t>(row)]->RelativeIDList.get());
 }
 
 std::optional<int> FileList::rowOfPath(const std::string& path) const {

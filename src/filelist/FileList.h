@@ -47,14 +47,13 @@ public:
     // --- Listing ---------------------------------------------------------------
     // Binds the folder of the absolute list and lists it; raises ShellFailure
     // when it cannot be bound or read (nothing changes).
-    void ListFolder(platform::ShellFolder& desktop, platform::LPITEMIDLIST pidl);
+    void ListFolder(platform::ShellFolder& desktop, platform::LPCITEMIDLIST pidl);
     void PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
-                        platform::LPITEMIDLIST list);
+                        platform::LPCITEMIDLIST list);
     void ClearFolderItems();
     // The rows of the listed folder in display order (row i is list item i).
     const FolderItemList& rows() const { return FolderItems; }
-    // The listed folder (the desktop's at the start).
-    const std::shared_ptr<platform::ShellFolder>& currentFolder() const { return CurrentFolder; }
+    // Sets the listed folder (the desktop's at the start).
     void setCurrentFolder(std::shared_ptr<platform::ShellFolder> folder);
 
     // The extensions of modules the filter tests, and whether the list shows

@@ -13,25 +13,6 @@ namespace filelist {
 
 namespace {
 
-// Empties the rows when a listing fails half-way, so that no item-ID list of
-// a row made so far is lost.
-class RowsGuard {
-public:
-    explicit RowsGuard(FolderItemList& rows) : rows_(rows) {}
-    RowsGuard(const RowsGuard&) = delete;
-    RowsGuard& operator=(const RowsGuard&) = delete;
-    ~RowsGuard() {
-        if (!done_) {
-            ClearFolderItems(rows_);
-        }
-    }
-    void release() { done_ = true; }
-
-private:
-    FolderItemList& rows_;
-    bool done_ = false;
-};
-
 bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::string& parsingName,
               const FilterRule& filter) {
     if (filter.mode == kAllFiles) {
@@ -45,12 +26,6 @@ bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::
 }  // namespace
 
 void ClearFolderItems(FolderItemList& rows) {
-    for (auto& row : rows) {
-        shell::FreeIDList(row->RelativeIDList);
-        shell::FreeIDList(row->AbsoluteIDList);
-        row->RelativeIDList = nullptr;
-        row->AbsoluteIDList = nullptr;
-    }
     rows.clear();
 }
 
@@ -69,22 +44,23 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
     }
     // Types installed since the last listing show in this one.
     platform::FileTypes().Forget();
+    // A listing that fails half-way drops the rows made so far, and their
+    // lists with them.
     FolderItemList rows;
-    RowsGuard guard(rows);
-    while (LPITEMIDLIST relative = enumerator->Next()) {
+    while (shell::ItemIdListPtr owned{enumerator->Next()}) {
+        LPCITEMIDLIST relative = owned.get();
         std::string parsingName = shell::GetItemDisplayName(&folder, relative, true);
         if (!IsListed(folder, relative, parsingName, filter)) {
-            shell::FreeIDList(relative);
             continue;
         }
         rows.push_back(std::make_unique<shell::PShellItem>());
         shell::PShellItem& row = *rows.back();
         row.Folder = &folder;
-        row.RelativeIDList = relative;
-        row.ParentIDList = const_cast<LPITEMIDLIST>(folderList);
+        row.RelativeIDList = std::move(owned);
+        row.ParentIDList = folderList;
         row.AbsoluteIDList = shell::ConcatIDLists(folderList, relative);
         platform::SHFILEINFOA info;
-        platform::SHGetFileInfoA(row.AbsoluteIDList, 0, info,
+        platform::SHGetFileInfoA(row.AbsoluteIDList.get(), 0, info,
                                  platform::SHGFI_SYSICONINDEX | platform::SHGFI_TYPENAME |
                                      platform::SHGFI_PIDL | static_cast<uint32_t>(smallIconFlag));
         row.TypeName = std::move(info.szTypeName);
@@ -97,14 +73,13 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
             ReadTypeByContent(row);
         }
     }
-    guard.release();
     return rows;
 }
 
 void ReadTypeName(shell::PShellItem& row, int smallIconFlag) {
     platform::SHFILEINFOA info;
     platform::SHGetFileInfoA(
-        row.AbsoluteIDList, 0, info,
+        row.AbsoluteIDList.get(), 0, info,
         platform::SHGFI_TYPENAME | platform::SHGFI_PIDL | static_cast<uint32_t>(smallIconFlag));
     row.TypeName = std::move(info.szTypeName);
 }
@@ -120,7 +95,7 @@ void ReadFileData(shell::PShellItem& row) {
     // Objects outside the file system have no file data: they keep the zero
     // record, which shows as 1KB, no attributes and no date.
     platform::WIN32_FIND_DATAA data;
-    if (!row.Folder || !platform::SHGetDataFromIDListA(*row.Folder, row.RelativeIDList,
+    if (!row.Folder || !platform::SHGetDataFromIDListA(*row.Folder, row.RelativeIDList.get(),
                                                        platform::SHGDFIL_FINDDATA, data)) {
         data = platform::WIN32_FIND_DATAA{};
     }
@@ -134,7 +109,7 @@ ListItem RowListItem(const shell::PShellItem& row, bool details) {
     item.caption = row.DisplayName;
     item.imageIndex = row.IconIndex;
     if (details) {
-        bool folder = shell::IsFolderItem(row.Folder, row.RelativeIDList);
+        bool folder = shell::IsFolderItem(row.Folder, row.RelativeIDList.get());
         item.columns = {folder ? std::string() : SizeText(row.SizeKB), row.TypeName,
                         row.ModifiedText, AttributeText(row.Attributes)};
     }

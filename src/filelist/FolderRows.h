@@ -17,7 +17,6 @@
 namespace filelist {
 
 using shell::LPCITEMIDLIST;
-using shell::LPITEMIDLIST;
 
 // The rows in display order; row i is list item i.
 using FolderItemList = std::vector<std::unique_ptr<shell::PShellItem>>;
@@ -36,7 +35,7 @@ public:
 inline constexpr uint32_t kListingContents =
     platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS | platform::SHCONTF_INCLUDEHIDDEN;
 
-// Frees every row's item-ID lists with the shell allocator and empties rows.
+// Empties rows; each row's item-ID lists go with it.
 void ClearFolderItems(FolderItemList& rows);
 
 // The objects of folder (absolute list folderList) that pass the filter, one

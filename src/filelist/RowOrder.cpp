@@ -22,7 +22,7 @@ struct SortKey {
 SortKey MakeSortKey(const shell::PShellItem& row, int column) {
     SortKey key;
     if (column == kNameColumn) {
-        key.name.emplace(row.RelativeIDList);
+        key.name.emplace(row.RelativeIDList.get());
     } else if (column == kTypeColumn) {
         key.upperType = platform::ToUtf8(platform::ToQString(row.TypeName).toUpper());
     } else if (column == kDateColumn) {
@@ -47,7 +47,7 @@ int CompareNames(const shell::PShellItem& a, const shell::PShellItem& b) {
     if (!a.Folder) {
         return 0;
     }
-    return OrderOfResult(a.Folder->CompareIDs(0, a.RelativeIDList, b.RelativeIDList));
+    return OrderOfResult(a.Folder->CompareIDs(0, a.RelativeIDList.get(), b.RelativeIDList.get()));
 }
 
 // The same from the rows' keys, without a collation per comparison.

@@ -93,7 +93,7 @@ int FileOperations::DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder
     }
     std::vector<platform::LPCITEMIDLIST> lists;
     for (int row : rows) {
-        lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList);
+        lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList.get());
     }
     shellMenu_ = platform::GetContextMenuOf(*folder, lists, state_.germanTexts() != 0);
     if (!shellMenu_) {
@@ -135,7 +135,7 @@ std::shared_ptr<platform::ContextMenu> FileOperations::selectionMenu() const {
     }
     std::vector<platform::LPCITEMIDLIST> lists;
     for (int row : rows) {
-        lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList);
+        lists.push_back(files_.rows()[static_cast<size_t>(row)]->RelativeIDList.get());
     }
     return platform::GetContextMenuOf(*files_.rows()[static_cast<size_t>(rows.front())]->Folder,
                                       lists, state_.germanTexts() != 0);

@@ -41,8 +41,10 @@ class FileOperations final : public QObject {
     Q_OBJECT
 
 public:
-    // window owns the menus and dialogs; the file list, the tree and the
-    // shared state are read, never changed behind their backs.
+    // window owns the menus and dialogs; the file list and the shared state
+    // are only read. The tree is changed in two ways: the node a menu is
+    // shown for is selected, and a node whose subfolders an operation changed
+    // reads them again (rereadNode).
     FileOperations(QWidget* window, QTreeWidget* tree, filelist::FileList& files,
                    foldertree::FolderTree& folders, const state::WindowState& state);
 

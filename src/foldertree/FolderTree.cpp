@@ -23,8 +23,8 @@ namespace foldertree {
 
 namespace {
 
+using platform::ItemIdListPtr;
 using platform::LPCITEMIDLIST;
-using platform::LPITEMIDLIST;
 using platform::UpdateLock;
 
 constexpr uint32_t kTreeEnumFlags =
@@ -46,16 +46,16 @@ int OpenFolderIconIndex(LPCITEMIDLIST absolute) {
 // never tree nodes) or its list cannot be made. item stays the caller's.
 TreeNode* MakeBranchNode(platform::Malloc& allocator, const platform::ShellFolder& folder,
                          LPCITEMIDLIST folderList, LPCITEMIDLIST item) {
-    LPITEMIDLIST absolute = shell::ConcatIDListsWith(&allocator, folderList, item);
+    ItemIdListPtr absolute = shell::ConcatIDListsWith(&allocator, folderList, item);
     if (!absolute) {
         return nullptr;
     }
     std::string name = shell::GetItemDisplayName(&folder, item, false);
     if (!shell::IsFolderItem(&folder, item)) {
-        allocator.Free(absolute);
         return nullptr;
     }
-    auto* node = new TreeNode(std::move(name), absolute, OpenFolderIconIndex(absolute));
+    const int iconIndex = OpenFolderIconIndex(absolute.get());
+    auto* node = new TreeNode(std::move(name), std::move(absolute), iconIndex);
     if (shell::HasSubFolders(&folder, item)) {
         node->addChild(TreeNode::MakePlaceholder());
     }
@@ -141,11 +141,10 @@ void FolderTree::AttachSystemImageLists() {
 }
 
 void FolderTree::FillTreeAtDesktop() {
-    LPITEMIDLIST desktop = platform::SHGetSpecialFolderLocation(platform::CSIDL_DESKTOP);
+    ItemIdListPtr desktop(platform::SHGetSpecialFolderLocation(platform::CSIDL_DESKTOP));
     if (desktopFolder_ && desktop) {
-        FillBranchEx(*desktopFolder_, desktop, nullptr);
+        FillBranchEx(*desktopFolder_, desktop.get(), nullptr);
     }
-    shell::FreeIDList(desktop);
 }
 
 void FolderTree::SelectFirstTreeNode() {
@@ -153,13 +152,13 @@ void FolderTree::SelectFirstTreeNode() {
 }
 
 void FolderTree::GetHDPidls() {
-    LPITEMIDLIST drives = platform::SHGetSpecialFolderLocation(platform::CSIDL_DRIVES);
+    ItemIdListPtr drives(platform::SHGetSpecialFolderLocation(platform::CSIDL_DRIVES));
     if (desktopFolder_ && drives) {
-        if (std::shared_ptr<platform::ShellFolder> folder = desktopFolder_->BindToObject(drives)) {
-            GetHDPidls(*folder, drives);
+        if (std::shared_ptr<platform::ShellFolder> folder =
+                desktopFolder_->BindToObject(drives.get())) {
+            GetHDPidls(*folder, drives.get());
         }
     }
-    shell::FreeIDList(drives);
 }
 
 void FolderTree::GetHDPidls(const platform::ShellFolder& drivesFolder, LPCITEMIDLIST drivesList) {
@@ -167,17 +166,15 @@ void FolderTree::GetHDPidls(const platform::ShellFolder& drivesFolder, LPCITEMID
     addressIcons_.clear();
     platform::Malloc* allocator = platform::SHGetMalloc();
     auto items = drivesFolder.EnumObjects(platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS);
-    while (LPITEMIDLIST item = items ? items->Next() : nullptr) {
-        if (LPITEMIDLIST joined = shell::ConcatIDListsWith(allocator, drivesList, item)) {
+    while (ItemIdListPtr item{items ? items->Next() : nullptr}) {
+        if (ItemIdListPtr joined = shell::ConcatIDListsWith(allocator, drivesList, item.get())) {
             platform::SHFILEINFOA info;
-            platform::SHGetFileInfoA(joined, 0, info,
+            platform::SHGetFileInfoA(joined.get(), 0, info,
                                      platform::SHGFI_DISPLAYNAME | platform::SHGFI_ICON |
                                          platform::SHGFI_PIDL | platform::SHGFI_SMALLICON);
             driveList_.push_back(info.szDisplayName);
             addressIcons_.push_back(IconOf(info.hIcon));
-            allocator->Free(joined);
         }
-        allocator->Free(item);
     }
     // The placeholder shows a plain folder until the first listing replaces it.
     lastAddressIndex_ = static_cast<int>(driveList_.size());
@@ -219,11 +216,10 @@ void FolderTree::FillBranchEx(const platform::ShellFolder& folder, LPCITEMIDLIST
     }
     UpdateLock lock(tree_);
     QList<QTreeWidgetItem*> nodes;
-    while (LPITEMIDLIST item = items->Next()) {
-        if (TreeNode* node = MakeBranchNode(*allocator, folder, list, item)) {
+    while (ItemIdListPtr item{items->Next()}) {
+        if (TreeNode* node = MakeBranchNode(*allocator, folder, list, item.get())) {
             nodes.append(node);
         }
-        allocator->Free(item);
     }
     QTreeWidgetItem* siblings = parent ? parent : tree_->invisibleRootItem();
     siblings->addChildren(nodes);
@@ -261,12 +257,6 @@ int FolderTree::compareNodes(const QTreeWidgetItem* node1, const QTreeWidgetItem
     return (order > 0) - (order < 0);
 }
 
-void FolderTree::freeNodeList(QTreeWidgetItem* node) {
-    if (TreeNode* treeNode = AsTreeNode(node)) {
-        shell::FreeIDList(treeNode->takeList());
-    }
-}
-
 void FolderTree::showPointerAt(const QPoint& position) {
     if (tree_->itemAt(position)) {
         tree_->viewport()->setCursor(Qt::PointingHandCursor);
@@ -289,7 +279,7 @@ void FolderTree::selectNode(QTreeWidgetItem* node) {
     }
 }
 
-LPITEMIDLIST FolderTree::selectedList() const {
+LPCITEMIDLIST FolderTree::selectedList() const {
     const TreeNode* node = AsTreeNode(selectedNode());
     return node ? node->list() : nullptr;
 }

@@ -67,8 +67,6 @@ public:
     // Siblings' order: as enumerated on the top level and under the first
     // top-level node, elsewhere by upper-cased text.
     static int compareNodes(const QTreeWidgetItem* node1, const QTreeWidgetItem* node2);
-    // Frees the node's item-ID list (nothing for a placeholder).
-    static void freeNodeList(QTreeWidgetItem* node);
     // The pointing hand over a node.
     void showPointerAt(const QPoint& position);
 
@@ -77,7 +75,7 @@ public:
     QTreeWidgetItem* selectedNode() const;
     void selectNode(QTreeWidgetItem* node);
     // The selected node's absolute list (null when none) and its picture.
-    platform::LPITEMIDLIST selectedList() const;
+    platform::LPCITEMIDLIST selectedList() const;
     QIcon selectedIcon() const;
     // The path of the selected node's folder; empty when none.
     std::string selectedFolderPath() const;

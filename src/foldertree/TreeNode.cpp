@@ -11,8 +11,11 @@
 
 namespace foldertree {
 
-TreeNode::TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex)
-    : QTreeWidgetItem(kType), name_(std::move(name)), list_(list), imageIndex_(imageIndex) {
+TreeNode::TreeNode(std::string name, platform::ItemIdListPtr list, int imageIndex)
+    : QTreeWidgetItem(kType),
+      name_(std::move(name)),
+      list_(std::move(list)),
+      imageIndex_(imageIndex) {
     QString text = platform::ToQString(name_);
     setText(0, text);
     sortKey_ = QLocale().toUpper(text).toUtf8();
@@ -23,14 +26,6 @@ TreeNode::TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex
 
 TreeNode* TreeNode::MakePlaceholder() {
     return new TreeNode({}, nullptr, -1);
-}
-
-TreeNode::~TreeNode() {
-    FolderTree::freeNodeList(this);
-}
-
-platform::LPITEMIDLIST TreeNode::takeList() {
-    return std::exchange(list_, nullptr);
 }
 
 bool TreeNode::operator<(const QTreeWidgetItem& other) const {
@@ -45,7 +40,7 @@ QVariant TreeNode::data(int column, int role) const {
     if (!desktop) {
         return text(0);
     }
-    return platform::ToQString(shell::GetItemDisplayName(desktop.get(), list_, true));
+    return platform::ToQString(shell::GetItemDisplayName(desktop.get(), list_.get(), true));
 }
 
 TreeNode* AsTreeNode(QTreeWidgetItem* item) {

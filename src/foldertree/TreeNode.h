@@ -1,7 +1,7 @@
 #pragma once
 
 // A node of the folder tree: the object's display name, its absolute item-ID
-// list (owned, freed when the node is deleted) and its image index in the
+// list (owned, freed with the node) and its image index in the
 // small system image list. A placeholder, the stand-in child of a folder not
 // yet expanded, has no list, the empty text and the image index -1.
 
@@ -17,15 +17,11 @@ class TreeNode final : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
 
-    // Takes ownership of list.
-    TreeNode(std::string name, platform::LPITEMIDLIST list, int imageIndex);
+    TreeNode(std::string name, platform::ItemIdListPtr list, int imageIndex);
     static TreeNode* MakePlaceholder();
-    ~TreeNode() override;
 
     const std::string& name() const { return name_; }
-    platform::LPITEMIDLIST list() const { return list_; }
-    // Gives up the list (for the deletion handler, which frees it).
-    platform::LPITEMIDLIST takeList();
+    platform::LPCITEMIDLIST list() const { return list_.get(); }
     int imageIndex() const { return imageIndex_; }
     bool isPlaceholder() const { return imageIndex_ == -1; }
 
@@ -39,7 +35,7 @@ public:
 
 private:
     std::string name_;
-    platform::LPITEMIDLIST list_;
+    platform::ItemIdListPtr list_;
     int imageIndex_;
     QByteArray sortKey_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <stdexcept>
 
 #include "base/ByteReader.h"
 #include "platform/shell/FileInfo.h"
@@ -23,7 +22,7 @@ std::span<const uint8_t> ItemBytes(LPCITEMIDLIST list) {
 
 // parent's items, then child's items, then the terminator, in a block from
 // allocator.
-LPITEMIDLIST Join(platform::Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDLIST child) {
+ItemIdListPtr Join(platform::Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDLIST child) {
     auto front = ItemBytes(parent);
     auto back = ItemBytes(child);
     size_t size = front.size() + back.size() + 2;
@@ -35,7 +34,8 @@ LPITEMIDLIST Join(platform::Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDLI
     std::fill(out.begin(), out.end(), uint8_t{0});
     std::copy(front.begin(), front.end(), out.begin());
     std::copy(back.begin(), back.end(), out.subspan(front.size()).begin());
-    return reinterpret_cast<LPITEMIDLIST>(block);
+    return ItemIdListPtr(reinterpret_cast<platform::ITEMIDLIST*>(block),
+                         platform::IdListFree{allocator});
 }
 
 bool HasAttribute(const platform::ShellFolder* folder, LPCITEMIDLIST relative, uint32_t attribute) {
@@ -49,13 +49,13 @@ bool HasAttribute(const platform::ShellFolder* folder, LPCITEMIDLIST relative, u
 
 }  // namespace
 
-LPITEMIDLIST GetNextItemID(LPCITEMIDLIST item) {
+LPCITEMIDLIST GetNextItemID(LPCITEMIDLIST item) {
     auto bytes = platform::IdListBytes(item);
     auto cb = pix::ByteReader(bytes).u16(0);
     if (!cb || *cb > bytes.size()) {
         return nullptr;
     }
-    return reinterpret_cast<LPITEMIDLIST>(const_cast<uint8_t*>(bytes.subspan(*cb).data()));
+    return reinterpret_cast<LPCITEMIDLIST>(bytes.subspan(*cb).data());
 }
 
 size_t GetIDListSize(LPCITEMIDLIST list) {
@@ -74,7 +74,7 @@ size_t GetIDListSize(LPCITEMIDLIST list) {
     return size + 2;
 }
 
-LPITEMIDLIST AllocIDList(size_t size) {
+ItemIdListPtr AllocIDList(size_t size) {
     platform::Malloc* allocator = platform::SHGetMalloc();
     if (!allocator) {
         return nullptr;
@@ -84,28 +84,18 @@ LPITEMIDLIST AllocIDList(size_t size) {
         return nullptr;
     }
     std::memset(block, 0, size);
-    return reinterpret_cast<LPITEMIDLIST>(block);
+    return ItemIdListPtr(reinterpret_cast<platform::ITEMIDLIST*>(block),
+                         platform::IdListFree{allocator});
 }
 
-LPITEMIDLIST ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child) {
+ItemIdListPtr ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child) {
     platform::Malloc* allocator = platform::SHGetMalloc();
     return allocator ? Join(allocator, parent, child) : nullptr;
 }
 
-LPITEMIDLIST ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
-                               LPCITEMIDLIST child) {
+ItemIdListPtr ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
+                                LPCITEMIDLIST child) {
     return allocator ? Join(allocator, parent, child) : nullptr;
-}
-
-void FreeIDList(LPITEMIDLIST list) {
-    if (!list) {
-        return;
-    }
-    platform::Malloc* allocator = platform::SHGetMalloc();
-    if (!allocator) {
-        throw std::runtime_error("The shell allocator is not available.");
-    }
-    allocator->Free(list);
 }
 
 std::string StrRetToText(LPCITEMIDLIST list, const platform::STRRET& name) {

@@ -13,17 +13,16 @@
 
 namespace shell {
 
+using platform::ItemIdListPtr;
 using platform::LPCITEMIDLIST;
-using platform::LPITEMIDLIST;
 
-// One row of the file list. The listing fills it; the row list owns the two
-// owned lists and frees them with the shell allocator. Destroying the record
-// releases its texts only.
+// One row of the file list. The listing fills it; the row owns its absolute
+// and relative lists, which go with it.
 struct PShellItem {
     platform::ShellFolder* Folder = nullptr;  // the listed folder; not owned
-    LPITEMIDLIST AbsoluteIDList = nullptr;    // ParentIDList + RelativeIDList; owned
-    LPITEMIDLIST RelativeIDList = nullptr;    // as the folder's enumerator gave it; owned
-    LPITEMIDLIST ParentIDList = nullptr;      // the listed folder's tree node list; not owned
+    ItemIdListPtr AbsoluteIDList;             // ParentIDList + RelativeIDList
+    ItemIdListPtr RelativeIDList;             // as the folder's enumerator gave it
+    LPCITEMIDLIST ParentIDList = nullptr;     // the listed folder's tree node list; not owned
     bool DetailsPending = true;
     std::string ParsingName;
     std::string DisplayName;
@@ -36,7 +35,7 @@ struct PShellItem {
 
 // The item after item: its address plus its byte count (the terminator gives
 // itself). Null when item is null or its count runs past the end of its block.
-LPITEMIDLIST GetNextItemID(LPCITEMIDLIST item);
+LPCITEMIDLIST GetNextItemID(LPCITEMIDLIST item);
 
 // 0 for null; otherwise 2 plus the byte counts of all items before the
 // terminator, the size of the whole list. A damaged item (a count below 2 or
@@ -44,20 +43,16 @@ LPITEMIDLIST GetNextItemID(LPCITEMIDLIST item);
 size_t GetIDListSize(LPCITEMIDLIST list);
 
 // A zero-filled block from the shell allocator, or null.
-LPITEMIDLIST AllocIDList(size_t size);
+ItemIdListPtr AllocIDList(size_t size);
 
 // A new list: the parent's items (null: none) followed by the whole child list.
 // Null when the allocation fails.
-LPITEMIDLIST ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child);
+ItemIdListPtr ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child);
 
-// The same join with an allocator the caller holds; a null list counts as
-// empty. Null when the allocation fails.
-LPITEMIDLIST ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
-                               LPCITEMIDLIST child);
-
-// Frees the list with the shell allocator (nothing for null). Throws
-// std::runtime_error when there is no allocator.
-void FreeIDList(LPITEMIDLIST list);
+// The same join with an allocator the caller holds, which also frees the
+// result; a null list counts as empty. Null when the allocation fails.
+ItemIdListPtr ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
+                                LPCITEMIDLIST child);
 
 // The text of a returned name: STRRET_WSTR converted to 8-bit text,
 // STRRET_OFFSET read from inside list (the list the name was asked for),

@@ -9,12 +9,8 @@ namespace filelisttest {
 
 BoundFolder::BoundFolder(const std::string& path) : pidl_(platform::ILCreateFromPathA(path)) {
     EXPECT_NE(pidl_, nullptr) << path;
-    folder_ = platform::SHGetDesktopFolder()->BindToObject(pidl_);
+    folder_ = platform::SHGetDesktopFolder()->BindToObject(pidl_.get());
     EXPECT_NE(folder_, nullptr) << path;
-}
-
-BoundFolder::~BoundFolder() {
-    shell::FreeIDList(pidl_);
 }
 
 Folder::Folder() : path_(dir_.path().toStdString()) {}

@@ -23,13 +23,12 @@ public:
     explicit BoundFolder(const std::string& path);
     BoundFolder(const BoundFolder&) = delete;
     BoundFolder& operator=(const BoundFolder&) = delete;
-    ~BoundFolder();
 
     platform::ShellFolder& folder() const { return *folder_; }
-    platform::LPCITEMIDLIST pidl() const { return pidl_; }
+    platform::LPCITEMIDLIST pidl() const { return pidl_.get(); }
 
 private:
-    platform::LPITEMIDLIST pidl_ = nullptr;
+    platform::ItemIdListPtr pidl_;
     std::shared_ptr<platform::ShellFolder> folder_;
 };
 

@@ -193,9 +193,9 @@ TEST(FolderListing, RowsHoldTheirListsNamesAndFileData) {
     EXPECT_FALSE(row.ModifiedText.empty());
     EXPECT_FALSE(row.TypeName.empty());
     std::string absolute;
-    ASSERT_TRUE(platform::SHGetPathFromIDListA(row.AbsoluteIDList, absolute));
+    ASSERT_TRUE(platform::SHGetPathFromIDListA(row.AbsoluteIDList.get(), absolute));
     EXPECT_EQ(absolute, path);
-    EXPECT_EQ(shell::GetItemDisplayName(&bound.folder(), row.RelativeIDList, true), path);
+    EXPECT_EQ(shell::GetItemDisplayName(&bound.folder(), row.RelativeIDList.get(), true), path);
 }
 
 TEST(FolderListing, EveryListIsFreedAlsoOfObjectsLeftOut) {

@@ -15,8 +15,10 @@
 
 #include "fileops/RenameRule.h"
 #include "platform/shell/DesktopApps.h"
+#include "platform/shell/FileCopy.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/ShellClipboard.h"
+#include "platform/shell/Trash.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 namespace {
 
+using platform::ItemIdListPtr;
 using platform::LPCITEMIDLIST;
 using platform::LPITEMIDLIST;
 using shell::ConcatIDLists;
 using shell::ConcatIDListsWith;
-using shell::FreeIDList;
 using shell::GetIDListSize;
 
 // An item of exactly size bytes: the count, then filler data.
@@ -36,21 +36,16 @@ std::vector<uint8_t> BytesOf(LPCITEMIDLIST list) {
 // Lists made in a test, freed at its end.
 class Lists {
 public:
-    ~Lists() {
-        for (LPITEMIDLIST list : lists_) {
-            FreeIDList(list);
-        }
-    }
     LPITEMIDLIST make(std::vector<std::vector<uint8_t>> items) {
-        return keep(platform::CreateIdList(items));
+        return keep(ItemIdListPtr(platform::CreateIdList(items)));
     }
-    LPITEMIDLIST keep(LPITEMIDLIST list) {
-        lists_.push_back(list);
-        return list;
+    LPITEMIDLIST keep(ItemIdListPtr list) {
+        lists_.push_back(std::move(list));
+        return lists_.back().get();
     }
 
 private:
-    std::vector<LPITEMIDLIST> lists_;
+    std::vector<ItemIdListPtr> lists_;
 };
 
 class IdListTest : public ::testing::Test {
@@ -75,8 +70,8 @@ TEST_F(IdListTest, ListSizes) {
 
 TEST_F(IdListTest, NextItemWalksByTheCountsAndStopsAtTheTerminator) {
     LPITEMIDLIST list = lists().make({RawItem(20), RawItem(14)});
-    LPITEMIDLIST second = shell::GetNextItemID(list);
-    LPITEMIDLIST terminator = shell::GetNextItemID(second);
+    LPCITEMIDLIST second = shell::GetNextItemID(list);
+    LPCITEMIDLIST terminator = shell::GetNextItemID(second);
     EXPECT_EQ(platform::IdListBytes(second).size(), 16u);
     EXPECT_EQ(platform::IdListBytes(terminator).size(), 2u);
     EXPECT_EQ(shell::GetNextItemID(terminator), terminator);
@@ -111,6 +106,18 @@ TEST_F(IdListTest, JoinWithAllocatorCountsNullListsAsEmpty) {
     EXPECT_EQ(ConcatIDListsWith(nullptr, child, child), nullptr);
 }
 
+// A list joined in an allocator the caller holds goes back to that allocator.
+TEST_F(IdListTest, JoinedListIsFreedByItsOwnAllocator) {
+    LPITEMIDLIST child = lists().make({RawItem(5)});
+    platform::Malloc own;
+    {
+        ItemIdListPtr joined = ConcatIDListsWith(&own, nullptr, child);
+        ASSERT_NE(joined, nullptr);
+        EXPECT_EQ(own.LiveBlocks(), 1u);
+    }
+    EXPECT_EQ(own.LiveBlocks(), 0u);
+}
+
 // A count that runs past the end of its block ends the list there: nothing is
 // read beyond the block and a join keeps the items before it.
 TEST_F(IdListTest, DamagedCountEndsTheWalkInsideTheBlock) {
@@ -141,7 +148,7 @@ TEST_F(IdListTest, FreeingTwiceOrAForeignPointerDoesNothing) {
     allocator->Free(block);
     int local = 0;
     allocator->Free(&local);
-    FreeIDList(nullptr);
+    platform::IdListFree{}(nullptr);
     EXPECT_EQ(allocator->LiveBlocks(), live);
 }
 

@@ -36,12 +36,9 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 
 // A list that frees itself.
 struct OwnedList {
-    LPITEMIDLIST list = nullptr;
+    platform::ItemIdListPtr list;
     explicit OwnedList(LPITEMIDLIST l) : list(l) {}
-    OwnedList(const OwnedList&) = delete;
-    OwnedList& operator=(const OwnedList&) = delete;
-    ~OwnedList() { shell::FreeIDList(list); }
-    operator LPITEMIDLIST() const { return list; }
+    operator LPITEMIDLIST() const { return list.get(); }
 };
 
 class NamespaceTest : public ::testing::Test {
@@ -57,11 +54,10 @@ protected:
     // The relative list of the object named name in folder (caller frees).
     LPITEMIDLIST ItemNamed(const ShellFolder& folder, const std::string& name) {
         auto items = folder.EnumObjects(kEverything);
-        while (LPITEMIDLIST item = items ? items->Next() : nullptr) {
-            if (shell::GetItemDisplayName(&folder, item, false) == name) {
-                return item;
+        while (platform::ItemIdListPtr item{items ? items->Next() : nullptr}) {
+            if (shell::GetItemDisplayName(&folder, item.get(), false) == name) {
+                return item.release();
             }
-            shell::FreeIDList(item);
         }
         ADD_FAILURE() << "no object named " << name;
         return nullptr;
@@ -234,7 +230,7 @@ TEST_F(NamespaceTest, CompareIdsPutsFoldersFirstThenNaturalOrderWithoutCase) {
     std::vector<std::string> names;
     for (LPITEMIDLIST list : lists) {
         names.push_back(shell::GetItemDisplayName(folder.get(), list, false));
-        shell::FreeIDList(list);
+        SHGetMalloc()->Free(list);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"abc", "ABD", "b", "file2", "file10", "a.txt",
                                                "z9.txt", "Z10.txt"}));

@@ -75,9 +75,8 @@ std::vector<std::string> EnumeratedNames(const platform::ShellFolder& folder, ui
     if (!items) {
         return names;
     }
-    while (platform::LPITEMIDLIST item = items->Next()) {
-        names.push_back(shell::GetItemDisplayName(&folder, item, forParsing));
-        shell::FreeIDList(item);
+    while (platform::ItemIdListPtr item{items->Next()}) {
+        names.push_back(shell::GetItemDisplayName(&folder, item.get(), forParsing));
     }
     return names;
 }

@@ -38,7 +38,6 @@ public:
 
     // Selecting a root closes the open key. HKEY_CURRENT_USER at the start.
     void SetRootKey(RootKey root);
-    RootKey GetRootKey() const { return root_; }
 
     // Opens the key; with canCreate a missing key is created (with its parents)
     // and saved. False when it does not exist and may not or cannot be created.

@@ -1,76 +1,46 @@
 #include "platform/shell/FileOperations.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <memory>
-#include <string_view>
-#include <system_error>
+#include <functional>
 
 #include "base/ErrorText.h"
 #include "platform/paths/Paths.h"
+#include "platform/shell/FileOperationsShared.h"
 #include "platform/shell/ShellLanguage.h"
 
 namespace platform {
 
-namespace fs = std::filesystem;
+namespace fileops {
 
-namespace {
-
-void SetError(std::string* error, const std::string& text) {
-    if (error != nullptr) {
-        *error = text;
-    }
+std::string ErrnoReason(const std::string& what, int code) {
+    return what + ": " + pix::ErrnoText(code, ShellGermanTexts());
 }
 
-// The object and the reason, in the shell's language.
+std::string Reason(const std::string& what, std::string_view german, std::string_view english) {
+    return what + ": " + std::string(ShellText(german, english));
+}
+
 void SetErrno(std::string* error, const std::string& what, int code) {
-    SetError(error, what + ": " + pix::ErrnoText(code, ShellGermanTexts()));
+    if (error != nullptr) {
+        *error = ErrnoReason(what, code);
+    }
 }
 
 void SetReason(std::string* error, const std::string& what, std::string_view german,
                std::string_view english) {
-    SetError(error, what + ": " + std::string(ShellText(german, english)));
+    if (error != nullptr) {
+        *error = Reason(what, german, english);
+    }
 }
 
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Path of the trash info: each byte outside the unreserved set and "/" is
-// written as %XX, since file managers read that line as a URL-escaped path.
-std::string EscapePath(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string LocalTimeNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -88,7 +58,6 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-// A rename that never replaces an existing object.
 int RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
@@ -110,434 +79,40 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-MountPointFunction& MountPointHook() {
-    static MountPointFunction hook;
-    return hook;
+}  // namespace fileops
+
+using namespace fileops;
+
+namespace {
+
+// Makes an object under the free name FreeName gives for wanted, choosing
+// again when another process takes that name between the choice and the
+// making. make makes the object at the path it is given and answers 0 or the
+// error number. Done with the path made; else the reason, naming failedObject
+// (the name tried when that is empty).
+FileResult MakeUnderFreeName(const std::string& wanted, bool isFolder,
+                             const std::string& failedObject,
+                             const std::function<int(const std::string& path)>& make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = FreeName(wanted, isFolder);
+        const int code = make(path);
+        if (code == 0) {
+            return FileResult::done(std::move(path));
+        }
+        if (code != EEXIST) {
+            return FileResult::failed(
+                ErrnoReason(failedObject.empty() ? path : failedObject, code));
+        }
+    }
+    return FileResult::failed(Reason(wanted, "Kein freier Name", "no free name"));
 }
 
-// Objects are moved by a rename only within one file system.
-bool OnOneFileSystem(const std::string& a, const std::string& b) {
-    return MountPointOf(a) == MountPointOf(b);
-}
-
-// True when both paths name one folder (through links or other spellings).
-bool SameFolder(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// True when folder is the folder source or lies below it, links followed on
-// both sides: a folder copied there would hold its own copy.
-bool IsAtOrBelow(const std::string& folder, const std::string& source) {
-    std::error_code failed;
-    const fs::path inside = fs::canonical(folder, failed);
-    const fs::path outer = failed ? fs::path() : fs::canonical(source, failed);
-    if (failed) {
-        return (folder + "/").rfind(source + "/", 0) == 0;
-    }
-    return (inside.string() + "/").rfind(outer.string() + "/", 0) == 0;
-}
-
-// A hidden name in folder for a copy that becomes name once whole.
-std::string WorkingName(const std::string& folder, const std::string& name) {
-    return FreeName(folder + "/." + name + ".pixmarrow-part", true);
-}
-
-// Copies files, links and folders with their contents, counting objects and
-// bytes and asking the progress between them.
-class Transfer {
-public:
-    explicit Transfer(OperationProgress* progress) : progress_(progress) {}
-
-    bool cancelled() const { return cancelled_; }
-
-    // Adds the objects and bytes below path (path included) to the totals.
-    bool Count(const std::string& path) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            return !cancelled_;
-        }
-        state_.objectsTotal += 1;
-        if (S_ISREG(info.st_mode)) {
-            state_.bytesTotal += static_cast<uint64_t>(info.st_size);
-        }
-        if ((state_.objectsTotal & 255) == 0 && !Tick(path)) {
-            return false;
-        }
-        std::vector<std::string> names;
-        if (S_ISDIR(info.st_mode) && Entries(path, &names)) {
-            for (const std::string& name : names) {
-                if (!Count(path + "/" + name)) {
-                    return false;
-                }
-            }
-        }
-        return !cancelled_;
-    }
-
-    // Tells the progress what is being worked on; false once it said stop.
-    bool Tick(const std::string& current) {
-        if (cancelled_) {
-            return false;
-        }
-        if (progress_ != nullptr) {
-            state_.current = current;
-            cancelled_ = !progress_->Step(state_);
-        }
-        return !cancelled_;
-    }
-
-    // Copies from to to, which must not exist. On failure or cancel, to may
-    // hold part of the copy: the caller removes it.
-    bool Copy(const std::string& from, const std::string& to, std::string* error) {
-        if (!Tick(from)) {
-            return false;
-        }
-        struct stat info {};
-        if (::lstat(from.c_str(), &info) != 0) {
-            SetErrno(error, from, errno);
-            return false;
-        }
-        bool done = false;
-        if (S_ISDIR(info.st_mode)) {
-            done = CopyFolder(from, to, info, error);
-        } else if (S_ISREG(info.st_mode)) {
-            done = CopyFile(from, to, info, error);
-        } else if (S_ISLNK(info.st_mode)) {
-            done = CopyLink(from, to, error);
-        } else if (S_ISFIFO(info.st_mode)) {
-            done = ::mkfifo(to.c_str(), info.st_mode & 07777) == 0;
-            if (!done) {
-                SetErrno(error, to, errno);
-            }
-        } else {
-            SetReason(error, from, "Diese Art Objekt kann nicht kopiert werden",
-                      "this kind of object cannot be copied");
-        }
-        state_.objectsDone += done ? 1 : 0;
-        return done && !cancelled_;
-    }
-
-private:
-    // The names in folder; false when it cannot be read.
-    static bool Entries(const std::string& folder, std::vector<std::string>* names) {
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-        if (!dir) {
-            return false;
-        }
-        while (const dirent* entry = ::readdir(dir.get())) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names->push_back(std::move(name));
-            }
-        }
-        return true;
-    }
-
-    static void KeepTimes(const std::string& path, const struct stat& info) {
-        const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    }
-
-    bool CopyFolder(const std::string& from, const std::string& to, const struct stat& info,
-                    std::string* error) {
-        if (::mkdir(to.c_str(), 0700) != 0) {
-            SetErrno(error, to, errno);
-            return false;
-        }
-        std::vector<std::string> names;
-        if (!Entries(from, &names)) {
-            SetErrno(error, from, errno);
-            return false;
-        }
-        for (const std::string& name : names) {
-            if (!Copy(from + "/" + name, to + "/" + name, error)) {
-                return false;
-            }
-        }
-        ::chmod(to.c_str(), info.st_mode & 07777);
-        KeepTimes(to, info);
-        return true;
-    }
-
-    bool CopyFile(const std::string& from, const std::string& to, const struct stat& info,
-                  std::string* error) {
-        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            SetErrno(error, from, errno);
-            return false;
-        }
-        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            SetErrno(error, to, errno);
-            ::close(in);
-            return false;
-        }
-        buffer_.resize(kPiece);
-        bool done = true;
-        for (;;) {
-            ssize_t n = ::read(in, buffer_.data(), buffer_.size());
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                SetErrno(error, from, errno);
-                done = false;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            if (!WriteAll(out, std::string_view(buffer_.data(), static_cast<size_t>(n)))) {
-                SetErrno(error, to, errno);
-                done = false;
-                break;
-            }
-            state_.bytesDone += static_cast<uint64_t>(n);
-            if (static_cast<size_t>(n) == kPiece && !Tick(from)) {
-                done = false;
-                break;
-            }
-        }
-        ::fchmod(out, info.st_mode & 07777);
-        if (::close(out) != 0 && done) {
-            SetErrno(error, to, errno);
-            done = false;
-        }
-        ::close(in);
-        if (done) {
-            KeepTimes(to, info);
-        }
-        return done;
-    }
-
-    static bool CopyLink(const std::string& from, const std::string& to, std::string* error) {
-        std::error_code failed;
-        fs::path target = fs::read_symlink(from, failed);
-        if (failed || ::symlink(target.c_str(), to.c_str()) != 0) {
-            SetErrno(error, from, failed ? failed.value() : errno);
-            return false;
-        }
-        return true;
-    }
-
-    static constexpr size_t kPiece = 1 << 20;
-
-    OperationProgress* progress_;
-    ProgressState state_;
-    bool cancelled_ = false;
-    std::vector<char> buffer_;  // one copy buffer for all the files
-};
-
-// Removes a copy that is not to be kept; its folders may have been given the
-// source's read-only modes already, which would keep their contents.
-void RemoveCopy(const std::string& path) {
-    std::error_code ignored;
-    if (fs::is_directory(fs::symlink_status(path, ignored))) {
-        ::chmod(path.c_str(), 0700);
-        for (fs::recursive_directory_iterator it(path, ignored), end; !ignored && it != end;
-             it.increment(ignored)) {
-            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-                ::chmod(it->path().c_str(), 0700);
-            }
-        }
-    }
-    fs::remove_all(path, ignored);
-}
-
-// Copies from to target (which is free) through the working name; true when
-// target holds the whole copy. Nothing is left behind otherwise.
-bool CopyToFreeTarget(Transfer& transfer, const std::string& from, const std::string& target,
-                      const std::string& working, std::string* error) {
-    if (!transfer.Copy(from, working, error)) {
-        RemoveCopy(working);
-        return false;
-    }
-    int code = RenameNoReplace(working, target);
-    if (code != 0) {
-        RemoveCopy(working);
-        SetErrno(error, target, code);
-        return false;
-    }
-    return true;
-}
-
-// Makes folder with mode 0700 unless it is there; true when it is then a
-// folder of the user and no link.
-bool UsableTrashFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::getuid();
-}
-
-// The folder path is in, with its links resolved, and path's own name.
-std::string ResolvedParent(const std::string& path) {
-    const std::string parent = ParentFolderOf(path);
-    char* resolved = ::realpath(parent.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return path;
-    }
-    std::string folder = resolved;
-    std::free(resolved);
-    return (folder == "/" ? std::string() : folder) + "/" + std::string(FileNameOf(path));
+// 0 when the call succeeded, else its error number.
+int ErrnoOf(int result) {
+    return result == 0 ? 0 : errno;
 }
 
 }  // namespace
-
-std::string MountPointOf(const std::string& path) {
-    if (MountPointHook()) {
-        return MountPointHook()(path);
-    }
-    std::string current = WithoutTrailingSlashes(path.empty() ? std::string("/") : path);
-    struct stat info {};
-    while (::stat(current.c_str(), &info) != 0 && current != "/") {
-        current = ParentFolderOf(current);
-    }
-    if (char* resolved = ::realpath(current.c_str(), nullptr)) {
-        current = resolved;
-        std::free(resolved);
-    }
-    while (current != "/") {
-        const std::string parent = ParentFolderOf(current);
-        struct stat above {};
-        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != info.st_dev) {
-            break;
-        }
-        current = parent;
-    }
-    return current;
-}
-
-void SetMountPointFunction(MountPointFunction function) {
-    MountPointHook() = std::move(function);
-}
-
-std::string HomeTrashFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-        return std::string(data) + "/Trash";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share/Trash";
-}
-
-TrashChoice ChooseTrash(const std::string& path) {
-    const std::string home = HomeTrashFolder();
-    const std::string top = MountPointOf(ParentFolderOf(path));
-    if (top == MountPointOf(home)) {
-        return {home, std::string(), false};
-    }
-    const std::string uid = std::to_string(::getuid());
-    const std::string base = top == "/" ? std::string() : top;
-    // A trash the administrator made for all users: a sticky folder, no link.
-    struct stat shared {};
-    if (::lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-        (shared.st_mode & S_ISVTX) != 0 && UsableTrashFolder(base + "/.Trash/" + uid)) {
-        return {base + "/.Trash/" + uid, top, false};
-    }
-    if (UsableTrashFolder(base + "/.Trash-" + uid)) {
-        return {base + "/.Trash-" + uid, top, false};
-    }
-    return {home, std::string(), true};
-}
-
-static bool MoveToTrashReporting(const std::string& given, std::string* error,
-                                 OperationProgress* progress) {
-    const std::string original = WithoutTrailingSlashes(given);
-    if (original.empty() || original[0] != '/' || original == "/" || !Exists(original)) {
-        SetErrno(error, given, ENOENT);
-        return false;
-    }
-    const std::string path = ResolvedParent(original);
-    // A mounted file system is no object to move: its copy would be made and
-    // its contents removed.
-    if (MountPointOf(path) == path) {
-        SetReason(error, path, "Dort ist ein Dateisystem eingehängt",
-                  "a file system is mounted there");
-        return false;
-    }
-    const TrashChoice choice = ChooseTrash(path);
-    const std::string& trash = choice.folder;
-    std::error_code ignored;
-    if (choice.topdir.empty()) {
-        fs::create_directories(trash, ignored);
-        ::chmod(trash.c_str(), 0700);
-    }
-    ::mkdir((trash + "/files").c_str(), 0700);
-    ::mkdir((trash + "/info").c_str(), 0700);
-
-    // The info file is made first and exclusively: it reserves the name.
-    const std::string name(FileNameOf(path));
-    std::string chosen;
-    std::string infoPath;
-    int fd = -1;
-    for (int number = 1; number < 10000 && fd < 0; ++number) {
-        chosen = number == 1 ? name : name + "." + std::to_string(number);
-        infoPath = trash + "/info/" + chosen + ".trashinfo";
-        if (Exists(trash + "/files/" + chosen)) {
-            continue;
-        }
-        fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) {
-            SetErrno(error, infoPath, errno);
-            return false;
-        }
-    }
-    if (fd < 0) {
-        SetReason(error, path, "Kein freier Name im Papierkorb", "no free name in the trash");
-        return false;
-    }
-    // The home trash keeps absolute paths, a trash of a file system the path
-    // below the folder it is mounted on.
-    const std::string recorded =
-        choice.topdir.empty() ? path
-                              : path.substr(choice.topdir == "/" ? 1 : choice.topdir.size() + 1);
-    const std::string info =
-        "[Trash Info]\nPath=" + EscapePath(recorded) + "\nDeletionDate=" + LocalTimeNow() + "\n";
-    bool written = WriteAll(fd, info);
-    written = ::fsync(fd) == 0 && written;
-    ::close(fd);
-    if (!written) {
-        SetReason(error, infoPath, "Konnte nicht geschrieben werden", "could not be written");
-        ::unlink(infoPath.c_str());
-        return false;
-    }
-    const std::string target = trash + "/files/" + chosen;
-    int code = choice.copies ? EXDEV : RenameNoReplace(path, target);
-    if (code == EXDEV) {
-        // Another file system: a whole copy first, then the original goes.
-        Transfer transfer(progress);
-        if (!transfer.Count(path) ||
-            !CopyToFreeTarget(transfer, path, target, WorkingName(trash, chosen), error)) {
-            ::unlink(infoPath.c_str());
-            if (transfer.cancelled()) {
-                SetReason(error, path, "Abgebrochen", "cancelled");
-            }
-            return false;
-        }
-        fs::remove_all(path, ignored);
-        if (ignored) {
-            SetReason(error, path,
-                      "Im Papierkorb, aber nicht alles konnte entfernt werden: " +
-                          pix::ErrnoText(ignored.value(), true),
-                      "in the trash, but not all of it could be removed: " +
-                          pix::ErrnoText(ignored.value(), false));
-            return false;
-        }
-        return true;
-    }
-    if (code != 0) {
-        ::unlink(infoPath.c_str());
-        SetErrno(error, path, code);
-        return false;
-    }
-    return true;
-}
 
 std::string FreeName(const std::string& path, bool isFolder) {
     if (!Exists(path)) {
@@ -559,218 +134,36 @@ std::string FreeName(const std::string& path, bool isFolder) {
     }
 }
 
-static bool RenameOnCollisionReporting(const std::string& from, const std::string& to,
-                                       std::string* finalPath, std::string* error) {
+FileResult RenameOnCollision(const std::string& from, const std::string& to) {
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0) {
-        SetErrno(error, from, errno);
-        return false;
+        return FileResult::failed(ErrnoReason(from, errno));
     }
     if (from == to) {
-        if (finalPath != nullptr) {
-            *finalPath = to;
-        }
-        return true;
+        return FileResult::done(to);
     }
-    const bool isFolder = S_ISDIR(info.st_mode);
-    // A name taken between the choice and the rename is chosen again.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string target = FreeName(to, isFolder);
-        int code = RenameNoReplace(from, target);
-        if (code == 0) {
-            if (finalPath != nullptr) {
-                *finalPath = target;
-            }
-            return true;
-        }
-        if (code != EEXIST) {
-            SetErrno(error, from, code);
-            return false;
-        }
-    }
-    SetReason(error, to, "Kein freier Name", "no free name");
-    return false;
+    return MakeUnderFreeName(to, S_ISDIR(info.st_mode), from, [&from](const std::string& target) {
+        return RenameNoReplace(from, target);
+    });
 }
 
-static bool MakeNewFolderReporting(const std::string& folder, const std::string& name,
-                                   std::string* made, std::string* error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string target = FreeName(folder + "/" + name, true);
-        if (::mkdir(target.c_str(), 0777) == 0) {
-            if (made != nullptr) {
-                *made = target;
-            }
-            return true;
-        }
-        if (errno != EEXIST) {
-            SetErrno(error, target, errno);
-            return false;
-        }
-    }
-    SetReason(error, folder, "Kein freier Name", "no free name");
-    return false;
+FileResult MakeNewFolder(const std::string& folder, const std::string& name) {
+    return MakeUnderFreeName(folder + "/" + name, true, {}, [](const std::string& target) {
+        return ErrnoOf(::mkdir(target.c_str(), 0777));
+    });
 }
 
-static bool MakeLinkReporting(const std::string& target, const std::string& linkName,
-                              std::string* made, std::string* error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string link = FreeName(FolderPartOf(target) + linkName, false);
-        if (::symlink(target.c_str(), link.c_str()) == 0) {
-            if (made != nullptr) {
-                *made = link;
-            }
-            return true;
-        }
-        if (errno != EEXIST) {
-            SetErrno(error, link, errno);
-            return false;
-        }
-    }
-    SetReason(error, target, "Kein freier Name", "no free name");
-    return false;
-}
-
-static bool CopyIntoReporting(const std::vector<std::string>& sources, const std::string& folder,
-                              bool move, std::string* error, OperationProgress* progress) {
-    bool all = true;
-    // Moves within one file system are renames; the rest are copied after
-    // all of it has been counted.
-    std::vector<std::string> copies;
-    for (const std::string& source : sources) {
-        struct stat info {};
-        if (::lstat(source.c_str(), &info) != 0) {
-            SetErrno(error, source, errno);
-            all = false;
-            continue;
-        }
-        // Moving an object into the folder it is in leaves it as it is, as
-        // file managers do, instead of renaming it to a free name.
-        if (move && SameFolder(ParentFolderOf(source), folder)) {
-            continue;
-        }
-        const bool isFolder = S_ISDIR(info.st_mode);
-        std::string target = FreeName(folder + "/" + std::string(FileNameOf(source)), isFolder);
-        // A folder is not copied into itself or below itself.
-        if (isFolder && IsAtOrBelow(folder, source)) {
-            SetReason(error, source, "Kann nicht in sich selbst kopiert werden",
-                      "cannot be copied into itself");
-            all = false;
-            continue;
-        }
-        if (move && MountPointOf(source) == source) {
-            SetReason(error, source, "Dort ist ein Dateisystem eingehängt",
-                      "a file system is mounted there");
-            all = false;
-            continue;
-        }
-        if (move && OnOneFileSystem(ParentFolderOf(source), folder)) {
-            int code = RenameNoReplace(source, target);
-            if (code == 0) {
-                continue;
-            }
-            if (code != EXDEV) {
-                SetErrno(error, source, code);
-                all = false;
-                continue;
-            }
-        }
-        copies.push_back(source);
-    }
-    Transfer transfer(progress);
-    for (const std::string& source : copies) {
-        if (!transfer.Count(source)) {
-            return false;
-        }
-    }
-    for (const std::string& source : copies) {
-        std::error_code failed;
-        const bool isFolder = fs::is_directory(fs::symlink_status(source, failed));
-        const std::string name(FileNameOf(source));
-        if (!CopyToFreeTarget(transfer, source, FreeName(folder + "/" + name, isFolder),
-                              WorkingName(folder, name), error)) {
-            all = false;
-            if (transfer.cancelled()) {
-                return false;
-            }
-            continue;
-        }
-        if (move) {
-            fs::remove_all(source, failed);
-            if (failed) {
-                SetReason(error, source,
-                          "Kopiert, aber nicht alles konnte entfernt werden: " +
-                              pix::ErrnoText(failed.value(), true),
-                          "copied, but not all of it could be removed: " +
-                              pix::ErrnoText(failed.value(), false));
-                all = false;
-            }
-        }
-    }
-    return all;
-}
-
-size_t CountObjects(const std::string& path, size_t limit) {
-    size_t count = 1;
-    std::error_code failed;
-    if (!fs::is_directory(fs::symlink_status(path, failed))) {
-        return count;
-    }
-    for (fs::recursive_directory_iterator
-             it(path, fs::directory_options::skip_permission_denied, failed),
-         end;
-         it != end && count < limit; it.increment(failed)) {
-        if (failed) {
-            break;
-        }
-        ++count;
-    }
-    return count;
+FileResult MakeLink(const std::string& target, const std::string& linkName) {
+    return MakeUnderFreeName(FolderPartOf(target) + linkName, false, {},
+                             [&target](const std::string& link) {
+                                 return ErrnoOf(::symlink(target.c_str(), link.c_str()));
+                             });
 }
 
 FileResult FileResult::failed(std::string reason) {
     return {
         {},
         reason.empty() ? std::string(ShellText("fehlgeschlagen", "failed")) : std::move(reason)};
-}
-
-namespace {
-
-// The outcome of an operation that reported through its out-parameters.
-FileResult ResultOf(bool done, std::string path, std::string error) {
-    return done ? FileResult::done(std::move(path)) : FileResult::failed(std::move(error));
-}
-
-}  // namespace
-
-FileResult MoveToTrash(const std::string& path, OperationProgress* progress) {
-    std::string error;
-    const bool done = MoveToTrashReporting(path, &error, progress);
-    return ResultOf(done, {}, std::move(error));
-}
-
-FileResult RenameOnCollision(const std::string& from, const std::string& to) {
-    std::string finalPath, error;
-    const bool done = RenameOnCollisionReporting(from, to, &finalPath, &error);
-    return ResultOf(done, std::move(finalPath), std::move(error));
-}
-
-FileResult MakeNewFolder(const std::string& folder, const std::string& name) {
-    std::string made, error;
-    const bool done = MakeNewFolderReporting(folder, name, &made, &error);
-    return ResultOf(done, std::move(made), std::move(error));
-}
-
-FileResult MakeLink(const std::string& target, const std::string& linkName) {
-    std::string made, error;
-    const bool done = MakeLinkReporting(target, linkName, &made, &error);
-    return ResultOf(done, std::move(made), std::move(error));
-}
-
-FileResult CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
-                    OperationProgress* progress) {
-    std::string error;
-    const bool done = CopyIntoReporting(sources, folder, move, &error, progress);
-    return ResultOf(done, {}, std::move(error));
 }
 
 }  // namespace platform

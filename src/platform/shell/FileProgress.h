@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/shell/FileOperations.h"
+#include "platform/shell/FileCopy.h"
 
 class QProgressDialog;
 

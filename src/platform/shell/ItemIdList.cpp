@@ -66,6 +66,10 @@ Malloc* SHGetMalloc() {
     return &allocator;
 }
 
+void IdListFree::operator()(ITEMIDLIST* list) const {
+    (allocator ? allocator : SHGetMalloc())->Free(list);
+}
+
 std::span<const uint8_t> IdListBytes(LPCITEMIDLIST list) {
     return SHGetMalloc()->BytesFrom(list);
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -60,6 +61,18 @@ private:
 
 // SHGetMalloc: the process's shell allocator.
 Malloc* SHGetMalloc();
+
+// Frees a list with the allocator that gave it out (the shell allocator when
+// none is named).
+struct IdListFree {
+    Malloc* allocator = nullptr;
+    void operator()(ITEMIDLIST* list) const;
+};
+
+// An item-ID list its holder owns: freed when the holder goes, so that no path
+// out of a function (an exception included) loses it. Code outside the
+// platform layer holds every list it owns this way.
+using ItemIdListPtr = std::unique_ptr<ITEMIDLIST, IdListFree>;
 
 // The bytes of the list or item at p up to the end of its block (empty for
 // null or a pointer outside the allocator's blocks).
