@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         collection.GetAllIcons(path);
         for (int row = 0; row < collection.IconCount && row < 64; ++row) {
             (void)collection.ImageList5.icon(row);
+            (void)icons::CursorImageOf(collection.FoundIcons[static_cast<size_t>(row)]);
         }
         for (const icons::SourceGroup& group : icons::GroupsOfFile(path)) {
             (void)group.file.bytes();
         }
-        (void)icons::ReadCursorImage(path, 0);
     }
     return 0;
 }

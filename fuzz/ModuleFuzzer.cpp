@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 0; row < collection.IconCount && row < 64; ++row) {
         (void)collection.ImageList5.icon(row);
         (void)collection.IconList16.icon(row);
+        (void)icons::CursorImageOf(collection.FoundIcons[static_cast<size_t>(row)]);
     }
     (void)icons::IconCollection::TestIcons(path);
     if (!collection.FoundIcons.empty()) {
@@ -39,6 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < groups.size() && i < 16; ++i) {
         (void)groups[i].file.bytes();
     }
-    (void)icons::ReadCursorImage(path, 1);
     return 0;
 }

@@ -84,6 +84,8 @@ void TForm1::ConnectIconPaneHandlers() {
                     ReportFilesBeyondLimits(beyondLimits);
                 }
             });
+    // Why the selected files gave no icon, in the last status panel.
+    connect(Pane, &iconpane::IconPane::noIconsReason, StatusPanels[3], &QLabel::setText);
 
     iconexport::SavingContext saving;
     saving.window = this;

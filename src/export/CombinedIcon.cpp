@@ -14,8 +14,8 @@ namespace {
 
 constexpr size_t kMaxImages = 0xFFFF;
 
-// What each image is written from; a cursor image's block and hot spot are
-// read again from its file, where its hot spot is stored.
+// What each image is written from: the block the record holds, and a cursor
+// image's hot spot as read with it.
 struct Part {
     std::span<const uint8_t> block;
     std::optional<icons::CursorImage> cursor;
@@ -24,7 +24,7 @@ struct Part {
 std::optional<Part> PartOf(const icons::TFoundFile& record) {
     Part part;
     if (icons::IsCursorRow(record)) {
-        part.cursor = icons::ReadCursorImage(record.Path(), record.Number);
+        part.cursor = icons::CursorImageOf(record);
         if (!part.cursor) {
             return std::nullopt;
         }

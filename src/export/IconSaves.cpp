@@ -41,6 +41,14 @@ RowsSaveResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
     return outcome;
 }
 
+// One row saved to target: what save wrote, or ImageUnreadable when it wrote
+// nothing (the row has no image, or its file shrank while it was read).
+pix::WriteResult SaveSingleRow(const icons::TFoundFile& row, const std::string& target,
+                               const std::function<std::optional<pix::WriteResult>()>& save) {
+    std::optional<pix::WriteResult> result = SaveIfIntact(row, save).result;
+    return result ? std::move(*result) : ImageUnreadable(target);
+}
+
 }  // namespace
 
 RowsSaveResult SaveRowsAsIconFiles(const std::vector<icons::TFoundFile>& rows,
@@ -92,43 +100,32 @@ RowsSaveResult SaveRowsAsPng(const std::vector<icons::TFoundFile>& rows,
         });
 }
 
-std::optional<pix::WriteResult> SaveRowAsIconFileAt(const icons::TFoundFile& row,
-                                                    const std::string& path,
-                                                    const gfx::ImageListBase& iconList32) {
+pix::WriteResult SaveRowAsIconFileAt(const icons::TFoundFile& row, const std::string& path,
+                                     const gfx::ImageListBase& iconList32) {
     const std::string target = icons::IsCursorRow(row) ? CursorTarget(path) : path;
-    return SaveIfIntact(row,
-                        [&] {
-                            return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
-                                                     IconSourceFallback::Nothing);
-                        })
-        .result;
+    return SaveSingleRow(row, target, [&] {
+        return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
+                                 IconSourceFallback::Nothing);
+    });
 }
 
-std::optional<pix::WriteResult> SaveRowAsPictureAt(const icons::TFoundFile& row,
-                                                   const std::string& path,
-                                                   const gfx::ImageListBase& iconList32,
-                                                   gfx::ColorRef background, PictureFormat format) {
-    return SaveIfIntact(row,
-                        [&]() -> std::optional<pix::WriteResult> {
-                            auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index),
-                                                    RowIconUse::SingleSave);
-                            if (!icon) {
-                                return std::nullopt;
-                            }
-                            return SaveIconAsPicture(*icon, background, format, path);
-                        })
-        .result;
+pix::WriteResult SaveRowAsPictureAt(const icons::TFoundFile& row, const std::string& path,
+                                    const gfx::ImageListBase& iconList32, gfx::ColorRef background,
+                                    PictureFormat format) {
+    return SaveSingleRow(row, path, [&]() -> std::optional<pix::WriteResult> {
+        auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave);
+        if (!icon) {
+            return std::nullopt;
+        }
+        return SaveIconAsPicture(*icon, background, format, path);
+    });
 }
 
-std::optional<pix::WriteResult> SaveRowAsPngAt(const icons::TFoundFile& row,
-                                               const std::string& path,
-                                               const gfx::ImageListBase& iconList32) {
-    return SaveIfIntact(row,
-                        [&] {
-                            return SaveRowAsPng(row, ListIcon(iconList32, row.Index),
-                                                RowIconUse::SingleSave, path);
-                        })
-        .result;
+pix::WriteResult SaveRowAsPngAt(const icons::TFoundFile& row, const std::string& path,
+                                const gfx::ImageListBase& iconList32) {
+    return SaveSingleRow(row, path, [&] {
+        return SaveRowAsPng(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave, path);
+    });
 }
 
 }  // namespace iconexport

@@ -34,7 +34,7 @@ struct RowsSaveResult : pix::WriteResult {
 
 // Writes rows[k] to destFolder + names[k] + ".ico" (".cur" for a cursor), in
 // order; a row whose own image cannot be written gets its list image as a
-// 16-colour file.
+// 16-colour file, and one without either fails the save (ImageUnreadable).
 RowsSaveResult SaveRowsAsIconFiles(const std::vector<icons::TFoundFile>& rows,
                                    const std::vector<std::string>& names,
                                    const std::string& destFolder,
@@ -56,24 +56,24 @@ RowsSaveResult SaveRowsAsPng(const std::vector<icons::TFoundFile>& rows,
                              const gfx::ImageListBase& iconList32,
                              ExistingTargets* existing = nullptr);
 
-// The single save of a row as an icon file at path: written from the row's
-// own image, nothing when that cannot be made. A cursor goes to path with .cur
-// in place of a final .ico. nullopt when nothing was written.
-std::optional<pix::WriteResult> SaveRowAsIconFileAt(const icons::TFoundFile& row,
-                                                    const std::string& path,
-                                                    const gfx::ImageListBase& iconList32);
+// The single saves below say what they wrote or why not: a row whose image
+// cannot be read or drawn, or whose file shrank while it was read, fails with
+// ImageUnreadable and writes nothing.
+
+// The single save of a row as an icon file at path, written from the row's
+// own image. A cursor goes to path with .cur in place of a final .ico.
+pix::WriteResult SaveRowAsIconFileAt(const icons::TFoundFile& row, const std::string& path,
+                                     const gfx::ImageListBase& iconList32);
 
 // The single save of a row as a picture at path (falling back to the list
-// image); nullopt when the row has no icon at all.
-std::optional<pix::WriteResult> SaveRowAsPictureAt(const icons::TFoundFile& row,
-                                                   const std::string& path,
-                                                   const gfx::ImageListBase& iconList32,
-                                                   gfx::ColorRef background, PictureFormat format);
+// image).
+pix::WriteResult SaveRowAsPictureAt(const icons::TFoundFile& row, const std::string& path,
+                                    const gfx::ImageListBase& iconList32, gfx::ColorRef background,
+                                    PictureFormat format);
 
 // The single save of a row as a PNG picture at path (falling back to the list
-// image); nullopt when the row has no image at all.
-std::optional<pix::WriteResult> SaveRowAsPngAt(const icons::TFoundFile& row,
-                                               const std::string& path,
-                                               const gfx::ImageListBase& iconList32);
+// image).
+pix::WriteResult SaveRowAsPngAt(const icons::TFoundFile& row, const std::string& path,
+                                const gfx::ImageListBase& iconList32);
 
 }  // namespace iconexport

@@ -1,5 +1,7 @@
 #include "export/RowSaving.h"
 
+#include <cerrno>
+
 #include "export/Writers.h"
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
@@ -45,7 +47,46 @@ std::optional<std::vector<uint8_t>> StoredPngBlock(const icons::TFoundFile& row)
     return std::vector<uint8_t>(block.begin(), block.end());
 }
 
+// The cursor file of a cursor row, made of the block and hot spot the record
+// holds.
+pix::WriteResult SaveCursorRow(const icons::TFoundFile& row, const std::string& target) {
+    std::optional<icons::CursorImage> cursor = icons::CursorImageOf(row);
+    if (!cursor) {
+        return ImageUnreadable(target);
+    }
+    std::vector<uint8_t> bytes =
+        icons::BuildCursorFile({{cursor->hotspotX, cursor->hotspotY, cursor->block}});
+    if (bytes.empty()) {
+        return ImageUnreadable(target);
+    }
+    return pix::WriteFileAtomically(target, bytes);
+}
+
+// The whole icon file a row of an icon file was read from, as the record's
+// mapping holds it; nullopt when it is no icon file that can be saved. The
+// save takes in every image of the file, so it commits only while all the
+// file's bytes are still those read.
+std::optional<pix::WriteResult> SaveWholeIconFile(const icons::TFoundFile& row,
+                                                  const std::string& target) {
+    const pix::MappedFile* file = row.Source ? row.Source->bytes.get() : nullptr;
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    auto set = icons::ReadIconFileForSave(file->bytes(), row.Path());
+    // The set holds copies: the pages read need not stay in memory.
+    file->dropResidentPages();
+    if (!set) {
+        return std::nullopt;
+    }
+    pix::CommitCondition whole([file] { return file->intact(0, file->size()); });
+    return icons::WriteIconFile(*set, target);
+}
+
 }  // namespace
+
+pix::WriteResult ImageUnreadable(const std::string& target) {
+    return pix::WriteResult::failed(target, EIO);
+}
 
 const gfx::Icon* ListIcon::get() const {
     if (!resolved_) {
@@ -70,31 +111,24 @@ std::optional<pix::WriteResult> SaveRowAsIconFile(const icons::TFoundFile& row,
     if (icons::IsCursorRow(row)) {
         // A cursor is saved with its hot spot, or not at all: a list image
         // would lose it.
-        auto cursor = icons::ReadCursorImage(row.Path(), row.Number);
-        if (!cursor) {
-            return std::nullopt;
-        }
-        std::vector<uint8_t> bytes =
-            icons::BuildCursorFile({{cursor->hotspotX, cursor->hotspotY, cursor->block}});
-        if (bytes.empty()) {
-            return std::nullopt;
-        }
-        return pix::WriteFileAtomically(target, bytes);
+        return SaveCursorRow(row, target);
     }
     if (row.Kind == icons::kShellExtractionKind) {
         return WriteListIcon(listIcon32, target);
     }
     if (icons::IsIconFileRow(row)) {
-        if (auto set = icons::ReadIconFileForSave(row.Path())) {
-            return icons::WriteIconFile(*set, target);
+        if (auto written = SaveWholeIconFile(row, target)) {
+            return written;
         }
     } else if (!row.Block().empty()) {
         return icons::WriteIconFileOfBlock(row.Block(), target);
     }
     if (fallback == IconSourceFallback::ListIcon) {
-        return WriteListIcon(listIcon32, target);
+        if (auto written = WriteListIcon(listIcon32, target)) {
+            return written;
+        }
     }
-    return std::nullopt;
+    return ImageUnreadable(target);
 }
 
 gfx::IconPtr FindRowIcon(const icons::TFoundFile& row, const ListIcon& listIcon32, RowIconUse use) {

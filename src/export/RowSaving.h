@@ -44,12 +44,19 @@ enum class IconSourceFallback {
 // The target of a cursor row's save: a name ending in .ico ends in .cur.
 std::string CursorTarget(const std::string& target);
 
-// Writes the row as an icon file at target: a cursor image as a one-image
-// cursor file with its hot spot (nothing when it cannot be read again); a
-// shell-extracted icon (kind 1) from its 32 x 32 list image; a row of an .ico
-// file as that whole file; a module row as a one-image file of its RT_ICON
-// image. listIcon32 is the row's image in the 32 x 32 list. nullopt when there
-// was nothing to write, else the write's outcome.
+// The failure of a save whose row's image cannot be read: the record holds no
+// bytes of it, or they are no image.
+pix::WriteResult ImageUnreadable(const std::string& target);
+
+// Writes the row as an icon file at target, from the bytes its record holds
+// (the mapping it was read from, which stays the bytes shown when the file is
+// deleted or replaced since): a cursor image as a one-image cursor file with
+// its hot spot; a shell-extracted icon (kind 1) from its 32 x 32 list image; a
+// row of an .ico file as that whole file; a module row as a one-image file of
+// its RT_ICON image. listIcon32 is the row's image in the 32 x 32 list.
+// nullopt for a kind-1 row without a list image; ImageUnreadable when the
+// row's image cannot be read (and, where the fallback allows, no list image
+// takes its place); else the write's outcome.
 std::optional<pix::WriteResult> SaveRowAsIconFile(const icons::TFoundFile& row,
                                                   const ListIcon& listIcon32,
                                                   const std::string& target,

@@ -8,7 +8,6 @@
 #include <QTabWidget>
 
 #include "iconpane/PaneRows.h"
-#include "icons/CursorFormats.h"
 #include "icons/IconGroups.h"
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
@@ -112,13 +111,9 @@ void TForm10::ShowIcon(const icons::TFoundFile& file, const gfx::Icon* picture, 
     SetTextFitting(Label7,
                    platform::ToQString(iconpane::GroupsText(
                        groups, std::string(platform::FileNameOf(file.Path())), germanTexts)));
-    std::optional<icons::CursorImage> cursor;
-    if (file.Kind == icons::kCursorImageKind) {
-        cursor = icons::ReadCursorImage(file.Path(), file.Number);
-    }
-    Label8->setText(
-        cursor ? platform::ToQString(iconpane::HotspotText(cursor->hotspotX, cursor->hotspotY))
-               : QString());
+    Label8->setText(icons::IsCursorRow(file)
+                        ? platform::ToQString(iconpane::HotspotText(file.HotspotX, file.HotspotY))
+                        : QString());
     Image1->setPixmap(picture != nullptr ? QPixmap::fromImage(platform::ImageFromIcon(*picture))
                                          : QPixmap());
 }

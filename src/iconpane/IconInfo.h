@@ -33,8 +33,8 @@ public:
     QPushButton* Button1 = nullptr;
 
     // Fills the captions and labels for the row's record and shows picture
-    // (the row's 32 x 32 image; none when null) at the top left. The groups
-    // and a cursor's hot spot are read from the row's source.
+    // (the row's 32 x 32 image; none when null) at the top left. A cursor's
+    // hot spot is the record's; the groups are read from the row's file.
     void ShowIcon(const icons::TFoundFile& file, const gfx::Icon* picture, int germanTexts);
 
     void Button1Click();

@@ -9,10 +9,12 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QToolButton>
+#include <iterator>
 
 #include "filelist/FileFilter.h"
 #include "filelist/Wait.h"
 #include "iconpane/IconPaneModel.h"
+#include "platform/paths/Paths.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SelectedRows.h"
 #include "platform/ui/UpdateLock.h"
@@ -201,6 +203,8 @@ void IconPane::clearIcons() {
     rows_->setItemCount(0);
     icons_.clear();
     beyondLimits_.clear();
+    withoutIcons_.clear();
+    emit noIconsReason({});
 }
 
 void IconPane::empty() {
@@ -211,6 +215,7 @@ void IconPane::empty() {
     }
     platform::UpdateLock lock(controls_.view);
     rows_->setItemCount(0);
+    emit noIconsReason({});
 }
 
 void IconPane::showIconsOf(std::vector<std::string> files) {
@@ -256,6 +261,13 @@ void IconPane::takePortion() {
     icons::IconReading::Portion portion = reading_->take();
     beyondLimits_.insert(beyondLimits_.end(), portion.beyondLimits.begin(),
                          portion.beyondLimits.end());
+    // A search reads only files that passed its test, and says nothing of
+    // those that gave no icon after all.
+    if (!search_) {
+        withoutIcons_.insert(withoutIcons_.end(),
+                             std::make_move_iterator(portion.withoutIcons.begin()),
+                             std::make_move_iterator(portion.withoutIcons.end()));
+    }
     if (!portion.records.empty()) {
         icons_.append(std::move(portion.records));
         rows_->growTo(icons_.IconCount);
@@ -269,7 +281,21 @@ void IconPane::endReading() {
         return;
     }
     filelist::CloseWaitPopup();
+    emit noIconsReason(noIconsText());
+    withoutIcons_.clear();
     emit selectionRead(std::exchange(beyondLimits_, {}));
+}
+
+QString IconPane::noIconsText() const {
+    if (icons_.IconCount > 0 || withoutIcons_.empty()) {
+        return {};
+    }
+    const icons::IconReading::FileWithoutIcons& first = withoutIcons_.front();
+    std::string text = first.reason.text();
+    if (withoutIcons_.size() > 1) {
+        text = std::string(platform::FileNameOf(first.path)) + ": " + text;
+    }
+    return platform::ToQString(text);
 }
 
 void IconPane::stopReading() {

@@ -98,6 +98,11 @@ signals:
     // The reading of a selection has ended; the icon files it passed over as
     // beyond this program's limits.
     void selectionRead(const std::vector<std::string>& beyondLimits);
+    // Why the files of the selection gave no icon, once their reading has
+    // ended: the one file's reason, or with several files the first one's
+    // after its name. An empty text when the pane is emptied, a reading
+    // starts, or the selection gave icons. The reasons are English only.
+    void noIconsReason(const QString& reason);
 
 private:
     void connectStrip();
@@ -110,6 +115,8 @@ private:
     // The records and notes read since the last portion, into the pane.
     void takePortion();
     void endReading();
+    // The reason the selection gave no icon, or an empty text.
+    QString noIconsText() const;
     void endSearch(bool stopped);
     void showSearchProgress();
 
@@ -124,6 +131,7 @@ private:
     std::unique_ptr<icons::FolderSearch> search_;
     std::unique_ptr<icons::IconReading> reading_;
     std::vector<std::string> beyondLimits_;
+    std::vector<icons::IconReading::FileWithoutIcons> withoutIcons_;
     int popupClicked_ = 0;  // the wait popup's click; the reading goes on
 
     // How the last search stands, its last counts, and their display.

@@ -4,7 +4,6 @@
 #include "icons/IconFormats.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/paths/Paths.h"
-#include "platform/winres/Module.h"
 
 namespace icons {
 
@@ -152,32 +151,12 @@ bool IsCursorFileName(const std::string& path) {
     return platform::HasExtension(path, ".cur") || platform::HasExtension(path, ".ani");
 }
 
-std::optional<CursorImage> ReadCursorImage(const std::string& path, int number) {
-    if (auto module = winres::Module::open(path)) {
-        auto location = module->find(winres::RT_CURSOR, static_cast<uint16_t>(number));
-        if (!location) {
-            return std::nullopt;
-        }
-        pix::ByteReader data(module->data(*location));
-        if (data.size() <= kCursorHotspotSize) {
-            return std::nullopt;
-        }
-        std::span<const uint8_t> block = data.bytes().subspan(kCursorHotspotSize);
-        if (!gfx::CanMakeIcon(block)) {
-            return std::nullopt;
-        }
-        return CursorImage{*data.u16(0), *data.u16(2), {block.begin(), block.end()}};
-    }
-    auto index = ReadCursorFileIndex(path);
-    if (!index || number < 0 || static_cast<size_t>(number) >= index->images.size()) {
+std::optional<CursorImage> CursorImageOf(const TFoundFile& row) {
+    std::span<const uint8_t> block = row.Block();
+    if (!IsCursorRow(row) || block.empty() || !gfx::CanMakeIcon(block)) {
         return std::nullopt;
     }
-    const CursorEntry& entry = index->images[static_cast<size_t>(number)];
-    std::span<const uint8_t> block = index->block(static_cast<size_t>(number));
-    if (!gfx::CanMakeIcon(block)) {
-        return std::nullopt;
-    }
-    return CursorImage{entry.hotspotX, entry.hotspotY, {block.begin(), block.end()}};
+    return CursorImage{row.HotspotX, row.HotspotY, block};
 }
 
 }  // namespace icons

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/MappedFile.h"
+#include "icons/FoundIcon.h"
 
 namespace icons {
 
@@ -63,15 +64,16 @@ std::unique_ptr<CursorFileIndex> ReadCursorFileIndex(std::shared_ptr<const pix::
 // as cursor files when they are no module.
 bool IsCursorFileName(const std::string& path);
 
-// The image of a cursor row with its hot spot: image number of a cursor file,
-// or the module's RT_CURSOR resource with the number's low 16 bits (its data
-// starts with the hot spot). Nullopt when it cannot be read or is no image
-// that can be made into a cursor.
+// The image of a cursor row with its hot spot, both as the record holds them:
+// the block lies in the bytes the record was read from, so that a cursor is
+// saved as it was shown even when its file has since gone or changed. Nullopt
+// for a row that is no cursor, holds no bytes, or whose block cannot be made
+// into a cursor.
 struct CursorImage {
     uint16_t hotspotX = 0;
     uint16_t hotspotY = 0;
-    std::vector<uint8_t> block;
+    std::span<const uint8_t> block;
 };
-std::optional<CursorImage> ReadCursorImage(const std::string& path, int number);
+std::optional<CursorImage> CursorImageOf(const TFoundFile& row);
 
 }  // namespace icons

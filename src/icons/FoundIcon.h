@@ -5,7 +5,8 @@
 // command-line extractor read as it is. It names the image (file, number,
 // kind, depth, size) and says where its bytes lie, in a mapping of the file
 // that all the records of one reading share, so that nothing has to find the
-// image again by its path.
+// image again by its path: the mapping stays the bytes that were read when
+// the file is later deleted or replaced by another under its name.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,10 @@ struct TFoundFile {
     int Height = 0;
     int Index = 0;  // the pane position, given when a collection takes the record
     bool Png = false;
+    // A cursor image's hot spot, read with the record: a save of the cursor
+    // needs nothing of its file but the record.
+    uint16_t HotspotX = 0;
+    uint16_t HotspotY = 0;
     // The image block: [Offset, Offset + Size) of the source's bytes. An icon
     // of the shell's extraction is made at the extraction's size.
     size_t Offset = 0;

@@ -67,12 +67,13 @@ std::optional<std::vector<uint8_t>> ReadImageBlock(const pix::ByteReader& file,
 
 enum class IconMaking { WithIcons, WithoutIcons };
 
-std::unique_ptr<IconSet> ReadIconSet(const std::string& path, IconMaking making) {
-    auto file = pix::MappedFile::open(path);
-    if (!file || file->size() > gfx::kMaxIconFileSize) {
+// The icon file held in bytes; path names it in the set.
+std::unique_ptr<IconSet> ReadIconSet(std::span<const uint8_t> bytes, const std::string& path,
+                                     IconMaking making) {
+    if (bytes.size() > gfx::kMaxIconFileSize) {
         return nullptr;
     }
-    pix::ByteReader reader(file->bytes());
+    pix::ByteReader reader(bytes);
     int count = ReadIconHeader(reader);
     if (count < 0 || !reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
         return nullptr;
@@ -113,6 +114,11 @@ std::unique_ptr<IconSet> ReadIconSet(const std::string& path, IconMaking making)
         }
     }
     return set;
+}
+
+std::unique_ptr<IconSet> ReadIconSet(const std::string& path, IconMaking making) {
+    auto file = pix::MappedFile::open(path);
+    return file ? ReadIconSet(file->bytes(), path, making) : nullptr;
 }
 
 // The directory entry of an image block of byteCount bytes whose sides are
@@ -278,6 +284,15 @@ bool IconFileBeyondLimits(const std::string& path) {
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path) {
     try {
         return ReadIconSet(path, IconMaking::WithoutIcons);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<IconSet> ReadIconFileForSave(std::span<const uint8_t> file,
+                                             const std::string& path) {
+    try {
+        return ReadIconSet(file, path, IconMaking::WithoutIcons);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -124,6 +124,9 @@ std::optional<gfx::IconPtr> ReadIconFileImage(const IconFileIndex& index, int im
 // The same without icons, for saving; null when it cannot be read (memory
 // running out included).
 std::unique_ptr<IconSet> ReadIconFileForSave(const std::string& path);
+// The same for the icon file held in file (its mapping), which path names.
+std::unique_ptr<IconSet> ReadIconFileForSave(std::span<const uint8_t> file,
+                                             const std::string& path);
 
 // A set holding the one RT_ICON image of the module with that identifier; the
 // module is loaded privately for the call. Null when the module or the

@@ -74,8 +74,8 @@ void IconReading::run(std::stop_token stop) {
                 const std::string& path = next.path;
                 auto file = next.file ? std::move(next.file) : pix::MappedFile::openShared(path);
                 const bool beyondLimits = file && IconFileBeyondLimits(path, *file);
-                std::vector<TFoundFile> records = ReadFileIcons(path, file, progress, stop);
-                if (!records.empty()) {
+                FileIcons read = ReadFileIcons(path, file, progress, stop);
+                if (read && !read.value().empty()) {
                     // Reading the records touched a little of every image; the
                     // pane's pictures read again only what is shown.
                     file->dropResidentPages();
@@ -85,9 +85,13 @@ void IconReading::run(std::stop_token stop) {
                     if (beyondLimits) {
                         waiting_.beyondLimits.push_back(path);
                     }
-                    waiting_.records.insert(waiting_.records.end(),
-                                            std::make_move_iterator(records.begin()),
-                                            std::make_move_iterator(records.end()));
+                    if (read) {
+                        waiting_.records.insert(waiting_.records.end(),
+                                                std::make_move_iterator(read.value().begin()),
+                                                std::make_move_iterator(read.value().end()));
+                    } else {
+                        waiting_.withoutIcons.push_back({path, read.error()});
+                    }
                     ++waiting_.filesRead;
                 }
                 notify();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/MappedFile.h"
+#include "base/ReadError.h"
 #include "icons/FoundIcon.h"
 
 namespace icons {
@@ -51,9 +52,18 @@ public:
     // Asks the worker to end at the next image and waits for it.
     void stop();
 
+    // A file read that gave no icon, and why.
+    struct FileWithoutIcons {
+        std::string path;
+        pix::ReadError reason;
+    };
+
     // What the worker has done since the last take.
     struct Portion {
         std::vector<TFoundFile> records;  // in reading order
+        // The files that gave no icon, in reading order; a file whose reading
+        // was stopped is none of them.
+        std::vector<FileWithoutIcons> withoutIcons;
         // Icon files passed over as beyond this program's limits.
         std::vector<std::string> beyondLimits;
         int filesRead = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "icons/CursorFormats.h"
@@ -102,20 +103,11 @@ pix::ReadError WhyIconFileHasNoIcons(const IconFileIndex& index) {
     return pix::ReadError::noIcons(index.images.empty() ? "the directory lists no image" : "");
 }
 
-}  // namespace
-
-pix::ReadError WhyNoIcons(const std::string& path) {
-    return WhyNoIcons(path, pix::MappedFile::openShared(path));
-}
-
-pix::ReadError WhyNoIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file) {
-    if (!file) {
-        return pix::ReadError::notRecognised("cannot be mapped");
-    }
-    auto module = winres::Module::openChecked(file, path);
-    if (module) {
-        return WhyModuleHasNoIcons(*module.value(), *file);
-    }
+// The reason of a file that is no module (notModule says why): a cursor
+// file's, an icon file's (by its name or by its header), else the module's.
+pix::ReadError WhyNonModuleHasNoIcons(const std::string& path,
+                                      std::shared_ptr<const pix::MappedFile> file,
+                                      const pix::ReadError& notModule) {
     if (IsCursorFileName(path)) {
         auto cursors = ReadCursorFileIndex(file);
         if (!cursors) {
@@ -125,7 +117,6 @@ pix::ReadError WhyNoIcons(const std::string& path, std::shared_ptr<const pix::Ma
         return pix::ReadError::noIcons(cursors->images.empty() ? "the directory lists no image"
                                                                : "no cursor image can be read");
     }
-    // Not a module: an icon file, by its name or by its header.
     auto index = ReadIconFileIndexChecked(std::move(file));
     if (index) {
         return WhyIconFileHasNoIcons(*index.value());
@@ -134,10 +125,8 @@ pix::ReadError WhyNoIcons(const std::string& path, std::shared_ptr<const pix::Ma
     if (namedIco || index.error().kind != pix::ReadErrorKind::NotRecognised) {
         return index.error();
     }
-    return module.error();
+    return notModule;
 }
-
-namespace {
 
 // One reading of one file: finds its images and makes their records over the
 // one mapping of the file that every kind of image tried reads.
@@ -147,16 +136,18 @@ public:
                 const ReadProgress& progress, std::stop_token stop)
         : path_(path), file_(std::move(file)), progress_(progress), stop_(std::move(stop)) {}
 
-    std::vector<TFoundFile> run();
+    FileIcons run();
 
 private:
+    // Every kind of image the file holds, into the records.
+    void addImages(const winres::Module* module);
     bool addModuleIcons(const winres::Module& module);
     bool addIconFileIcons();
     void addModuleCursors(const winres::Module& module);
     void addCursorFileImages();
     void addShellIcons(const winres::Module* module);
-    void add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
-             bool shellSize);
+    TFoundFile& add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
+                    bool shellSize);
     void progress(size_t done, size_t total, bool last) const;
     bool stopped() const { return stop_.stop_requested(); }
 
@@ -173,9 +164,9 @@ private:
     std::vector<TFoundFile> found_;
 };
 
-std::vector<TFoundFile> FileReading::run() {
+FileIcons FileReading::run() {
     if (!file_) {
-        return {};
+        return pix::ReadError::notRecognised("cannot be mapped");
     }
     try {
         auto opened = winres::Module::openChecked(file_, path_);
@@ -184,30 +175,45 @@ std::vector<TFoundFile> FileReading::run() {
             file_ = module->mapping();
             readFrom_ = module->resourceFile();
         }
-        // Only PE32 and PE32+ modules load as data modules (LoadDataModule).
-        const bool dataModule = module && module->format() != winres::ModuleFormat::NE;
-        const bool namedIco = platform::HasExtension(path_, ".ico");
-        bool found = false;
-        if (dataModule) {
-            found = addModuleIcons(*module);
-        } else if (namedIco) {
-            found = addIconFileIcons();
+        addImages(module.get());
+        if (found_.empty() && !stopped()) {
+            return module ? WhyModuleHasNoIcons(*module, *file_)
+                          : WhyNonModuleHasNoIcons(path_, file_, opened.error());
         }
-        if (!found && !stopped()) {
-            addShellIcons(module.get());
-        }
-        if (dataModule) {
-            addModuleCursors(*module);
-        } else if (IsCursorFileName(path_)) {
-            addCursorFileImages();
-        } else if (module && !namedIco) {
-            // 16-bit modules are no data modules, but their cursors are read.
-            addModuleCursors(*module);
-        }
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         // A file that fails half-way keeps the records it made.
+        if (found_.empty()) {
+            return pix::ReadError::beyondLimits("not enough memory to read it");
+        }
+    } catch (const std::exception& failure) {
+        if (found_.empty()) {
+            return pix::ReadError::notRecognised(failure.what());
+        }
     }
     return std::move(found_);
+}
+
+void FileReading::addImages(const winres::Module* module) {
+    // Only PE32 and PE32+ modules load as data modules (LoadDataModule).
+    const bool dataModule = module != nullptr && module->format() != winres::ModuleFormat::NE;
+    const bool namedIco = platform::HasExtension(path_, ".ico");
+    bool found = false;
+    if (dataModule) {
+        found = addModuleIcons(*module);
+    } else if (namedIco) {
+        found = addIconFileIcons();
+    }
+    if (!found && !stopped()) {
+        addShellIcons(module);
+    }
+    if (dataModule) {
+        addModuleCursors(*module);
+    } else if (IsCursorFileName(path_)) {
+        addCursorFileImages();
+    } else if (module != nullptr && !namedIco) {
+        // 16-bit modules are no data modules, but their cursors are read.
+        addModuleCursors(*module);
+    }
 }
 
 bool FileReading::addModuleIcons(const winres::Module& module) {
@@ -289,8 +295,13 @@ void FileReading::addModuleCursors(const winres::Module& module) {
         if (!gfx::CanMakeIcon(block)) {
             continue;
         }
-        add(static_cast<int16_t>(names[i].id), kCursorImageKind, DescribeImageBlock(block),
-            location->offset + kCursorHotspotSize, block.size(), /*shellSize=*/false);
+        TFoundFile& record =
+            add(static_cast<int16_t>(names[i].id), kCursorImageKind, DescribeImageBlock(block),
+                location->offset + kCursorHotspotSize, block.size(), /*shellSize=*/false);
+        // The resource's data starts with the hot spot.
+        const pix::ByteReader head(data);
+        record.HotspotX = head.u16(0).value_or(0);
+        record.HotspotY = head.u16(2).value_or(0);
     }
     if (!names.empty()) {
         progress(names.size(), names.size(), true);
@@ -308,8 +319,11 @@ void FileReading::addCursorFileImages() {
         if (!gfx::CanMakeIcon(block)) {
             continue;
         }
-        add(static_cast<int>(i), kCursorImageKind, DescribeImageBlock(block),
-            index->images[i].offset, index->images[i].size, /*shellSize=*/false);
+        TFoundFile& record =
+            add(static_cast<int>(i), kCursorImageKind, DescribeImageBlock(block),
+                index->images[i].offset, index->images[i].size, /*shellSize=*/false);
+        record.HotspotX = index->images[i].hotspotX;
+        record.HotspotY = index->images[i].hotspotY;
     }
     progress(index->images.size(), index->images.size(), true);
 }
@@ -334,8 +348,8 @@ void FileReading::addShellIcons(const winres::Module* module) {
     progress(extracted.size(), extracted.size(), true);
 }
 
-void FileReading::add(int number, int kind, const ImageFacts& facts, size_t offset, size_t size,
-                      bool shellSize) {
+TFoundFile& FileReading::add(int number, int kind, const ImageFacts& facts, size_t offset,
+                             size_t size, bool shellSize) {
     TFoundFile& record = found_.emplace_back();
     record.Number = number;
     record.Kind = kind;
@@ -351,6 +365,7 @@ void FileReading::add(int number, int kind, const ImageFacts& facts, size_t offs
         source_ = MakeIconSource(path_, file_, readFrom_);
     }
     record.Source = source_;
+    return record;
 }
 
 void FileReading::progress(size_t done, size_t total, bool last) const {
@@ -363,14 +378,13 @@ void FileReading::progress(size_t done, size_t total, bool last) const {
 
 }  // namespace
 
-std::vector<TFoundFile> ReadFileIcons(const std::string& path, const ReadProgress& progress,
-                                      std::stop_token stop) {
+FileIcons ReadFileIcons(const std::string& path, const ReadProgress& progress,
+                        std::stop_token stop) {
     return ReadFileIcons(path, pix::MappedFile::openShared(path), progress, std::move(stop));
 }
 
-std::vector<TFoundFile> ReadFileIcons(const std::string& path,
-                                      std::shared_ptr<const pix::MappedFile> file,
-                                      const ReadProgress& progress, std::stop_token stop) {
+FileIcons ReadFileIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file,
+                        const ReadProgress& progress, std::stop_token stop) {
     return FileReading(path, std::move(file), progress, std::move(stop)).run();
 }
 
@@ -439,12 +453,9 @@ void IconCollection::append(std::vector<TFoundFile> records) {
 }
 
 void IconCollection::GetAllIcons(const std::string& path, const ReadProgress& progress) {
-    append(ReadFileIcons(path, progress));
-}
-
-void IconCollection::GetAllIcons(const std::string& path,
-                                 std::shared_ptr<const pix::MappedFile> file) {
-    append(ReadFileIcons(path, std::move(file)));
+    if (FileIcons read = ReadFileIcons(path, progress)) {
+        append(std::move(read.value()));
+    }
 }
 
 bool IconCollection::IsPngImage(int row) const {

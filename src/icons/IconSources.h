@@ -38,26 +38,25 @@ namespace icons {
 // holds; told every so many images and once at the end of each kind of image.
 using ReadProgress = std::function<void(int done, int total)>;
 
+// The icons of a file, or why it gave none.
+using FileIcons = pix::Checked<std::vector<TFoundFile>>;
+
 // Every icon of the file in the order the pane shows them: a module's RT_ICON
 // images (or an icon file's images), else the shell's extraction, then the
 // cursor images. The records' Index counts from 0 within the file. A stop
 // requested through stop ends the reading at the next image with what was
-// found so far. A file that cannot be read gives no records.
-std::vector<TFoundFile> ReadFileIcons(const std::string& path, const ReadProgress& progress = {},
-                                      std::stop_token stop = {});
+// found so far, which may be nothing. A file that gives no icon gives the
+// reason instead: it is no module or icon file (or cannot be read at all),
+// its headers or images are damaged (at an offset in the file), its images
+// are beyond this program's limits, or it holds no icon. The reason is looked
+// for only then, over the same mapping.
+FileIcons ReadFileIcons(const std::string& path, const ReadProgress& progress = {},
+                        std::stop_token stop = {});
 // The same for the file mapped already (path names it): the mapping serves
-// every kind of image tried, and the records hold it. A null file gives none.
-std::vector<TFoundFile> ReadFileIcons(const std::string& path,
-                                      std::shared_ptr<const pix::MappedFile> file,
-                                      const ReadProgress& progress = {}, std::stop_token stop = {});
-
-// Why GetAllIcons finds no icon in a readable file: it is no module or icon
-// file, its headers or images are damaged (at an offset in the file), its
-// images are beyond this program's limits, or it holds no icon. Reads the
-// file again; meant for the rare file that gave nothing.
-pix::ReadError WhyNoIcons(const std::string& path);
-// The same over the file mapped already.
-pix::ReadError WhyNoIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file);
+// every kind of image tried, and the records hold it. A null file is one that
+// cannot be read.
+FileIcons ReadFileIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file,
+                        const ReadProgress& progress = {}, std::stop_token stop = {});
 
 class IconCollection {
 public:
@@ -86,10 +85,9 @@ public:
     // Appends records read by ReadFileIcons, numbering them on from IconCount.
     void append(std::vector<TFoundFile> records);
 
-    // Appends every icon of the file; clears nothing.
+    // Appends every icon of the file; clears nothing. A file without icons
+    // adds nothing.
     void GetAllIcons(const std::string& path, const ReadProgress& progress = {});
-    // The same for the file mapped already.
-    void GetAllIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file);
 
     // The file filter's cheap test: does the shell's extraction find icon 0?
     static bool TestIcons(const std::string& path);

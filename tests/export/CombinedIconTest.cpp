@@ -18,7 +18,7 @@ std::string Fixture(const std::string& name) {
 }
 
 std::vector<icons::TFoundFile> Records(const std::string& path) {
-    return icons::ReadFileIcons(path);
+    return icons::ReadFileIcons(path).value();
 }
 
 Bytes BlockOf(const icons::TFoundFile& record) {

@@ -355,6 +355,82 @@ TEST_F(ExportCommandsTest, CursorsAreSavedAsCursorFilesAndPictures) {
     EXPECT_EQ(QImage(QString::fromStdString(out("single.bmp")), "BMP").size(), QSize(16, 16));
 }
 
+// The saves take the bytes the pane's rows were read from: after their files
+// were deleted, and after each was replaced by the other's bytes moved into
+// its place, a cursor is saved with its hot spot and an icon file's row as the
+// whole file that was shown, through the dialog, the single save and the
+// one-icon save, with no message.
+TEST_F(ExportCommandsTest, SavesWriteTheShownBytesAfterTheSourcesWereDeletedOrReplaced) {
+    const pixtest::Bytes cursorImage = pixtest::ReadFileBytes(Fixture("img32x1.bin"));
+    fs::create_directories(folder);
+    ASSERT_TRUE(icons::WriteIconFile(*icons::ReadIconFileForSave(Fixture("three.ico")),
+                                     out("three-as-read.ico")));
+    const pixtest::Bytes wholeIconFile = pixtest::ReadFileBytes(out("three-as-read.ico"));
+    // The cursor file's first image (hot spot 3, 4) and its second (1, 2).
+    auto expectCursors = [&](const std::string& file, size_t count) {
+        const pixtest::Bytes bytes = pixtest::ReadFileBytes(file);
+        auto entries = icons::ReadCursorDirectory(bytes);
+        ASSERT_TRUE(entries && entries->size() == count) << file;
+        EXPECT_EQ(std::make_pair((*entries)[0].hotspotX, (*entries)[0].hotspotY),
+                  std::make_pair(uint16_t{3}, uint16_t{4}))
+            << file;
+        const auto block = bytes.begin() + static_cast<std::ptrdiff_t>((*entries)[0].offset);
+        EXPECT_EQ(pixtest::Bytes(block, block + static_cast<std::ptrdiff_t>(cursorImage.size())),
+                  cursorImage)
+            << file;
+        if (count == 2) {
+            EXPECT_EQ(std::make_pair((*entries)[1].hotspotX, (*entries)[1].hotspotY),
+                      std::make_pair(uint16_t{1}, uint16_t{2}))
+                << file;
+        }
+    };
+    for (const bool replaced : {false, true}) {
+        pixtest::ScratchDir sources;
+        const std::string cursorFile =
+            sources.write("arrow.cur", pixtest::ReadFileBytes(Fixture("arrow.cur")));
+        const std::string iconFile =
+            sources.write("three.ico", pixtest::ReadFileBytes(Fixture("three.ico")));
+        // Rows 0 and 1 are the cursors, 2 to 4 the icon file's images.
+        TForm1& form = startWithIcons({cursorFile, iconFile}, {0, 2});
+        ASSERT_EQ(form.Pane->icons().IconCount, 5);
+        if (replaced) {
+            const std::string newCursor =
+                sources.write("new.cur", pixtest::ReadFileBytes(iconFile));
+            const std::string newIcon =
+                sources.write("new.ico", pixtest::ReadFileBytes(cursorFile));
+            ASSERT_EQ(::rename(newCursor.c_str(), cursorFile.c_str()), 0);
+            ASSERT_EQ(::rename(newIcon.c_str(), iconFile.c_str()), 0);
+        } else {
+            ASSERT_TRUE(fs::remove(cursorFile) && fs::remove(iconFile));
+        }
+        const fs::path into = folder / (replaced ? "replaced" : "deleted");
+        std::vector<std::string> names;
+        chooseFromPaneMenu(0, form.Speichern1, [&](TForm2* dialog) {
+            dialog->SetFolderText(into.string());
+            names = dialog->RowCaptions();
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        ASSERT_EQ(names.size(), 2u);
+        expectCursors((into / (names[0] + ".cur")).string(), 1);
+        EXPECT_EQ(pixtest::ReadFileBytes((into / (names[1] + ".ico")).string()), wholeIconFile);
+
+        form.ListView2->selectionModel()->clear();
+        form.ListView2->selectionModel()->select(form.Pane->rows().index(0),
+                                                 QItemSelectionModel::Select);
+        dialogs.saveAnswers = {{(into / "single.ico").string(), 1}};
+        chooseFromPaneMenu(0, form.Speichernunter1);
+        expectCursors((into / "single.cur").string(), 1);
+
+        form.ListView2->selectionModel()->select(form.Pane->rows().index(1),
+                                                 QItemSelectionModel::Select);
+        dialogs.saveAnswers = {{(into / "one.cur").string(), 1}};
+        chooseFromPaneMenu(0, form.AuswahlalsIcon1);
+        expectCursors((into / "one.cur").string(), 2);
+        EXPECT_TRUE(dialogs.messageRequests.empty()) << replaced;
+    }
+}
+
 TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
     TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {});
     form.DialogIndex = 1;

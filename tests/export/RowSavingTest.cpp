@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "base/AtomicFile.h"
+#include "export/CombinedIcon.h"
 #include "export/IconSaves.h"
 #include "export/RowSaving.h"
+#include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
 #include "support/FoundRecords.h"
@@ -158,7 +160,7 @@ Bytes ThreeLargeImages() {
 // while it ran. Rows before the cut are saved as before.
 TEST_F(SilentMessages, RowsOfAFileThatShrankAreNotSaved) {
     const std::string path = dir.write("shrinking.ico", ThreeLargeImages());
-    std::vector<icons::TFoundFile> rows = icons::ReadFileIcons(path);
+    std::vector<icons::TFoundFile> rows = icons::ReadFileIcons(path).value();
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(rows[1].Offset + 100)), 0);
     EXPECT_TRUE(rows[0].Intact());
@@ -189,6 +191,101 @@ TEST_F(SilentMessages, RowsOfAFileThatShrankAreNotSaved) {
     EXPECT_TRUE(cut.damaged);
     EXPECT_FALSE(cut.result);
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("cut.ico")), old);
+}
+
+// What the saves of the rows write: the second row's icon or cursor file and
+// its PNG picture, and the one file of all the rows.
+struct Saved {
+    Bytes iconFile;
+    Bytes png;
+    Bytes combined;
+    bool operator==(const Saved&) const = default;
+};
+
+Saved SaveEach(const std::vector<icons::TFoundFile>& rows, const std::string& target) {
+    Saved saved;
+    EXPECT_TRUE(
+        Written(SaveRowAsIconFile(rows[1], nullptr, target + ".ico", IconSourceFallback::Nothing)));
+    saved.iconFile = pixtest::ReadFileBytes(target + ".ico");
+    EXPECT_TRUE(Written(SaveRowAsPng(rows[1], nullptr, RowIconUse::SingleSave, target + ".png")));
+    saved.png = pixtest::ReadFileBytes(target + ".png");
+    saved.combined = CombineImages(rows).bytes;
+    return saved;
+}
+
+// The saves write the bytes the rows were read from, whatever became of the
+// file since: deleted, or replaced by another file moved into its place (as
+// programs save). The replacements hold other images under the same numbers.
+TEST_F(SilentMessages, SavesWriteTheBytesThatWereReadWhateverBecameOfTheFile) {
+    const Bytes otherImage = pixtest::ReadFileBytes(std::string(ICON_FIXTURE_DIR) + "/img32x8.bin");
+    struct Case {
+        std::string name;
+        int kind;
+        Bytes replacement;
+    };
+    const Case cases[] = {
+        {"arrow.cur", icons::kCursorImageKind,
+         pixtest::MakeCurFile({{otherImage, 7, 8}, {otherImage, 9, 10}})},
+        {"cursors-x86_64.dll", icons::kCursorImageKind,
+         pixtest::ReadFileBytes(FixtureModule("images"))},
+        {"three.ico", icons::kOwnImageKind, ThreeImageIconFile()},
+    };
+    for (const Case& c : cases) {
+        for (const bool replaced : {false, true}) {
+            pixtest::ScratchDir source;
+            const std::string path = source.write(
+                c.name, pixtest::ReadFileBytes(std::string(ICON_FIXTURE_DIR) + "/" + c.name));
+            icons::IconCollection read;
+            read.GetAllIcons(path);
+            std::vector<icons::TFoundFile> rows;
+            for (const icons::TFoundFile& found : read.FoundIcons) {
+                if (found.Kind == c.kind) {
+                    rows.push_back(found);
+                }
+            }
+            ASSERT_GE(rows.size(), 2u) << c.name;
+            const Saved shown = SaveEach(rows, dir.file("shown"));
+            ASSERT_FALSE(shown.iconFile.empty() || shown.png.empty() || shown.combined.empty());
+            if (replaced) {
+                ASSERT_EQ(::rename(source.write("new", c.replacement).c_str(), path.c_str()), 0);
+            } else {
+                ASSERT_TRUE(std::filesystem::remove(path));
+            }
+            EXPECT_EQ(SaveEach(rows, dir.file("later")), shown) << c.name << " " << replaced;
+            if (c.kind == icons::kCursorImageKind) {
+                auto entries = icons::ReadCursorDirectory(shown.iconFile);
+                ASSERT_TRUE(entries && entries->size() == 1u);
+                EXPECT_EQ((*entries)[0].hotspotX, rows[1].HotspotX);
+                EXPECT_EQ((*entries)[0].hotspotY, rows[1].HotspotY);
+            }
+        }
+    }
+}
+
+// A row whose record holds no bytes of its image is a save that fails and
+// writes nothing, never one that passes for written: a cursor has no list
+// image to fall back on, and here no row has one.
+TEST_F(SilentMessages, ARowWithoutItsImageBytesFailsToSaveAndWritesNothing) {
+    pixtest::ScratchDir into;
+    gfx::ImageList noList(32, 32);
+    for (const std::string entry :
+         {"/gone/arrow.cur|0|2|1|32|32|0", "/gone/three.ico|1|0|8|32|32|0"}) {
+        const icons::TFoundFile row = pixtest::RecordOf(entry);
+        auto dialogSave = SaveRowAsIconFile(row, iconexport::ListIcon(noList, 0),
+                                            into.file("a.ico"), IconSourceFallback::ListIcon);
+        ASSERT_TRUE(dialogSave) << entry;
+        EXPECT_FALSE(dialogSave->ok()) << entry;
+        EXPECT_FALSE(SaveRowAsIconFileAt(row, into.file("b.ico"), noList)) << entry;
+        EXPECT_FALSE(SaveRowAsPngAt(row, into.file("c.png"), noList)) << entry;
+        EXPECT_FALSE(
+            SaveRowAsPictureAt(row, into.file("d.bmp"), noList, gfx::kWhite, PictureFormat::Bitmap))
+            << entry;
+        RowsSaveResult many = SaveRowsAsIconFiles({row}, {"e"}, into.path() + "/", noList);
+        EXPECT_FALSE(many.ok()) << entry;
+        EXPECT_EQ(many.filesWritten, 0u);
+        EXPECT_EQ(CombineImages({row}).problem, CombineProblem::NoImage);
+        EXPECT_TRUE(std::filesystem::is_empty(into.path())) << entry;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // colour, F5 and the icon properties dialog in German and English.
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -115,6 +117,28 @@ protected:
         watch.start();
         command();
         QCoreApplication::processEvents();
+        return texts;
+    }
+
+    // The texts of the labels of the properties dialog that the pane's menu
+    // shows for the row, which it closes.
+    std::vector<QString> propertyLabelsOf(int row,
+                                          std::initializer_list<QLabel * TForm10::*> labels) {
+        selectPane({row});
+        std::vector<QString> texts;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+                watch.stop();
+                for (QLabel* TForm10::*label : labels) {
+                    texts.push_back((dialog->*label)->text());
+                }
+                dialog->Button1Click();
+            }
+        });
+        watch.start();
+        chooseFromPaneMenu(row, form_->Eigenschaften3);
         return texts;
     }
 
@@ -269,6 +293,62 @@ TEST_F(IconPaneWindowTest, F5InThePaneListsTheFolderAgainAndEmptiesIt) {
     EXPECT_EQ(form.Pane->rows().rowCount(), 0);
 }
 
+// A file clicked in the file list that gives no icon has its reason in the
+// last status panel; a file that gives icons clears it. With several files
+// the first one's reason comes after its name.
+TEST_F(IconPaneWindowTest, TheStatusBarSaysWhyTheClickedFilesGaveNoIcon) {
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("HOME")) / "Files";
+    std::filesystem::create_directories(folder);
+    const pixtest::Bytes text = {'h', 'i', '\n'};
+    ASSERT_TRUE(pixtest::WriteFileBytes((folder / "notes.txt").string(), text));
+    pixtest::Bytes cut = pixtest::ReadFileBytes(Fixture("images-x86_64.dll"));
+    cut.resize(1024);  // cut right after its headers
+    ASSERT_TRUE(pixtest::WriteFileBytes((folder / "cut.dll").string(), cut));
+    std::filesystem::copy_file(Fixture("noicons-x86_64.dll"), folder / "plain.dll");
+    std::filesystem::copy_file(Fixture("three.ico"), folder / "three.ico");
+
+    form_ = std::make_unique<TForm1>();
+    TForm1& form = *form_;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Every file listed: the filter's first choice.
+    auto* filter = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    ASSERT_NE(filter, nullptr);
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Home);
+    form.OpenPathArgument(folder.string());
+    auto* reason = form.findChild<QLabel*>(QStringLiteral("StatusPanel3"));
+    ASSERT_NE(reason, nullptr);
+
+    QAbstractItemView* files = form.ListView1->currentView();
+    auto click = [&](const char* name, Qt::KeyboardModifiers modifiers = {}) {
+        const QModelIndexList found =
+            files->model()->match(files->model()->index(0, 0), Qt::DisplayRole,
+                                  QString::fromUtf8(name), 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, modifiers,
+                          apptest::RowCentre(files, found[0].row()));
+        apptest::WaitForIcons(form);
+    };
+    struct Case {
+        const char* file;
+        QString reason;
+    };
+    for (const Case& c :
+         {Case{"notes.txt", QStringLiteral("not a module or icon file")},
+          Case{"cut.dll", QStringLiteral("damaged at offset 1024 (resource directory lies past "
+                                         "the end of the file)")},
+          Case{"three.ico", QString()}, Case{"plain.dll", QStringLiteral("no icons found")}}) {
+        click(c.file);
+        EXPECT_EQ(reason->text(), c.reason) << c.file;
+    }
+    click("cut.dll", Qt::ControlModifier);
+    EXPECT_EQ(reason->text(), QStringLiteral("cut.dll: damaged at offset 1024 (resource "
+                                             "directory lies past the end of the file)"));
+    click("three.ico", Qt::ControlModifier);
+    EXPECT_EQ(reason->text(), QString());
+}
+
 TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
     TForm1& form = startWithIcons();
     EXPECT_TRUE(propertiesShownBy([&] { form.Eigenschaften3Click(); }).empty());
@@ -397,7 +477,7 @@ TEST_F(IconPaneWindowTest, GroupsThatMultiplyAreRefusedAndCounted) {
 
 // A cursor's properties show its hot spot; every image shows its groups.
 TEST_F(IconPaneWindowTest, PropertiesShowTheGroupsAndACursorsHotSpot) {
-    TForm1& form = startWithGroupsAndCursors();
+    startWithGroupsAndCursors();
     struct Case {
         int row;
         QString groups;
@@ -411,21 +491,25 @@ TEST_F(IconPaneWindowTest, PropertiesShowTheGroupsAndACursorsHotSpot) {
          QStringLiteral("Interne Nummer : 2")},
     };
     for (const Case& c : cases) {
-        selectPane({c.row});
-        std::vector<QString> texts;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&texts, &watch] {
-            if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
-                watch.stop();
-                texts = {dialog->Label7->text(), dialog->Label8->text(), dialog->Label5->text()};
-                dialog->Button1Click();
-            }
-        });
-        watch.start();
-        chooseFromPaneMenu(c.row, form.Eigenschaften3);
-        EXPECT_EQ(texts, (std::vector<QString>{c.groups, c.hotspot, c.number})) << c.row;
+        EXPECT_EQ(propertyLabelsOf(c.row, {&TForm10::Label7, &TForm10::Label8, &TForm10::Label5}),
+                  (std::vector<QString>{c.groups, c.hotspot, c.number}))
+            << c.row;
     }
+}
+
+// The properties show the record that was read, also when its file is gone
+// since: a cursor's hot spot is the record's, as are its sides and number.
+TEST_F(IconPaneWindowTest, PropertiesOfADeletedFileShowTheRecordThatWasRead) {
+    pixtest::ScratchDir dir;
+    const std::string cursorFile =
+        dir.write("arrow.cur", pixtest::ReadFileBytes(Fixture("arrow.cur")));
+    TForm1& form = startWithIconsOf({cursorFile});
+    ASSERT_EQ(form.Pane->icons().IconCount, 2);
+    ASSERT_TRUE(std::filesystem::remove(cursorFile));
+    EXPECT_EQ(
+        propertyLabelsOf(1, {&TForm10::Label8, &TForm10::Label3, &TForm10::Label5}),
+        (std::vector<QString>{QStringLiteral("Hotspot : 1, 2"), QStringLiteral("Breite : 16 Pixel"),
+                              QStringLiteral("Interne Nummer : 1")}));
 }
 
 TEST_F(IconPaneWindowTest, PropertiesInEnglishShowTheLowestSelectedRow) {

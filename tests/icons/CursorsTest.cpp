@@ -50,13 +50,15 @@ TEST(Cursors, TheCursorsOfAModuleAreRowsWithTheirHotSpots) {
         ASSERT_EQ(icons.IconCount, 2);
         EXPECT_EQ(icons.ImageList5.icon(0).width(), 64);
 
-        auto first = ReadCursorImage(module, 1);
+        auto first = CursorImageOf(icons.FoundIcons[0]);
         ASSERT_TRUE(first);
         EXPECT_EQ(std::make_pair(first->hotspotX, first->hotspotY),
                   std::make_pair(uint16_t{3}, uint16_t{4}));
-        EXPECT_EQ(first->block, FixtureBytes("img32x1.bin"));
-        EXPECT_FALSE(ReadCursorImage(module, 9));
-        EXPECT_FALSE(ReadCursorImage(module, 10));
+        EXPECT_EQ(Bytes(first->block.begin(), first->block.end()), FixtureBytes("img32x1.bin"));
+        EXPECT_EQ(std::make_pair(icons.FoundIcons[1].HotspotX, icons.FoundIcons[1].HotspotY),
+                  std::make_pair(uint16_t{1}, uint16_t{2}));
+        EXPECT_FALSE(CursorImageOf(pixtest::RecordIn(module, 9, kCursorImageKind)));
+        EXPECT_FALSE(CursorImageOf(pixtest::RecordIn(module, 10, kCursorImageKind)));
 
         // The group is the cursor file it was linked from.
         std::vector<SourceGroup> groups = GroupsOfFile(module);
@@ -211,7 +213,7 @@ TEST(Cursors, DamagedCursorFilesGiveNothing) {
         for (const TFoundFile& found : icons.FoundIcons) {
             EXPECT_NE(found.Kind, kCursorImageKind) << c.name;
         }
-        EXPECT_FALSE(ReadCursorImage(path, 0)) << c.name;
+        EXPECT_FALSE(CursorImageOf(pixtest::RecordIn(path, 0, kCursorImageKind))) << c.name;
         EXPECT_TRUE(GroupsOfFile(path).empty()) << c.name;
     }
 }

@@ -26,6 +26,8 @@ IconReading::Portion TakeAll(IconReading& reading) {
         const bool finished = reading.finished();
         IconReading::Portion portion = reading.take();
         all.records.insert(all.records.end(), portion.records.begin(), portion.records.end());
+        all.withoutIcons.insert(all.withoutIcons.end(), portion.withoutIcons.begin(),
+                                portion.withoutIcons.end());
         all.filesRead += portion.filesRead;
         if (finished) {
             return all;
@@ -50,6 +52,10 @@ TEST(IconReading, ReadsTheFilesInOrderAndWakesItsOwner) {
     got.append(std::move(all.records));
     EXPECT_EQ(pixtest::EntryLines(got), pixtest::EntryLines(expected));
     EXPECT_GT(wakes.load(), 0);
+    // The file that gave nothing comes with its reason.
+    ASSERT_EQ(all.withoutIcons.size(), 1u);
+    EXPECT_EQ(all.withoutIcons[0].path, "/no/such/file");
+    EXPECT_EQ(all.withoutIcons[0].reason.kind, pix::ReadErrorKind::NotRecognised);
 }
 
 TEST(IconReading, AStopEndsAReadingThatWaitsForFiles) {
@@ -77,8 +83,11 @@ TEST(IconReading, AStopEndsAReadingThatWaitsForFiles) {
 TEST(ReadFileIcons, AStopRequestedBeforehandReadsNoImage) {
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(ReadFileIcons(FixtureModule("images"), {}, stop.get_token()).empty());
-    EXPECT_EQ(ReadFileIcons(FixtureModule("images")).size(), 6u);
+    // Nothing was read, and no reason is looked for: the file was not read.
+    FileIcons stopped = ReadFileIcons(FixtureModule("images"), {}, stop.get_token());
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped.value().empty());
+    EXPECT_EQ(ReadFileIcons(FixtureModule("images")).value().size(), 6u);
 }
 
 }  // namespace

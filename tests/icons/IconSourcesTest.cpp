@@ -202,11 +202,37 @@ TEST(GetAllIcons, FilesWithoutIconsAddNothing) {
     EXPECT_EQ(icons.IconCount, 0);
 }
 
+// A file without icons gives why, from the same reading: what it is not, the
+// offset of its damage, or that it holds none.
+TEST(ReadFileIcons, AFileWithoutIconsGivesItsReason) {
+    pixtest::ScratchDir dir;
+    const Bytes text = {'h', 'e', 'l', 'l', 'o'};
+    Bytes cut = pixtest::ReadFileBytes(FixtureModule("images"));
+    cut.resize(1024);  // its resource directory is gone
+    struct Case {
+        std::string path;
+        pix::ReadErrorKind kind;
+        uint64_t offset;
+    };
+    for (const Case& c : {
+             Case{dir.write("a.txt", text), pix::ReadErrorKind::NotRecognised, 0},
+             Case{dir.file("missing.dll"), pix::ReadErrorKind::NotRecognised, 0},
+             Case{FixtureModule("noicons"), pix::ReadErrorKind::NoIcons, 0},
+             Case{dir.write("cut.dll", cut), pix::ReadErrorKind::Damaged, 1024},
+         }) {
+        SCOPED_TRACE(c.path);
+        FileIcons read = ReadFileIcons(c.path);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().kind, c.kind);
+        EXPECT_EQ(read.error().offset, c.offset);
+    }
+}
+
 // A file's records count from 0 and share one source; the collection numbers
 // them on in pane order.
 TEST(GetAllIcons, RecordsOfAFileShareTheirSourceAndAreNumberedOn) {
-    std::vector<TFoundFile> first = ReadFileIcons(FixtureModule("images"));
-    std::vector<TFoundFile> second = ReadFileIcons(FixtureModule("lastbad"));
+    std::vector<TFoundFile> first = ReadFileIcons(FixtureModule("images")).value();
+    std::vector<TFoundFile> second = ReadFileIcons(FixtureModule("lastbad")).value();
     ASSERT_EQ(first.size(), 6u);
     ASSERT_EQ(second.size(), 2u);
     for (size_t i = 0; i < second.size(); ++i) {

@@ -40,10 +40,12 @@ inline icons::TFoundFile RecordOf(std::string_view entry, bool png = false) {
 // identifier's low 16 bits) and kind, with its image bytes; a record without
 // image bytes (a lost source) when the reading gives none.
 inline icons::TFoundFile RecordIn(const std::string& path, int number, int kind = 0) {
-    for (icons::TFoundFile& found : icons::ReadFileIcons(path)) {
-        if (static_cast<uint16_t>(found.Number) == static_cast<uint16_t>(number) &&
-            found.Kind == kind) {
-            return found;
+    if (icons::FileIcons read = icons::ReadFileIcons(path)) {
+        for (icons::TFoundFile& found : read.value()) {
+            if (static_cast<uint16_t>(found.Number) == static_cast<uint16_t>(number) &&
+                found.Kind == kind) {
+                return found;
+            }
         }
     }
     return RecordOf(path + "|" + std::to_string(number) + "|" + std::to_string(kind) +
