@@ -23,6 +23,21 @@
 
 namespace apptest {
 
+// The control of window (or of any widget below it) with the object name
+// name, as a user finds it on screen; the test fails (and null is returned)
+// when there is none, so that a renamed control cannot pass unnoticed.
+template <typename Control = QWidget>
+Control* Find(const QObject* window, const char* name) {
+    auto* found = window->findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << "no control named " << name;
+    return found;
+}
+
+// The menu item or command of window with the object name name.
+inline QAction* FindAction(const QObject* window, const char* name) {
+    return Find<QAction>(window, name);
+}
+
 // A left click in the middle of the column's header section.
 inline void ClickHeaderSection(QHeaderView* header, int column) {
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
