@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
@@ -22,6 +24,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,15 +33,14 @@
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
 #include "filelist/FileList.h"
-#include "filelist/FileListModel.h"
-#include "filelist/RowOrder.h"
 #include "filelist/RowTexts.h"
 #include "filelist/Wait.h"
-#include "foldertree/FolderTree.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/shell/FileTypes.h"
 #include "platform/shell/ShellOpen.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/SelectedRows.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -48,6 +50,32 @@ using Names = std::vector<std::string>;
 
 std::string Fixture(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name;
+}
+
+// A text of the window as UTF-8; a name that is not UTF-8 as the window
+// shows it.
+std::string Shown(const QString& text) {
+    return platform::ToUtf8(text);
+}
+std::string Shown(const std::string& name) {
+    return Shown(platform::ToQString(name));
+}
+
+// The header's up arrow as the user sees it: a black triangle on white,
+// 10 x 10, its rows 2 to 6 two to ten pixels wide; the down arrow is the up
+// arrow upside down.
+QImage UpArrow() {
+    QImage arrow(10, 10, QImage::Format_RGB32);
+    arrow.fill(Qt::white);
+    for (int y = 2; y <= 6; ++y) {
+        for (int x = 6 - y; x < 4 + y; ++x) {
+            arrow.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return arrow;
+}
+QImage DownArrow() {
+    return UpArrow().mirrored(false, true);
 }
 
 class FileListWindowTest : public apptest::WindowTest {
@@ -74,66 +102,114 @@ protected:
         TForm1& form = start();
         chooseFilter(0);
         form.OpenPathArgument(folder_);
-        EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+        EXPECT_EQ(listedFolder(), folder_);
         return form;
+    }
+
+    // The window's controls, found by name as a user finds them on screen.
+    filelist::ListViewControl* list() const {
+        return apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1");
+    }
+    QAbstractItemView* view() const { return list()->currentView(); }
+    QComboBox* filterCombo() const { return apptest::Find<QComboBox>(form_.get(), "ComboBox1"); }
+    QListView* pane() const { return apptest::Find<QListView>(form_.get(), "ListView2"); }
+    QLabel* statusPanel(int panel) const {
+        const std::string name = "StatusPanel" + std::to_string(panel);
+        return apptest::Find<QLabel>(form_.get(), name.c_str());
+    }
+
+    // The listed folder, as the address bar shows it.
+    std::string listedFolder() const {
+        return Shown(apptest::Find<QComboBox>(form_.get(), "ComboBoxEx1")->currentText());
     }
 
     // Picks a filter in the combo with the keyboard: Home, then Down.
     void chooseFilter(int index) {
-        QComboBox* combo = form_->ComboBox1;
+        QComboBox* combo = filterCombo();
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Home);
         for (int i = 0; i < index; ++i) {
             QTest::keyClick(combo, Qt::Key_Down);
         }
         ASSERT_EQ(combo->currentIndex(), index);
-        ASSERT_EQ(form_->FileFilterMode, index);
     }
 
     // The details view, chosen from the "Ansicht" tool button's menu.
     QTreeView* showDetails() {
-        apptest::ClickToolButtonMenuItem(form_->ToolButton5, form_->Details3);
-        EXPECT_EQ(form_->ListView1->viewStyle(), filelist::ViewStyle::Report);
-        return form_->ListView1->reportView();
+        apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(form_.get(), "ToolButton5"),
+                                         apptest::FindAction(form_.get(), "Details3"));
+        EXPECT_EQ(list()->viewStyle(), filelist::ViewStyle::Report);
+        return list()->reportView();
     }
 
     void clickHeader(int column) {
-        apptest::ClickHeaderSection(form_->ListView1->header(), column);
+        apptest::ClickHeaderSection(list()->header(), column);
         QCoreApplication::processEvents();
+    }
+
+    // The arrow a column's header shows; null when it shows none.
+    QImage arrowOn(int column) const {
+        const QPixmap arrow = list()
+                                  ->header()
+                                  ->model()
+                                  ->headerData(column, Qt::Horizontal, Qt::DecorationRole)
+                                  .value<QPixmap>();
+        return arrow.isNull() ? QImage() : arrow.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The text the list shows in a row's column.
+    std::string cell(int row, int column) const {
+        const QAbstractItemModel* rows = view()->model();
+        return Shown(rows->data(rows->index(row, column)).toString());
     }
 
     Names names() const {
         Names names;
-        for (const auto& row : form_->Files->rows()) {
-            names.push_back(row->DisplayName);
+        for (int row = 0; row < view()->model()->rowCount(); ++row) {
+            names.push_back(cell(row, 0));
         }
         return names;
     }
 
     int rowOf(const std::string& name) const {
-        for (size_t row = 0; row < form_->Files->rows().size(); ++row) {
-            if (form_->Files->rows()[row]->DisplayName == name) {
-                return static_cast<int>(row);
-            }
-        }
-        return -1;
+        const Names shown = names();
+        const auto found = std::find(shown.begin(), shown.end(), Shown(name));
+        return found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    }
+
+    std::vector<int> selectedRows() const {
+        return platform::SelectedRows(*list()->selectionModel());
     }
 
     void select(const Names& rows) {
-        QItemSelectionModel* selection = form_->ListView1->selectionModel();
+        QItemSelectionModel* selection = list()->selectionModel();
         selection->clearSelection();
         for (const std::string& name : rows) {
-            QModelIndex index = form_->ListView1->currentView()->model()->index(rowOf(name), 0);
+            QModelIndex index = view()->model()->index(rowOf(name), 0);
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 
-    // The files of the icons in the pane, once each, after the reading.
+    // The user lets go of a key over the selection: its icons are read.
+    void releaseKeyOverSelection() { QTest::keyClick(view(), Qt::Key_Shift); }
+
+    // The pane's captions in row order.
+    Names paneCaptions() const {
+        Names captions;
+        const QAbstractItemModel* rows = pane()->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            captions.push_back(Shown(rows->data(rows->index(row, 0)).toString()));
+        }
+        return captions;
+    }
+
+    // The files of the icons in the pane, once each, after the reading: the
+    // name each caption begins with ("three" of "three-2(48-32)").
     Names paneFiles() const {
         apptest::WaitForIcons(*form_);
         Names files;
-        for (const icons::TFoundFile& found : form_->Pane->icons().FoundIcons) {
-            std::string file = fs::path(found.Path()).filename().string();
+        for (const std::string& caption : paneCaptions()) {
+            std::string file = caption.substr(0, caption.rfind('-', caption.rfind('(')));
             if (files.empty() || files.back() != file) {
                 files.push_back(file);
             }
@@ -158,22 +234,22 @@ protected:
 };
 
 TEST_F(FileListWindowTest, TheFilterComboListsTheFolderAgainAtOnce) {
-    TForm1& form = startInFolder();
+    startInFolder();
     EXPECT_EQ(names(),
               (Names{"sub", "lib.dll", "plain.dll", "readme.txt", "setup.exe", "three.ico"}));
     chooseFilter(1);
     EXPECT_EQ(names(), (Names{"sub", "lib.dll", "setup.exe", "three.ico"}));
     chooseFilter(4);
     EXPECT_EQ(names(), (Names{"sub", "setup.exe"}));
-    EXPECT_EQ(form.Files->model()->rowCount(), 2);
+    EXPECT_EQ(list()->sourceModel()->rowCount(), 2);
 }
 
 // Choosing the details view again shows the one arrow of the order the rows
 // are in, and the narrow size column makes room for its caption beside it.
 TEST_F(FileListWindowTest, DetailsShowTheOneArrowOfTheSortedColumnBesideItsCaption) {
-    TForm1& form = startInFolder();
+    startInFolder();
     showDetails();
-    QHeaderView* header = form.ListView1->header();
+    QHeaderView* header = list()->header();
     clickHeader(1);
     clickHeader(1);
     showDetails();
@@ -190,40 +266,42 @@ TEST_F(FileListWindowTest, DetailsShowTheOneArrowOfTheSortedColumnBesideItsCapti
 TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     TForm1& form = startInFolder();
     showDetails();
-    const QHeaderView* header = form.ListView1->header();
-    auto arrowOn = [&](int column) {
-        return header->model()
-            ->headerData(column, Qt::Horizontal, Qt::DecorationRole)
-            .value<QPixmap>()
-            .toImage();
-    };
+    // The size column's texts ("20KB"; none for the folder: 0).
     auto sizes = [&] {
         std::vector<uint32_t> sizes;
-        for (const auto& row : form.Files->rows()) {
-            sizes.push_back(row->SizeKB);
+        for (int row = 0; row < view()->model()->rowCount(); ++row) {
+            sizes.push_back(static_cast<uint32_t>(std::atoi(cell(row, 1).c_str())));
         }
         return sizes;
     };
-    EXPECT_EQ(arrowOn(0), form.Image2.toImage());
-    EXPECT_EQ(form.ListView1->columnAlignment(1), Qt::AlignRight);
+    auto arrowed = [&] {
+        std::vector<int> columns;
+        for (int column = 0; column < list()->columnCount(); ++column) {
+            if (!arrowOn(column).isNull()) {
+                columns.push_back(column);
+            }
+        }
+        return columns;
+    };
+    EXPECT_EQ(arrowOn(0), UpArrow());
+    EXPECT_EQ(list()->columnAlignment(1), Qt::AlignRight);
 
     clickHeader(1);  // ascending by size, the up arrow moves
     std::vector<uint32_t> ascending = sizes();
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
-    EXPECT_EQ(arrowOn(1), form.Image2.toImage());
+    EXPECT_EQ(arrowOn(1), UpArrow());
     EXPECT_TRUE(arrowOn(0).isNull());
-    EXPECT_EQ(form.ListView1->columnAlignment(1), Qt::AlignLeft);
-    EXPECT_EQ(form.ListView1->columnAlignment(4), Qt::AlignLeft);
+    EXPECT_EQ(list()->columnAlignment(1), Qt::AlignLeft);
+    EXPECT_EQ(list()->columnAlignment(4), Qt::AlignLeft);
 
     clickHeader(1);  // descending
     std::vector<uint32_t> descending = sizes();
     EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
-    EXPECT_EQ(arrowOn(1), form.Image1.toImage());
+    EXPECT_EQ(arrowOn(1), DownArrow());
 
     clickHeader(2);  // a new column keeps the direction
-    EXPECT_EQ(form.Files->sortColumn(), 2);
-    EXPECT_TRUE(form.Files->sortDescending());
-    EXPECT_EQ(arrowOn(2), form.Image1.toImage());
+    EXPECT_EQ(arrowed(), std::vector<int>{2});
+    EXPECT_EQ(arrowOn(2), DownArrow());
     EXPECT_TRUE(arrowOn(1).isNull());
     for (size_t i = 1; i < form.Files->rows().size(); ++i) {
         EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0)
@@ -234,17 +312,19 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     // before the folder.
     clickHeader(4);
     clickHeader(4);
-    EXPECT_FALSE(form.Files->sortDescending());
-    EXPECT_EQ(arrowOn(4), form.Image2.toImage());
+    EXPECT_EQ(arrowed(), std::vector<int>{4});
+    EXPECT_EQ(arrowOn(4), UpArrow());
     EXPECT_EQ(names().back(), "sub");
 }
 
 // The header's arrows are 10 x 10: a black triangle on white, the down arrow
 // the up arrow upside down.
 TEST_F(FileListWindowTest, SortArrowsAreTenPixelsSquare) {
-    TForm1& form = start();
-    const QImage up = form.Image2.toImage();
-    const QImage down = form.Image1.toImage();
+    startInFolder();
+    showDetails();
+    const QImage up = arrowOn(0);
+    clickHeader(0);
+    const QImage down = arrowOn(0);
     ASSERT_EQ(up.size(), QSize(10, 10));
     ASSERT_EQ(down.size(), QSize(10, 10));
     EXPECT_EQ(up.mirrored(false, true), down);
@@ -260,13 +340,14 @@ TEST_F(FileListWindowTest, SortArrowsAreTenPixelsSquare) {
     EXPECT_EQ(widths, (std::vector<int>{0, 0, 2, 4, 6, 8, 10, 0, 0, 0}));
     EXPECT_EQ(up.pixel(4, 2), qRgb(0, 0, 0));
     EXPECT_EQ(up.pixel(5, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(up, UpArrow());
 }
 
 TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart) {
     {
         TForm1& form = startInFolder();
         showDetails();
-        QHeaderView* header = form.ListView1->header();
+        QHeaderView* header = list()->header();
         QWidget* viewport = header->viewport();
         const int divider = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
         const int y = header->height() / 2;
@@ -278,13 +359,14 @@ TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart
         EXPECT_TRUE(columnValues().empty());  // nothing while dragging
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(divider + 40, y));
         QCoreApplication::processEvents();
-        const std::string date = std::to_string(form.ListView1->columnWidth(3));
+        const std::string date = std::to_string(list()->columnWidth(3));
         EXPECT_EQ(columnValues(),
                   (Values{{"0", "240"}, {"1", "80"}, {"2", "80"}, {"3", date}, {"4", "80"}}));
         form.close();
     }
     form_.reset();
-    EXPECT_EQ(start().ListView1->columnWidth(0), 240);
+    start();
+    EXPECT_EQ(list()->columnWidth(0), 240);
     form_.reset();
 
     platform::Registry writer(registryFile());
@@ -294,16 +376,16 @@ TEST_F(FileListWindowTest, ColumnWidthsSavedOnADividerDragComeBackAtTheNextStart
     ASSERT_TRUE(writer.WriteString("7", "50"));
     ASSERT_TRUE(writer.WriteString("2", "70"));
     writer.CloseKey();
-    TForm1& again = start();
-    EXPECT_EQ(again.ListView1->columnWidth(1), 90);
-    EXPECT_EQ(again.ListView1->columnWidth(2), 80);
+    start();
+    EXPECT_EQ(list()->columnWidth(1), 90);
+    EXPECT_EQ(list()->columnWidth(2), 80);
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 }
 
 TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     TForm1& form = startInFolder();
     // A click on three.ico, then Ctrl+clicks on setup.exe, sub and readme.txt.
-    QAbstractItemView* view = form.ListView1->currentView();
+    QAbstractItemView* view = this->view();
     Qt::KeyboardModifiers modifiers;
     for (const char* name : {"three.ico", "setup.exe", "sub", "readme.txt"}) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
@@ -311,33 +393,34 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
         modifiers = Qt::ControlModifier;
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(paneFiles(), (Names{"setup.exe", "three.ico"}));
-    ASSERT_EQ(form.Pane->rows().rowCount(), form.Pane->icons().IconCount);
+    EXPECT_EQ(paneFiles(), (Names{"setup", "three"}));
+    ASSERT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
     for (int row = 0; row < form.Pane->icons().IconCount; ++row) {
         auto data = form.ListView2Data(row);
         ASSERT_TRUE(data) << row;
         EXPECT_EQ(data->imageIndex, row);
         EXPECT_EQ(form.Pane->icons().IconEntry(row).rfind(data->file.Path() + "|", 0), 0u);
     }
-    EXPECT_EQ(form.ListView2Data(0)->caption.rfind("setup-", 0), 0u);
-    EXPECT_EQ(form.ListView2Data(form.Pane->icons().IconCount - 1)->caption, "three-2(48-32)");
-    EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("4 Objekt markiert "));
+    const Names captions = paneCaptions();
+    EXPECT_EQ(captions.front().rfind("setup-", 0), 0u);
+    EXPECT_EQ(captions.back(), "three-2(48-32)");
+    EXPECT_EQ(statusPanel(0)->text(), QStringLiteral("4 Objekt markiert "));
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf("sub")));
     apptest::WaitForIcons(form);
     EXPECT_EQ(form.Pane->icons().IconCount, 0);
-    EXPECT_EQ(form.Pane->rows().rowCount(), 0);
+    EXPECT_EQ(pane()->model()->rowCount(), 0);
 }
 
 // The wait popup shows while the icons of a selection are read, and goes
 // when the last one has arrived.
 TEST_F(FileListWindowTest, TheWaitPopupShowsWhileIconsAreRead) {
-    TForm1& form = startInFolder();
+    startInFolder();
     select({"three.ico", "lib.dll"});
-    form.ListView1Click();
+    releaseKeyOverSelection();
     ASSERT_NE(Form11, nullptr);
     EXPECT_TRUE(Form11->isVisible());
-    EXPECT_EQ(paneFiles(), (Names{"lib.dll", "three.ico"}));
+    EXPECT_EQ(paneFiles(), (Names{"lib", "three"}));
     EXPECT_FALSE(Form11->isVisible());
 }
 
@@ -346,7 +429,7 @@ TEST_F(FileListWindowTest, TheWaitPopupShowsWhileIconsAreRead) {
 // only.
 TEST_F(FileListWindowTest, ClicksAndListingsWhileIconsAreReadShowTheNewestSelection) {
     TForm1& form = startInFolder();
-    QAbstractItemView* view = form.ListView1->currentView();
+    QAbstractItemView* view = this->view();
     for (const char* name : {"setup.exe", "three.ico"}) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           apptest::RowCentre(view, rowOf(name)));
@@ -354,21 +437,21 @@ TEST_F(FileListWindowTest, ClicksAndListingsWhileIconsAreReadShowTheNewestSelect
     QTest::keyClick(view, Qt::Key_F5);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       apptest::RowCentre(view, rowOf("lib.dll")));
-    EXPECT_EQ(paneFiles(), (Names{"lib.dll"}));
-    EXPECT_EQ(form.Pane->rows().rowCount(), form.Pane->icons().IconCount);
+    EXPECT_EQ(paneFiles(), (Names{"lib"}));
+    EXPECT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
 }
 
 TEST_F(FileListWindowTest, AClickOrAKeyInTheListFillsThePane) {
-    TForm1& form = startInFolder();
-    QAbstractItemView* view = form.ListView1->currentView();
+    startInFolder();
+    QAbstractItemView* view = this->view();
     QRect row = view->visualRect(view->model()->index(rowOf("lib.dll"), 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     QCoreApplication::processEvents();
-    EXPECT_EQ(paneFiles(), (Names{"lib.dll"}));
+    EXPECT_EQ(paneFiles(), (Names{"lib"}));
 
     select({"three.ico"});
     QTest::keyClick(view, Qt::Key_Shift);
-    EXPECT_EQ(paneFiles(), (Names{"three.ico"}));
+    EXPECT_EQ(paneFiles(), (Names{"three"}));
 
     QMouseEvent overRow(QEvent::MouseMove, row.center(),
                         view->viewport()->mapToGlobal(row.center()), Qt::NoButton, Qt::NoButton,
@@ -378,13 +461,20 @@ TEST_F(FileListWindowTest, AClickOrAKeyInTheListFillsThePane) {
 }
 
 TEST_F(FileListWindowTest, TypeAheadSelectsTheNextMatchingName) {
-    TForm1& form = startInFolder();
-    QAbstractItemView* view = form.ListView1->currentView();
+    startInFolder();
+    QAbstractItemView* view = this->view();
     view->setFocus();
     QTest::keyClicks(view, "re");
     EXPECT_EQ(view->currentIndex().row(), rowOf("readme.txt"));
-    EXPECT_EQ(form.Files->ListView1DataFind("PL", rowOf("setup.exe"), false), std::nullopt);
-    EXPECT_EQ(form.Files->ListView1DataFind("PL", rowOf("setup.exe"), true), rowOf("plain.dll"));
+    // The view's search, from setup.exe on: without wrapping, then with.
+    const QModelIndex setup = view->model()->index(rowOf("setup.exe"), 0);
+    EXPECT_TRUE(view->model()
+                    ->match(setup, Qt::DisplayRole, QStringLiteral("PL"), 1, Qt::MatchStartsWith)
+                    .isEmpty());
+    const QModelIndexList wrapped = view->model()->match(
+        setup, Qt::DisplayRole, QStringLiteral("PL"), 1, Qt::MatchStartsWith | Qt::MatchWrap);
+    ASSERT_EQ(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.front().row(), rowOf("plain.dll"));
 }
 
 TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
@@ -393,15 +483,15 @@ TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
         opened.push_back(path);
         return true;
     });
-    TForm1& form = startInFolder();
-    QAbstractItemView* view = form.ListView1->currentView();
+    startInFolder();
+    QAbstractItemView* view = this->view();
     apptest::DoubleClickRow(view, rowOf("readme.txt"));
     EXPECT_EQ(opened, (Names{folder_ + "/readme.txt"}));
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 
     apptest::DoubleClickRow(view, rowOf("sub"));
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
-    EXPECT_TRUE(form.Files->rows().empty());
+    EXPECT_EQ(listedFolder(), folder_ + "/sub");
+    EXPECT_EQ(view->model()->rowCount(), 0);
     platform::SetShellOpener(previous);
 }
 
@@ -412,8 +502,8 @@ TEST_F(FileListWindowTest, ADoubleClickOnAFileWithoutApplicationSaysSo) {
         platform::ShellOpener previous =
             platform::SetShellOpener([](const std::string&) { return false; });
         dialogs_.messageRequests.clear();
-        TForm1& form = startInFolder();
-        apptest::DoubleClickRow(form.ListView1->currentView(), rowOf("readme.txt"));
+        startInFolder();
+        apptest::DoubleClickRow(view(), rowOf("readme.txt"));
         ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << language;
         const std::string& text = dialogs_.messageRequests[0].text;
         EXPECT_EQ(text, std::string(language[0] == '1'
@@ -427,23 +517,23 @@ TEST_F(FileListWindowTest, ADoubleClickOnAFileWithoutApplicationSaysSo) {
 }
 
 TEST_F(FileListWindowTest, F5ListsTheFolderAgain) {
-    TForm1& form = startInFolder();
+    startInFolder();
     std::ofstream(folder_ + "/new.txt") << "x";
     EXPECT_EQ(rowOf("new.txt"), -1);
-    QTest::keyClick(form.ListView1->currentView(), Qt::Key_F5);
+    QTest::keyClick(view(), Qt::Key_F5);
     EXPECT_NE(rowOf("new.txt"), -1);
 }
 
 TEST_F(FileListWindowTest, APathOnTheCommandLine) {
     TForm1& form = start();
     form.OpenPathArgument(folder_ + "/setup.exe");
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
-    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
-    EXPECT_EQ(paneFiles(), (Names{"setup.exe"}));
+    EXPECT_EQ(listedFolder(), folder_);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
+    EXPECT_EQ(paneFiles(), (Names{"setup"}));
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 
     form.OpenPathArgument(home_ + "/Icons/../Icons/sub/");
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
+    EXPECT_EQ(listedFolder(), folder_ + "/sub");
 
     form.OpenPathArgument(home_ + "/missing");
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
@@ -453,7 +543,7 @@ TEST_F(FileListWindowTest, APathOnTheCommandLine) {
 // Files dropped from a file manager onto the window open as on the command
 // line; several dropped together are selected together.
 TEST_F(FileListWindowTest, DroppedFilesOpenAsOnTheCommandLine) {
-    TForm1& form = start();
+    start();
     auto dropOntoThePane = [&](const Names& names) {
         QMimeData data;
         QList<QUrl> urls;
@@ -461,7 +551,7 @@ TEST_F(FileListWindowTest, DroppedFilesOpenAsOnTheCommandLine) {
             urls.append(QUrl::fromLocalFile(QString::fromStdString(folder_ + "/" + name)));
         }
         data.setUrls(urls);
-        QWidget* target = form.ListView2->viewport();
+        QWidget* target = pane()->viewport();
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
@@ -471,17 +561,17 @@ TEST_F(FileListWindowTest, DroppedFilesOpenAsOnTheCommandLine) {
         EXPECT_TRUE(drop.isAccepted());
     };
     dropOntoThePane({"setup.exe"});
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
-    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
-    EXPECT_EQ(paneFiles(), (Names{"setup.exe"}));
+    EXPECT_EQ(listedFolder(), folder_);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
+    EXPECT_EQ(paneFiles(), (Names{"setup"}));
 
     dropOntoThePane({"three.ico", "lib.dll"});
     std::vector<int> both{rowOf("three.ico"), rowOf("lib.dll")};
     std::sort(both.begin(), both.end());
-    EXPECT_EQ(form.Files->selectedRows(), both);
+    EXPECT_EQ(selectedRows(), both);
     Names shown = paneFiles();
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (Names{"lib.dll", "three.ico"}));
+    EXPECT_EQ(shown, (Names{"lib", "three"}));
 }
 
 // Closing the window while a long selection is read ends the reading at the
@@ -495,11 +585,11 @@ TEST_F(FileListWindowTest, ClosingTheWindowStopsAReadingBetweenIcons) {
     TForm1& form = startInFolder();
     form.move(33, 44);
     select(many);
-    form.ListView1Click();
+    releaseKeyOverSelection();
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.Pane->reading());
-    EXPECT_EQ(form.Pane->rows().rowCount(), form.Pane->icons().IconCount);
+    EXPECT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
     platform::Registry reader(registryFile());
     ASSERT_TRUE(reader.OpenKeyReadOnly(settings::kScreenSettingsKey));
     EXPECT_EQ(reader.ReadString("left"), "33");
@@ -514,10 +604,10 @@ TEST_F(FileListWindowTest, APathThatIsNotUtf8OpensFromTheCommandLine) {
     TForm1& form = start();
     form.OpenPathArgument(folder + "/\xe4pp.exe");
     EXPECT_TRUE(dialogs_.messageRequests.empty());
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder);
-    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
+    EXPECT_EQ(listedFolder(), Shown(folder));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
     apptest::WaitForIcons(form);
-    EXPECT_GT(form.Pane->icons().IconCount, 0);
+    EXPECT_GT(pane()->model()->rowCount(), 0);
 }
 
 // Icon files beyond the size limit are not read, and the pane's emptiness
@@ -529,10 +619,10 @@ TEST_F(FileListWindowTest, IconFilesBeyondTheLimitAreRefusedWithTheirReason) {
     std::ofstream(huge, std::ios::binary)
         .write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
     ASSERT_EQ(::truncate(huge.c_str(), off_t{65} << 20), 0);
-    TForm1& form = startInFolder();
+    startInFolder();
     select({"huge.ico", "three.ico"});
-    form.ListView1Click();
-    EXPECT_EQ(paneFiles(), (Names{"three.ico"}));
+    releaseKeyOverSelection();
+    EXPECT_EQ(paneFiles(), (Names{"three"}));
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find("64 MB"), std::string::npos);
     EXPECT_NE(dialogs_.messageRequests[0].text.find(huge), std::string::npos);
@@ -546,8 +636,8 @@ TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {
     chooseFilter(0);
     form.OpenPathArgument(folder_ + "/sub");
     QCoreApplication::processEvents();
-    form.ListView1->currentView()->viewport()->repaint();
-    ASSERT_EQ(form.Files->rows().size(), 3000u);
+    view()->viewport()->repaint();
+    ASSERT_EQ(view()->model()->rowCount(), 3000);
     size_t read = 0;
     for (const auto& row : form.Files->rows()) {
         read += row->DetailsPending ? 0 : 1;
@@ -557,11 +647,13 @@ TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {
 }
 
 TEST_F(FileListWindowTest, ModulesShowTheirOwnFirstIcon) {
-    TForm1& form = startInFolder();
+    startInFolder();
     QCoreApplication::processEvents();
-    form.ListView1->currentView()->viewport()->repaint();
-    const auto& rows = form.Files->rows();
-    auto iconOf = [&](const std::string& name) { return rows[rowOf(name)]->IconIndex; };
+    view()->viewport()->repaint();
+    auto iconOf = [&](const std::string& name) {
+        const QModelIndex row = view()->model()->index(rowOf(name), 0);
+        return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    };
     EXPECT_NE(iconOf("setup.exe"), iconOf("plain.dll"));
     EXPECT_NE(iconOf("lib.dll"), iconOf("plain.dll"));
     EXPECT_NE(iconOf("setup.exe"), iconOf("readme.txt"));
@@ -569,11 +661,11 @@ TEST_F(FileListWindowTest, ModulesShowTheirOwnFirstIcon) {
 
 TEST_F(FileListWindowTest, TheStatusTextInEnglish) {
     writeLanguageFile("0");
-    TForm1& form = startInFolder();
+    startInFolder();
     select({"lib.dll", "plain.dll"});
-    EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("2 Objects selected "));
-    form.ListView1->selectionModel()->clearSelection();
-    EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("0 Objects selected "));
+    EXPECT_EQ(statusPanel(0)->text(), QStringLiteral("2 Objects selected "));
+    list()->selectionModel()->clearSelection();
+    EXPECT_EQ(statusPanel(0)->text(), QStringLiteral("0 Objects selected "));
 }
 
 // A new listing (another folder, another filter, F5) starts at its first row,
@@ -585,7 +677,7 @@ TEST_F(FileListWindowTest, EveryNewListingStartsAtItsFirstRow) {
     TForm1& form = start();
     chooseFilter(0);
     form.OpenPathArgument(folder_ + "/sub");
-    QAbstractItemView* view = form.ListView1->currentView();
+    QAbstractItemView* view = this->view();
     QCoreApplication::processEvents();
     auto scrollToTheEnd = [&] {
         QCoreApplication::processEvents();
@@ -640,13 +732,14 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
         return reader.ReadString("explorerscanall");
     };
     TForm1& form = start();
-    EXPECT_EQ(form.FileFilterMode, 4);
+    EXPECT_EQ(filterCombo()->currentIndex(), 4);
     form.OpenPathArgument(folder_ + "/three.ico");
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
-    EXPECT_EQ(form.Files->selectedRows(), (std::vector<int>{rowOf("three.ico")}));
-    EXPECT_EQ(paneFiles(), (Names{"three.ico"}));
-    EXPECT_EQ(form.FileFilterMode, 0);
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(listedFolder(), folder_);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("three.ico")}));
+    EXPECT_EQ(paneFiles(), (Names{"three"}));
+    EXPECT_EQ(names(),
+              (Names{"sub", "lib.dll", "plain.dll", "readme.txt", "setup.exe", "three.ico"}));
+    EXPECT_EQ(filterCombo()->currentIndex(), 0);
     EXPECT_TRUE(dialogs_.messageRequests.empty());
     form.close();
     EXPECT_EQ(storedFilter(), "4");
@@ -654,9 +747,9 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
 
     // A filter picked in that start is the one stored.
     TForm1& again = start();
-    EXPECT_EQ(again.ComboBox1->currentIndex(), 4);
+    EXPECT_EQ(filterCombo()->currentIndex(), 4);
     again.OpenPathArgument(folder_ + "/readme.txt");
-    EXPECT_EQ(again.Files->selectedRows(), (std::vector<int>{rowOf("readme.txt")}));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("readme.txt")}));
     chooseFilter(2);
     again.close();
     EXPECT_EQ(storedFilter(), "2");
@@ -668,9 +761,8 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
 TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
     std::ofstream(folder_ + "/program") << "#!/bin/sh\n";
     TForm1& form = start();
-    EXPECT_EQ(form.FileFilterMode, 6);
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Benutzerdefiniert"));
+    EXPECT_EQ(filterCombo()->currentIndex(), 6);
+    EXPECT_EQ(filterCombo()->currentText(), QStringLiteral("Benutzerdefiniert"));
     form.OpenPathArgument(folder_);
     EXPECT_EQ(rowOf("program"), -1);  // no extension: not a user-defined type
     EXPECT_NE(rowOf("three.ico"), -1);
@@ -678,28 +770,26 @@ TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
     chooseFilter(0);
     EXPECT_NE(rowOf("program"), -1);
     form.SaveFileList({{"ico", true}, {"txt", true}});
-    EXPECT_EQ(form.FileFilterMode, 6);
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
+    EXPECT_EQ(filterCombo()->currentIndex(), 6);
     EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
 
     form.close();
     form_.reset();
     TForm1& again = start();
-    EXPECT_EQ(again.FileFilterMode, 6);
-    EXPECT_EQ(again.ComboBox1->currentIndex(), 6);
+    EXPECT_EQ(filterCombo()->currentIndex(), 6);
+    again.OpenPathArgument(folder_);
+    EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
 }
 
 // The "Geändert am" column shows its dates whole at a first start.
 TEST_F(FileListWindowTest, TheDateColumnIsWideEnoughForItsDates) {
-    TForm1& form = startInFolder();
+    startInFolder();
     QTreeView* view = showDetails();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(form.Files->rows().back()->ModifiedText.empty());
+    const QModelIndex cell = view->model()->index(view->model()->rowCount() - 1, 3);
+    const QString date = view->model()->data(cell).toString();
+    ASSERT_FALSE(date.isEmpty());
     EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3));
-    const QString date = QString::fromStdString(form.Files->rows().back()->ModifiedText);
-    const QModelIndex cell =
-        view->model()->index(static_cast<int>(form.Files->rows().size()) - 1, 3);
-    EXPECT_EQ(view->model()->data(cell).toString(), date);
     EXPECT_GT(view->visualRect(cell).width(), view->fontMetrics().horizontalAdvance(date) + 4);
 }
 
@@ -728,13 +818,13 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
     EXPECT_EQ(typeOf("data.unknownext"), unknown);  // the name decides
 
     clickHeader(2);
-    const std::string programType = form.Files->rows()[rowOf("program")]->TypeName;
-    EXPECT_EQ(QString::fromStdString(form.Files->rows()[rowOf("notes")]->TypeName), text);
+    const QString programType = typeOf("program");
+    EXPECT_EQ(typeOf("notes"), text);
     for (size_t i = 1; i < form.Files->rows().size(); ++i) {
         EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0)
             << i;
     }
-    EXPECT_NE(QString::fromStdString(programType), unknown);
+    EXPECT_NE(programType, unknown);
 }
 
 // The type and date columns speak the window's language: the MIME database's
@@ -774,18 +864,20 @@ TEST_F(FileListWindowTest, TheStatusPanelsDoNotOverlapInANarrowWindow) {
     form.resize(400, 300);
     QCoreApplication::processEvents();
     ASSERT_LE(form.width(), 400);
-    const QRect bar = form.StatusBar1->rect();
-    for (size_t i = 0; i < form.StatusPanels.size(); ++i) {
-        const QRect panel = form.StatusPanels[i]->geometry();
-        EXPECT_TRUE(form.StatusPanels[i]->isVisible()) << i;
+    const QRect bar = apptest::Find<QStatusBar>(&form, "StatusBar1")->rect();
+    constexpr int kPanels = 4;
+    ASSERT_EQ(form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(kPanels)), nullptr);
+    for (int i = 0; i < kPanels; ++i) {
+        const QRect panel = statusPanel(i)->geometry();
+        EXPECT_TRUE(statusPanel(i)->isVisible()) << i;
         EXPECT_TRUE(bar.contains(panel)) << i;
-        for (size_t j = i + 1; j < form.StatusPanels.size(); ++j) {
-            EXPECT_FALSE(panel.intersects(form.StatusPanels[j]->geometry())) << i << " " << j;
+        for (int j = i + 1; j < kPanels; ++j) {
+            EXPECT_FALSE(panel.intersects(statusPanel(j)->geometry())) << i << " " << j;
         }
     }
     // The empty panels give their room first: both texts stay whole.
-    for (size_t i : {0, 2}) {
-        const QLabel* panel = form.StatusPanels[i];
+    for (int i : {0, 2}) {
+        const QLabel* panel = statusPanel(i);
         EXPECT_GE(panel->contentsRect().width(),
                   panel->fontMetrics().horizontalAdvance(panel->text()))
             << panel->text().toStdString();
@@ -799,23 +891,22 @@ TEST_F(FileListWindowTest, AFileWhoseNameHoldsBarsIsListedShownAndSaved) {
     fs::copy_file(Fixture("three.ico"), folder_ + "/" + name);
     TForm1& form = startInFolder();
     ASSERT_NE(rowOf(name), -1);
-    QAbstractItemView* view = form.ListView1->currentView();
+    QAbstractItemView* view = this->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf(name)));
     apptest::WaitForIcons(form);
-    ASSERT_EQ(form.Pane->rows().rowCount(), 3);
-    EXPECT_EQ(paneFiles(), (Names{name}));
-    EXPECT_EQ(form.ListView2Data(2)->caption, "a|1|0|b-2(48-32)");
+    QListView* pane = this->pane();
+    ASSERT_EQ(pane->model()->rowCount(), 3);
+    EXPECT_EQ(paneFiles(), (Names{"a|1|0|b"}));
     EXPECT_EQ(form.ListView2Data(2)->file.Path(), folder_ + "/" + name);
-    EXPECT_EQ(form.Pane->rows().data(form.Pane->rows().index(2), Qt::DisplayRole).toString(),
+    EXPECT_EQ(pane->model()->index(2, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("a|1|0|b-2(48-32)"));
 
     const std::string target = home_ + "/saved|icon.ico";
     dialogs_.saveAnswers.push_back({target, 1});
-    QListView* pane = form.ListView2;
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, apptest::RowCentre(pane, 2));
     apptest::RightClick(pane, apptest::RowCentre(pane, 2));
-    ASSERT_TRUE(form.PopupMenu2->isVisible());
-    apptest::ClickOpenMenuAction(form.Speichernunter1);
+    ASSERT_TRUE(apptest::Find<QMenu>(&form, "PopupMenu2")->isVisible());
+    apptest::ClickOpenMenuAction(apptest::FindAction(&form, "Speichernunter1"));
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs_.saveRequests[0].fileName, "a|1|0|b-2(48-32)");
     std::ifstream saved(target, std::ios::binary);

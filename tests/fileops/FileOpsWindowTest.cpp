@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
@@ -30,9 +31,8 @@
 #include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
-#include "filelist/FileList.h"
+#include "filelist/ListViewControl.h"
 #include "fileops/Rename.h"
-#include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
 #include "platform/shell/FileCopy.h"
 #include "platform/shell/FileProgress.h"
@@ -108,33 +108,49 @@ protected:
 
     TForm1& start() {
         showWindow();
-        QComboBox* combo = form_->ComboBox1;
+        QComboBox* combo = apptest::Find<QComboBox>(form_.get(), "ComboBox1");
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Home);  // all files
         form_->OpenPathArgument(folder_);
-        EXPECT_EQ(form_->Tree->selectedFolderPath(), folder_);
+        EXPECT_EQ(listedFolder(), folder_);
         return *form_;
     }
 
-    QAbstractItemView* list() const { return form_->ListView1->currentView(); }
+    // The window's controls, found by name as a user finds them on screen.
+    QAbstractItemView* list() const {
+        return apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1")->currentView();
+    }
+    QTreeWidget* tree() const { return apptest::Find<QTreeWidget>(form_.get(), "TreeView1"); }
+
+    // The listed folder, as the address bar shows it.
+    std::string listedFolder() const {
+        return apptest::Find<QComboBox>(form_.get(), "ComboBoxEx1")->currentText().toStdString();
+    }
+
+    // The names the list shows, in its order.
+    Names rows() const {
+        Names names;
+        const QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            names.push_back(model->index(row, 0).data().toString().toStdString());
+        }
+        return names;
+    }
 
     Names listed() const {
-        Names names;
-        for (const auto& row : form_->Files->rows()) {
-            names.push_back(row->DisplayName);
-        }
+        Names names = rows();
         std::sort(names.begin(), names.end());
         return names;
     }
 
     int rowOf(const std::string& name) const {
-        for (size_t row = 0; row < form_->Files->rows().size(); ++row) {
-            if (form_->Files->rows()[row]->DisplayName == name) {
-                return static_cast<int>(row);
-            }
+        const Names shown = rows();
+        const auto found = std::find(shown.begin(), shown.end(), name);
+        if (found == shown.end()) {
+            ADD_FAILURE() << "no row " << name;
+            return -1;
         }
-        ADD_FAILURE() << "no row " << name;
-        return -1;
+        return static_cast<int>(found - shown.begin());
     }
 
     // A click on the row, as the user selects it.
@@ -193,18 +209,18 @@ protected:
         return inMenu([&] { apptest::RightClick(list(), at); }, choice);
     }
 
-    QTreeWidgetItem* folderNode() const { return form_->TreeView1->currentItem(); }
+    QTreeWidgetItem* folderNode() const { return tree()->currentItem(); }
 
     Names nodeMenu(QTreeWidgetItem* node, const std::string& choice = {}) {
-        form_->TreeView1->scrollToItem(node);
-        QPoint at = form_->TreeView1->visualItemRect(node).center();
-        return inMenu([&] { apptest::RightClick(form_->TreeView1, at); }, choice);
+        tree()->scrollToItem(node);
+        QPoint at = tree()->visualItemRect(node).center();
+        return inMenu([&] { apptest::RightClick(tree(), at); }, choice);
     }
 
     Names nodeMenuExpecting(QTreeWidgetItem* node, bool menuExpected) {
-        form_->TreeView1->scrollToItem(node);
-        QPoint at = form_->TreeView1->visualItemRect(node).center();
-        return inMenu([&] { apptest::RightClick(form_->TreeView1, at); }, {}, menuExpected);
+        tree()->scrollToItem(node);
+        QPoint at = tree()->visualItemRect(node).center();
+        return inMenu([&] { apptest::RightClick(tree(), at); }, {}, menuExpected);
     }
 
     static bool Has(const Names& names, const std::string& name) {
@@ -324,7 +340,7 @@ TEST_F(FileOpsWindowTest, EmptySpaceOffersTheViewItemsThenTheFoldersOwn) {
 // The keys of a file manager in the list: Ctrl+C, Ctrl+X and Ctrl+V copy,
 // cut and paste files; Enter opens a folder.
 TEST_F(FileOpsWindowTest, FileManagerKeysCopyCutPasteAndOpen) {
-    TForm1& form = start();
+    start();
     selectRow("b.ico");
     QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -339,7 +355,7 @@ TEST_F(FileOpsWindowTest, FileManagerKeysCopyCutPasteAndOpen) {
     QTest::keyClick(list(), Qt::Key_X, Qt::ControlModifier);
     selectRow("sub");
     QTest::keyClick(list(), Qt::Key_Return);
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
+    EXPECT_EQ(listedFolder(), folder_ + "/sub");
     QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ReadAll(folder_ + "/sub/a.txt"), "a");
     EXPECT_FALSE(fs::exists(folder_ + "/a.txt"));
@@ -361,8 +377,8 @@ TEST_F(FileOpsWindowTest, TheSelectionsMenuHasRenameAndTheShellCommands) {
     EXPECT_EQ(folder.back(), "Suchen nach Icons ");
     // The item searches the folder (sub and sub/inner, one text file) at once.
     EXPECT_TRUE(dialogs_.messageRequests.empty());
-    QTRY_VERIFY(!form_->Pane->searchRunning());
-    EXPECT_EQ(form_->SearchProgressLine->text().toStdString(),
+    QTRY_VERIFY(apptest::Find<QToolButton>(form_.get(), "SearchStopButton")->isHidden());
+    EXPECT_EQ(apptest::Find<QLabel>(form_.get(), "SearchProgressLine")->text().toStdString(),
               "Suche beendet: 2 Ordner, 1 Datei, 0 Icons");
 }
 
@@ -420,7 +436,7 @@ TEST_F(FileOpsWindowTest, AFailedMoveToTheTrashGivesItsReasonInTheWindowsLanguag
 }
 
 TEST_F(FileOpsWindowTest, DeleteKeyMovesTheSelectedFolderToTheTrash) {
-    TForm1& form = start();
+    start();
     selectRow("sub");
     dialogs_.messageAnswers = {MessageAnswer::Yes};
     list()->setFocus();
@@ -431,11 +447,11 @@ TEST_F(FileOpsWindowTest, DeleteKeyMovesTheSelectedFolderToTheTrash) {
     EXPECT_TRUE(fs::exists(trash_ + "/info/sub.trashinfo"));
     EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico"}));
     EXPECT_FALSE(Has(ChildNames(folderNode()), "sub"));
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(listedFolder(), folder_);
 }
 
 TEST_F(FileOpsWindowTest, TheTreesMenuDeletesASubfolderAndReadsItsParentAgain) {
-    TForm1& form = start();
+    start();
     QTreeWidgetItem* parent = folderNode();
     parent->setExpanded(true);
     QCoreApplication::processEvents();
@@ -454,56 +470,57 @@ TEST_F(FileOpsWindowTest, TheTreesMenuDeletesASubfolderAndReadsItsParentAgain) {
     EXPECT_FALSE(Has(texts, "Umbenennen"));
     EXPECT_TRUE(Has(texts, "Suchen nach Icons "));
     EXPECT_TRUE(fs::exists(folder_ + "/sub"));
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_ + "/sub");
+    EXPECT_EQ(listedFolder(), folder_ + "/sub");
 
     dialogs_.messageAnswers = {MessageAnswer::Yes};
-    QTreeWidgetItem* again = form.TreeView1->currentItem();
+    QTreeWidgetItem* again = tree()->currentItem();
     nodeMenu(again, "In den Papierkorb verschieben");
     EXPECT_FALSE(fs::exists(folder_ + "/sub"));
     EXPECT_TRUE(fs::exists(trash_ + "/files/sub/inner/deep.txt"));
     EXPECT_FALSE(Has(ChildNames(parent), "sub"));
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(listedFolder(), folder_);
     EXPECT_EQ(listed(), (Names{"a.txt", "b.ico", "logo.ico"}));
 }
 
 TEST_F(FileOpsWindowTest, TopNodesAndTheRootOfferNoDelete) {
-    TForm1& form = start();
+    start();
+    QTreeWidget* tree = this->tree();
     // "Computer" is no object of the file system: it has no shell menu.
-    QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
+    QTreeWidgetItem* computer = tree->topLevelItem(0);
     ASSERT_EQ(computer->text(0).toStdString(), "Computer");
     nodeMenuExpecting(computer, false);
-    for (int i = 1; i < form.TreeView1->topLevelItemCount(); ++i) {
-        Names texts = nodeMenuExpecting(form.TreeView1->topLevelItem(i), true);
+    for (int i = 1; i < tree->topLevelItemCount(); ++i) {
+        Names texts = nodeMenuExpecting(tree->topLevelItem(i), true);
         EXPECT_TRUE(Has(texts, "Eigenschaften"));
         EXPECT_FALSE(Has(texts, "In den Papierkorb verschieben"))
-            << form.TreeView1->topLevelItem(i)->text(0).toStdString();
+            << tree->topLevelItem(i)->text(0).toStdString();
     }
     computer->setExpanded(true);
     QCoreApplication::processEvents();
     ASSERT_GT(computer->childCount(), 0);
     QTreeWidgetItem* root = computer->child(0);
     Names texts = nodeMenuExpecting(root, true);
-    ASSERT_EQ(form.Tree->selectedFolderPath(), "/");
+    ASSERT_EQ(listedFolder(), "/");
     EXPECT_FALSE(Has(texts, "In den Papierkorb verschieben"));
     // Delete on a top node does nothing, not even ask.
-    form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
-    form.TreeView1->setFocus();
-    QTest::keyClick(form.TreeView1, Qt::Key_Delete);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Delete);
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 }
 
 TEST_F(FileOpsWindowTest, NewFolderFromTheTreesMenu) {
-    TForm1& form = start();
+    start();
     Names texts = nodeMenu(folderNode(), "Neuer Ordner");
     EXPECT_TRUE(fs::is_directory(folder_ + "/Neuer Ordner"));
-    nodeMenu(form.TreeView1->currentItem(), "Neuer Ordner");
+    nodeMenu(tree()->currentItem(), "Neuer Ordner");
     EXPECT_TRUE(fs::is_directory(folder_ + "/Neuer Ordner (2)"));
     EXPECT_TRUE(Has(listed(), "Neuer Ordner (2)"));
-    EXPECT_TRUE(Has(ChildNames(form.TreeView1->currentItem()), "Neuer Ordner"));
+    EXPECT_TRUE(Has(ChildNames(tree()->currentItem()), "Neuer Ordner"));
 }
 
 TEST_F(FileOpsWindowTest, FilesCopiedByAFileManagerArePasted) {
-    TForm1& form = start();
+    start();
     const std::string elsewhere = std::string(std::getenv("HOME")) + "/Elsewhere";
     fs::create_directories(elsewhere);
     std::ofstream(elsewhere + "/x.dll") << "x";
@@ -536,7 +553,7 @@ TEST_F(FileOpsWindowTest, FilesCopiedByAFileManagerArePasted) {
     rowMenu("sub", "Einfügen");
     EXPECT_EQ(ReadAll(folder_ + "/sub/x.dll"), "x");
     EXPECT_FALSE(fs::exists(elsewhere + "/x.dll"));
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(listedFolder(), folder_);
 
     // Cut and pasted into the folder it is in, the file stays as it is.
     auto* again = new QMimeData;
@@ -602,12 +619,12 @@ TEST_F(FileOpsWindowTest, F2RenamesKeepingTheExtensionAndPicksAFreeNameOnCollisi
 }
 
 TEST_F(FileOpsWindowTest, RenameFromTheMenuAndOfAFolder) {
-    TForm1& form = start();
+    start();
     QPoint at = selectRow("sub");
     renameWith([&] { inMenu([&] { apptest::RightClick(list(), at); }, "Umbenennen"); }, "renamed");
     EXPECT_TRUE(fs::is_directory(folder_ + "/renamed/inner"));
     EXPECT_TRUE(Has(listed(), "renamed"));
-    EXPECT_TRUE(Has(ChildNames(form.TreeView1->currentItem()), "renamed"));
+    EXPECT_TRUE(Has(ChildNames(tree()->currentItem()), "renamed"));
 }
 
 TEST_F(FileOpsWindowTest, NamesThatWouldLeaveTheFolderAreRefused) {
@@ -627,13 +644,13 @@ TEST_F(FileOpsWindowTest, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 TEST_F(FileOpsWindowTest, TheMenuKeyOpensTheSelectionsMenu) {
-    TForm1& form = start();
+    start();
     selectRow("a.txt");
     // The list's menu offers rename; the tree's (of its current folder) does not.
     struct Case {
         QWidget* view;
         bool rename;
-    } cases[] = {{list(), true}, {form.TreeView1, false}};
+    } cases[] = {{list(), true}, {tree(), false}};
     for (const Case& c : cases) {
         c.view->setFocus();
         for (auto [key, modifiers] :
@@ -646,7 +663,7 @@ TEST_F(FileOpsWindowTest, TheMenuKeyOpensTheSelectionsMenu) {
 }
 
 TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeepsTheSource) {
-    TForm1& form = start();
+    start();
     const std::string elsewhere = std::string(std::getenv("HOME")) + "/Mounted";
     MakeBigFolder(elsewhere + "/big", 40);
     std::ofstream(elsewhere + "/small.txt") << "small";
@@ -689,7 +706,7 @@ TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeeps
     EXPECT_FALSE(fs::exists(elsewhere + "/big"));
     EXPECT_EQ(HiddenIn(folder_), Names{});
     EXPECT_TRUE(Has(listed(), "big"));
-    EXPECT_EQ(form.Tree->selectedFolderPath(), folder_);
+    EXPECT_EQ(listedFolder(), folder_);
 
     // Closing the window (as a signal to end the program does) stops it too.
     MakeBigFolder(elsewhere + "/more", 40);
@@ -954,7 +971,7 @@ TEST_F(FileOpsWindowTest, TerminationWhileAFileOperationWaitsForAnAnswerEndsTheP
         }
         EXPECT_TRUE(seen) << "the dialog did not open";
         EXPECT_FALSE(watchdog) << "the main loop did not end";
-        EXPECT_TRUE(form_->WindowClosed);
+        EXPECT_FALSE(form_->isVisible());
         for (QWidget* window : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(window->isVisible())
                 << window->metaObject()->className() << " " << window->windowTitle().toStdString();

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,7 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
-#include "filelist/FileList.h"
+#include "filelist/ListViewControl.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
 #include "platform/shell/ItemIdList.h"
@@ -81,8 +82,39 @@ protected:
     TForm1& start() {
         form_ = std::make_unique<TForm1>();
         tester_ = std::make_unique<QAbstractItemModelTester>(
-            form_->TreeView1->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+            tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         return *form_;
+    }
+
+    // Starts with path as the folder stored at the last close.
+    TForm1& startAt(const std::string& path) {
+        {
+            platform::Registry writer(registryFile());
+            EXPECT_TRUE(writer.OpenKey("Software\\Pixmarrow\\Options\\ScreenSettings", true));
+            EXPECT_TRUE(writer.WriteString("startpath", path));
+        }
+        return start();
+    }
+
+    // The window's controls, found by name as a user finds them on screen.
+    QTreeWidget* tree() const { return apptest::Find<QTreeWidget>(form_.get(), "TreeView1"); }
+    QComboBox* addressBar() const { return apptest::Find<QComboBox>(form_.get(), "ComboBoxEx1"); }
+
+    // The names the file list shows.
+    std::vector<std::string> listedNames() const {
+        const QAbstractItemModel* rows =
+            apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1")->sourceModel();
+        std::vector<std::string> names;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            names.push_back(rows->index(row, 0).data().toString().toStdString());
+        }
+        return names;
+    }
+
+    // A node's folder, as pointing at the node shows it; a node without a
+    // folder of its own shows its name.
+    static std::string PathOf(const QTreeWidgetItem* node) {
+        return node->data(0, Qt::ToolTipRole).toString().toStdString();
     }
 
     std::string makeFolder(const std::string& relative) const {
@@ -90,11 +122,17 @@ protected:
         return home_ + "/" + relative;
     }
 
+    // The node of a folder among the nodes read so far.
     QTreeWidgetItem* nodeAt(const std::string& path) const {
-        return form_->Tree->FindNodeByPath(path);
+        for (QTreeWidgetItemIterator it(tree()); *it != nullptr; ++it) {
+            if (AsTreeNode(*it) != nullptr && AsTreeNode(*it)->list() && PathOf(*it) == path) {
+                return *it;
+            }
+        }
+        return nullptr;
     }
 
-    QTreeWidgetItem* homeNode() const { return form_->TreeView1->topLevelItem(1); }
+    QTreeWidgetItem* homeNode() const { return tree()->topLevelItem(1); }
 
     // Shows the window, so that its controls can be clicked.
     void show() const {
@@ -108,7 +146,7 @@ protected:
     void clickOpen(QTreeWidgetItem* node) const {
         show();
         if (!node->isExpanded()) {
-            apptest::ClickExpandArrow(form_->TreeView1, node);
+            apptest::ClickExpandArrow(tree(), node);
         }
         EXPECT_TRUE(node->isExpanded()) << node->text(0).toStdString();
     }
@@ -136,7 +174,7 @@ protected:
     // Opens the address bar's list and clicks its entry.
     void chooseAddressEntry(int entry) const {
         show();
-        QComboBox* bar = form_->ComboBoxEx1;
+        QComboBox* bar = addressBar();
         bar->showPopup();
         QAbstractItemView* list = bar->view();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
@@ -145,15 +183,29 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::string selectedPath() const { return form_->Tree->selectedFolderPath(); }
+    std::string selectedPath() const {
+        const QTreeWidgetItem* node = selectedNode();
+        return node != nullptr ? PathOf(node) : std::string();
+    }
 
     QTreeWidgetItem* selectedNode() const {
-        QList<QTreeWidgetItem*> selected = form_->TreeView1->selectedItems();
+        QList<QTreeWidgetItem*> selected = tree()->selectedItems();
         return selected.isEmpty() ? nullptr : selected.first();
     }
 
+    // The address bar's entries.
+    std::vector<std::string> addressTexts() const {
+        std::vector<std::string> texts;
+        for (int i = 0; i < addressBar()->count(); ++i) {
+            texts.push_back(addressBar()->itemText(i).toStdString());
+        }
+        return texts;
+    }
+
+    // The entry after the drives: the folder listed last.
+    int addressSlotIndex() const { return addressBar()->count() - 1; }
     std::string addressSlot() const {
-        return form_->ComboBoxEx1->itemText(form_->Tree->lastAddressIndex()).toStdString();
+        return addressBar()->itemText(addressSlotIndex()).toStdString();
     }
 
     std::string home_;
@@ -166,20 +218,20 @@ private:
 };
 
 TEST_F(FolderTreeTest, StartRootsTheTreeAtTheDesktopAndSelectsComputer) {
-    TForm1& form = start();
-    EXPECT_EQ(TopLevelNames(form.TreeView1),
+    start();
+    EXPECT_EQ(TopLevelNames(tree()),
               (std::vector<std::string>{"Computer", fs::path(home_).filename().string()}));
     EXPECT_EQ(selectedPath(), "Computer");
-    EXPECT_TRUE(HasPlaceholder(form.TreeView1->topLevelItem(0)));
+    EXPECT_TRUE(HasPlaceholder(tree()->topLevelItem(0)));
 
-    EXPECT_EQ(form.Tree->driveList(), (std::vector<std::string>{"Dateisystem", "Aaa", "Ordner"}));
-    ASSERT_EQ(form.ComboBoxEx1->count(), 3);
-    EXPECT_EQ(form.Tree->lastAddressIndex(), 2);
+    QComboBox* bar = addressBar();
+    EXPECT_EQ(addressTexts(), (std::vector<std::string>{"Dateisystem", "Aaa", "Ordner"}));
+    ASSERT_EQ(bar->count(), 3);
     EXPECT_EQ(addressSlot(), "Ordner");
-    EXPECT_EQ(form.ComboBoxEx1->currentIndex(), 0);
+    EXPECT_EQ(bar->currentIndex(), 0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(form.ComboBoxEx1->itemIcon(i).isNull()) << i;
-        EXPECT_EQ(form.ComboBoxEx1->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(),
+        EXPECT_FALSE(bar->itemIcon(i).isNull()) << i;
+        EXPECT_EQ(bar->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(),
                   i < 2 ? 1 : 0);
     }
 }
@@ -190,14 +242,11 @@ TEST_F(FolderTreeTest, TheRootIsNamedInTheWindowsLanguage) {
     for (const char* language : {"0", "1"}) {
         writeLanguageFile(language);
         const std::string root = language[0] == '0' ? "File System" : "Dateisystem";
-        TForm1& form = start();
-        EXPECT_EQ(form.Tree->driveList()[0], root) << language;
-        EXPECT_EQ(form.ComboBoxEx1->itemText(0).toStdString(), root) << language;
-        const auto& rows = form.Files->rows();
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
-            return row->DisplayName == root;
-        })) << language;
-        QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
+        start();
+        EXPECT_EQ(addressTexts().at(0), root) << language;
+        const std::vector<std::string> rows = listedNames();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), root), rows.end()) << language;
+        QTreeWidgetItem* computer = tree()->topLevelItem(0);
         clickOpen(computer);
         EXPECT_EQ(ChildNames(computer)[0], root) << language;
         stop();
@@ -217,7 +266,7 @@ TEST_F(FolderTreeTest, PlaceholderStandsForSubfoldersUntilTheFirstExpansion) {
 
     // A node is read once: collapsing and expanding again only re-sorts.
     makeFolder("tree/later");
-    apptest::ClickExpandArrow(form_->TreeView1, tree);
+    apptest::ClickExpandArrow(this->tree(), tree);
     ASSERT_FALSE(tree->isExpanded());
     clickOpen(tree);
     EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"with", "without"}));
@@ -227,11 +276,11 @@ TEST_F(FolderTreeTest, EnumerationOrderAtTheTopAndUnderComputerSortedTextBelow) 
     makeFolder("sort/b");
     makeFolder("sort/ABD");
     makeFolder("sort/abc");
-    TForm1& form = start();
-    QTreeWidgetItem* computer = form.TreeView1->topLevelItem(0);
+    start();
+    QTreeWidgetItem* computer = tree()->topLevelItem(0);
     clickOpen(computer);
     EXPECT_EQ(ChildNames(computer), (std::vector<std::string>{"Dateisystem", "Aaa"}));
-    EXPECT_EQ(TopLevelNames(form.TreeView1)[0], "Computer");
+    EXPECT_EQ(TopLevelNames(tree())[0], "Computer");
     QTreeWidgetItem* sort = expandTo("sort");
     ASSERT_TRUE(sort);
     EXPECT_EQ(ChildNames(sort), (std::vector<std::string>{"abc", "ABD", "b"}));
@@ -239,8 +288,7 @@ TEST_F(FolderTreeTest, EnumerationOrderAtTheTopAndUnderComputerSortedTextBelow) 
 
 TEST_F(FolderTreeTest, OpenSearchNodeExpandsThePathAndListsIt) {
     std::string target = makeFolder("deep/er/est");
-    TForm1& form = start();
-    form.Tree->OpenSearchNode(target);
+    startAt(target);
     EXPECT_EQ(selectedPath(), target);
     EXPECT_EQ(addressSlot(), target);
     for (const std::string& folder :
@@ -253,21 +301,18 @@ TEST_F(FolderTreeTest, OpenSearchNodeExpandsThePathAndListsIt) {
 
 TEST_F(FolderTreeTest, OpenSearchNodeStopsAtAMissingFolderAndListsNothing) {
     std::string parent = makeFolder("deep/er");
-    TForm1& form = start();
-    form.Tree->OpenSearchNode(parent + "/missing");
+    startAt(parent + "/missing");
     for (const std::string& folder : {std::string("/"), home_ + "/deep", parent}) {
         QTreeWidgetItem* node = nodeAt(folder);
         ASSERT_TRUE(node) << folder;
         EXPECT_TRUE(node->isExpanded()) << folder;
     }
-    EXPECT_EQ(form.TreeView1->selectedItems(),
-              QList<QTreeWidgetItem*>{form.TreeView1->topLevelItem(0)});
+    EXPECT_EQ(tree()->selectedItems(), QList<QTreeWidgetItem*>{tree()->topLevelItem(0)});
     EXPECT_EQ(addressSlot(), "Ordner");
 }
 
 TEST_F(FolderTreeTest, OpenSearchNodeOpensTheRoot) {
-    TForm1& form = start();
-    form.Tree->OpenSearchNode("/");
+    startAt("/");
     EXPECT_EQ(selectedPath(), "/");
     EXPECT_EQ(selectedNode()->text(0).toStdString(), "Dateisystem");
     EXPECT_EQ(addressSlot(), "/");
@@ -275,12 +320,7 @@ TEST_F(FolderTreeTest, OpenSearchNodeOpensTheRoot) {
 
 TEST_F(FolderTreeTest, StoredStartPathIsOpenedAtStart) {
     std::string target = makeFolder("start/here");
-    {
-        platform::Registry writer(registryFile());
-        ASSERT_TRUE(writer.OpenKey("Software\\Pixmarrow\\Options\\ScreenSettings", true));
-        ASSERT_TRUE(writer.WriteString("startpath", target));
-    }
-    start();
+    startAt(target);
     EXPECT_EQ(selectedPath(), target);
     EXPECT_EQ(addressSlot(), target);
 }
@@ -288,77 +328,83 @@ TEST_F(FolderTreeTest, StoredStartPathIsOpenedAtStart) {
 TEST_F(FolderTreeTest, AddressSlotFollowsEveryListing) {
     std::string first = makeFolder("one");
     std::string second = makeFolder("two");
-    TForm1& form = start();
+    start();
     expandTo("one");
+    QComboBox* bar = addressBar();
     for (const std::string& path : {first, second}) {
-        form.TreeView1->setCurrentItem(nodeAt(path));
-        form.TreeView1Click();
+        QTreeWidgetItem* node = nodeAt(path);
+        ASSERT_TRUE(node) << path;
+        tree()->scrollToItem(node);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                          tree()->visualItemRect(node).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selectedPath(), path);
         EXPECT_EQ(addressSlot(), path);
-        EXPECT_EQ(form.ComboBoxEx1->count(), 3);
-        EXPECT_EQ(form.ComboBoxEx1->currentIndex(), form.Tree->lastAddressIndex());
-        EXPECT_FALSE(form.ComboBoxEx1->itemIcon(form.Tree->lastAddressIndex()).isNull());
-        EXPECT_EQ(form.ComboBoxEx1->itemData(form.Tree->lastAddressIndex(),
-                                             foldertree::FolderTree::AddressIndentRole),
-                  1);
+        EXPECT_EQ(bar->count(), 3);
+        EXPECT_EQ(bar->currentIndex(), addressSlotIndex());
+        EXPECT_FALSE(bar->itemIcon(addressSlotIndex()).isNull());
+        EXPECT_EQ(bar->itemData(addressSlotIndex(), foldertree::FolderTree::AddressIndentRole), 1);
     }
 }
 
 TEST_F(FolderTreeTest, ChoosingADriveEntrySelectsAndListsTheDrive) {
-    TForm1& form = start();
+    start();
     chooseAddressEntry(1);
     EXPECT_EQ(selectedPath(), volume_);
     EXPECT_EQ(addressSlot(), volume_);
 
     // The current-folder entry itself goes nowhere.
     QTreeWidgetItem* selected = selectedNode();
-    chooseAddressEntry(form.Tree->lastAddressIndex());
+    chooseAddressEntry(addressSlotIndex());
     EXPECT_EQ(selectedNode(), selected);
 }
 
 TEST_F(FolderTreeTest, ClickAndF5ListTheSelectionButKeyMovesDoNot) {
     std::string folder = makeFolder("clicked");
-    TForm1& form = start();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    start();
+    show();
+    QTreeWidget* tree = this->tree();
     homeNode()->setExpanded(true);
     QTreeWidgetItem* node = nodeAt(folder);
     ASSERT_TRUE(node);
 
-    form.TreeView1->setCurrentItem(node);
+    tree->setCurrentItem(node);
     EXPECT_EQ(addressSlot(), "Ordner");
-    QTest::keyClick(form.TreeView1, Qt::Key_F5);
+    QTest::keyClick(tree, Qt::Key_F5);
     EXPECT_EQ(addressSlot(), folder);
 
     QTreeWidgetItem* home = homeNode();
-    QPoint centre = form.TreeView1->visualItemRect(home).center();
-    QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, centre);
+    QPoint centre = tree->visualItemRect(home).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(selectedPath(), home_);
     EXPECT_EQ(addressSlot(), home_);
 
     // A click on an expand button expands that node and lists the selection
-    // again, which stays where it was.
+    // again (a folder made since shows), which stays where it was.
     QTreeWidgetItem* volumes = nodeAt(home_ + "/volumes");
     ASSERT_TRUE(volumes);
     ASSERT_FALSE(volumes->isExpanded());
-    form.Pane->rows().setItemCount(5);
-    QRect row = form.TreeView1->visualItemRect(volumes);
-    QPoint button(row.left() - form.TreeView1->indentation() / 2, row.center().y());
-    QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, button);
+    makeFolder("made-since");
+    const std::vector<std::string> before = listedNames();
+    ASSERT_EQ(std::find(before.begin(), before.end(), "made-since"), before.end());
+    QRect row = tree->visualItemRect(volumes);
+    QPoint button(row.left() - tree->indentation() / 2, row.center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
     EXPECT_TRUE(volumes->isExpanded());
     EXPECT_EQ(selectedPath(), home_);
-    EXPECT_EQ(form.Pane->rows().itemCount(), 0);
+    const std::vector<std::string> after = listedNames();
+    EXPECT_NE(std::find(after.begin(), after.end(), "made-since"), after.end());
 
-    QMouseEvent overNode(QEvent::MouseMove, centre, form.TreeView1->viewport()->mapToGlobal(centre),
+    QMouseEvent overNode(QEvent::MouseMove, centre, tree->viewport()->mapToGlobal(centre),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.TreeView1->viewport(), &overNode);
-    EXPECT_EQ(form.TreeView1->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    QPoint empty(5, form.TreeView1->viewport()->height() - 2);
-    ASSERT_EQ(form.TreeView1->itemAt(empty), nullptr);
-    QMouseEvent overNothing(QEvent::MouseMove, empty,
-                            form.TreeView1->viewport()->mapToGlobal(empty), Qt::NoButton,
-                            Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.TreeView1->viewport(), &overNothing);
-    EXPECT_EQ(form.TreeView1->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCoreApplication::sendEvent(tree->viewport(), &overNode);
+    EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QPoint empty(5, tree->viewport()->height() - 2);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    QMouseEvent overNothing(QEvent::MouseMove, empty, tree->viewport()->mapToGlobal(empty),
+                            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &overNothing);
+    EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(FolderTreeTest, AFolderGoneBeforeItsExpansionEndsWithoutChildrenOrErrorBox) {
@@ -372,7 +418,7 @@ TEST_F(FolderTreeTest, AFolderGoneBeforeItsExpansionEndsWithoutChildrenOrErrorBo
     ASSERT_TRUE(node);
     ASSERT_TRUE(HasPlaceholder(node));
     fs::remove_all(home_ + "/gone");
-    apptest::ClickExpandArrow(form_->TreeView1, node);
+    apptest::ClickExpandArrow(tree(), node);
     EXPECT_EQ(node->childCount(), 0);
     EXPECT_TRUE(boxes.empty());
     platform::SetMessageBoxPresenter(previous);
@@ -392,9 +438,12 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
     EXPECT_EQ(dialogs.folderRequests[0].title, "Ordner bestimmen");
     EXPECT_EQ(dialogs.folderRequests[0].initialFolder, installDir().string());
 
-    form.State->setGermanTexts(0);
+    // In English, at the next start.
+    stop();
+    writeLanguageFile("0");
+    TForm1& english = start();
     result = "before";
-    form.BrowseDirectory(result, chosen);
+    english.BrowseDirectory(result, chosen);
     EXPECT_EQ(result, "before");
     EXPECT_EQ(dialogs.folderRequests.at(1).title, "Search folder");
     EXPECT_EQ(dialogs.folderRequests.at(1).initialFolder, chosen);
@@ -422,9 +471,9 @@ int DrawnLeft(const QImage& picture, const QRect& row) {
 }
 
 TEST_F(FolderTreeTest, AddressBarDrawsTheDriveEntriesIndented) {
-    TForm1& form = start();
+    start();
     show();
-    QComboBox* bar = form.ComboBoxEx1;
+    QComboBox* bar = addressBar();
     bar->setCurrentIndex(0);
     bar->showPopup();
     QAbstractItemView* list = bar->view();
@@ -445,17 +494,16 @@ TEST_F(FolderTreeTest, AddressBarDrawsTheDriveEntriesIndented) {
 TEST_F(FolderTreeTest, DeepNamesCanBeReadInTheTreePane) {
     std::string target =
         makeFolder("a-rather-long-folder-name/another-long-folder-name/the-deepest-folder-name");
-    TForm1& form = start();
+    startAt(target);
     show();
-    ASSERT_EQ(form.Panel3->width(), 185);
-    form.Tree->OpenSearchNode(target);
+    ASSERT_EQ(apptest::Find(form_.get(), "Panel3")->width(), 185);
     QTreeWidgetItem* deepest = selectedNode();
     ASSERT_TRUE(deepest);
     ASSERT_EQ(selectedPath(), target);
     QCoreApplication::processEvents();
 
     // The name is drawn whole; a scroll bar reaches it.
-    QTreeWidget* tree = form.TreeView1;
+    QTreeWidget* tree = this->tree();
     QRect row = tree->visualItemRect(deepest);
     int nameWidth = tree->fontMetrics().horizontalAdvance(deepest->text(0));
     EXPECT_GT(row.width(), nameWidth);
