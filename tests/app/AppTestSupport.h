@@ -51,16 +51,22 @@ inline void ExpectFixedFrame(const QWidget& dialog) {
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint) << title;
 }
 
+// Whether the icon pane is reading the icons of a selection or a search
+// (on a worker). The one place of the window tests that asks the pane itself.
+inline bool ReadingIcons(const TForm1& form) {
+    return form.Pane->reading();
+}
+
 // Lets the window's events run until the icon pane has read every icon of
 // the selection or search it reads (the reading runs on a worker). The events
 // waiting run first: a click in the file list reaches it queued.
 inline void WaitForIcons(TForm1& form, int timeoutMs = 30000) {
     QCoreApplication::processEvents();
-    for (int waited = 0; form.Pane->reading() && waited < timeoutMs; waited += 2) {
+    for (int waited = 0; ReadingIcons(form) && waited < timeoutMs; waited += 2) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         QTest::qSleep(2);
     }
-    EXPECT_FALSE(form.Pane->reading()) << "the icons were not read in time";
+    EXPECT_FALSE(ReadingIcons(form)) << "the icons were not read in time";
     QCoreApplication::processEvents();
 }
 

@@ -14,6 +14,7 @@
 #include "app/Info.h"
 #include "app/MainWindow.h"
 #include "app/SystemVersion.h"
+#include "app/UserInput.h"
 #include "base/Version.h"
 #include "platform/shell/ShellOpen.h"
 
@@ -39,7 +40,7 @@ protected:
         form_ = std::make_unique<TForm1>();
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        QTest::mouseClick(form_->ToolButton8, Qt::LeftButton);
+        QTest::mouseClick(apptest::Find<QToolButton>(form_.get(), "ToolButton8"), Qt::LeftButton);
         QCoreApplication::processEvents();
         app::TForm8* shown = nullptr;
         for (app::TForm8* dialog : form_->findChildren<app::TForm8*>()) {
@@ -120,7 +121,7 @@ TEST_F(InfoDialogTest, OkAndCloseHideTheDialogAndEachClickOpensAFreshOne) {
     ASSERT_NE(first, nullptr);
     click(first->Label9);
     EXPECT_FALSE(first->isVisible());
-    QTest::mouseClick(form_->ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(apptest::Find<QToolButton>(form_.get(), "ToolButton8"), Qt::LeftButton);
     QCoreApplication::processEvents();
     app::TForm8* second = nullptr;
     for (app::TForm8* dialog : form_->findChildren<app::TForm8*>()) {

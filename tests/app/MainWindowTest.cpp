@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QListView>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
+#include <fstream>
 
 #include "app/AppTestSupport.h"
 #include "app/CloseOnSignal.h"
@@ -29,12 +32,45 @@
 #include "app/UserInput.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileList.h"
+#include "filelist/ListViewControl.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
+
+// The window's parts as the user sees them.
+filelist::ListViewControl* FileList(QWidget& form) {
+    return apptest::Find<filelist::ListViewControl>(&form, "ListView1");
+}
+QComboBox* Filter(QWidget& form) {
+    return apptest::Find<QComboBox>(&form, "ComboBox1");
+}
+int TreeWidth(QWidget& form) {
+    return apptest::Find(&form, "Panel3")->width();
+}
+int IconPaneHeight(QWidget& form) {
+    return apptest::Find(&form, "ListView2")->height();
+}
+
+// A right click on the file list's empty part, then item of the menu's view
+// submenu.
+void ChooseFromFileListViewMenu(QWidget& form, QAction* item) {
+    QAbstractItemView* list = FileList(form)->currentView();
+    QAction* submenu = apptest::Find<QMenu>(&form, "N1")->menuAction();
+    bool clicked = false;
+    QTimer::singleShot(0, list, [&] {
+        clicked = apptest::ClickInOpenMenu(submenu) && apptest::ClickInOpenMenu(item);
+        while (!clicked && QApplication::activePopupWidget() != nullptr) {
+            QApplication::activePopupWidget()->close();
+        }
+    });
+    apptest::RightClick(list,
+                        QPoint(list->viewport()->width() - 2, list->viewport()->height() - 2));
+    EXPECT_TRUE(clicked) << "no item " << item->text().toStdString() << " in the file list's menu";
+}
 
 class MainWindowTest : public apptest::FreshHomeTest {
 protected:
@@ -82,6 +118,50 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     }
+
+    // A folder of empty files with these names.
+    std::string folderWith(const char* name, std::initializer_list<const char*> files) const {
+        const std::filesystem::path folder = installDir() / name;
+        std::filesystem::create_directories(folder);
+        for (const char* file : files) {
+            std::ofstream(folder / file) << "x";
+        }
+        return folder.string();
+    }
+
+    // The names the file list shows once the folder is opened as the command
+    // line names it, in order of name.
+    static std::vector<std::string> listedIn(TForm1& form, const std::string& folder) {
+        form.OpenPathArgument(folder);
+        const QAbstractItemModel* rows = FileList(form)->currentView()->model();
+        std::vector<std::string> names;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            names.push_back(rows->index(row, 0).data().toString().toStdString());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // An icon of its own in the icon pane, selected by a click on it.
+    void showAnIcon(TForm1& form) const {
+        const QString icon = QString::fromStdString((installDir() / "one.ico").string());
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(icon, "ICO"));
+        apptest::ShowIconsOf(form, {icon.toStdString()});
+        auto* pane = apptest::Find<QListView>(&form, "ListView2");
+        ASSERT_EQ(pane->model()->rowCount(), 1);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, apptest::RowCentre(pane, 0));
+        QCoreApplication::processEvents();
+    }
+
+    // The icon pane's menu asked for on its first icon, and its item clicked.
+    static void chooseFromPaneMenu(TForm1& form, const char* item) {
+        auto* pane = apptest::Find<QListView>(&form, "ListView2");
+        apptest::RightClick(pane, apptest::RowCentre(pane, 0));
+        apptest::ClickOpenMenuAction(apptest::FindAction(&form, item));
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
@@ -99,53 +179,85 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
               (Values{{"BigIcon", "1"}, {"scandir", "c:\\Temp"}, {"explorerscanall", "6"}}));
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options"),
               (Values{{"InstallDir", installDir().string()}}));
-    EXPECT_EQ(form->InstallDir, installDir().string());
-    EXPECT_EQ(form->UserExtensions, "EXE;ICO;DLL;ICL;CUR;BMP;SCR;CPL;");
     EXPECT_EQ(form->pos(), QPoint(10, 10));
     EXPECT_EQ(form->size(), QSize(850, 550));
     // The combo shows the filter the list applies: the user-defined one.
-    EXPECT_EQ(form->FileFilterMode, 6);
-    EXPECT_EQ(form->ComboBox1->currentIndex(), 6);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Benutzerdefiniert"));
-    EXPECT_EQ(form->ListView1->viewStyle(), filelist::ViewStyle::List);
-    EXPECT_EQ(form->DialogIndex, 0);
-    EXPECT_EQ(form->SaveColor, 16777215.0);
+    EXPECT_EQ(Filter(*form)->currentIndex(), 6);
+    EXPECT_EQ(Filter(*form)->currentText(), QStringLiteral("Benutzerdefiniert"));
+    EXPECT_EQ(FileList(*form)->viewStyle(), filelist::ViewStyle::List);
     EXPECT_EQ(form->SaveAsKind, 1);
-    EXPECT_EQ(form->SaveDir, "");
-    EXPECT_EQ(form->State->germanTexts(), 1);
+    EXPECT_EQ(apptest::Find<QToolButton>(form.get(), "ToolButton1")->text(),
+              QStringLiteral(" &Datei "));
     EXPECT_EQ(form->Files->moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR,MUN");
-    EXPECT_EQ(form->Panel3->width(), 185);
-    EXPECT_EQ(form->ListView2->height(), 122);
+    EXPECT_EQ(TreeWidth(*form), 185);
+    EXPECT_EQ(IconPaneHeight(*form), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());
 
     // No icons are read before a file is selected.
-    EXPECT_FALSE(form->Pane->reading());
-    EXPECT_EQ(form->Pane->rows().itemCount(), 0);
+    EXPECT_FALSE(apptest::ReadingIcons(*form));
+    EXPECT_EQ(apptest::Find<QListView>(form.get(), "ListView2")->model()->rowCount(), 0);
+
+    // The user-defined filter lists the eight file types.
+    EXPECT_EQ(listedIn(*form, folderWith("types", {"a.exe", "b.ico", "c.dll", "d.icl", "e.cur",
+                                                   "f.bmp", "g.scr", "h.cpl", "i.txt"})),
+              (std::vector<std::string>{"a.exe", "b.ico", "c.dll", "d.icl", "e.cur", "f.bmp",
+                                        "g.scr", "h.cpl"}));
+
+    // The save dialog offers icon files in no folder of its own, and the
+    // colour dialog white.
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped(dialogs);
+    showAnIcon(*form);
+    chooseFromPaneMenu(*form, "Speichernunter1");
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].filterIndex, 1);
+    EXPECT_EQ(dialogs.saveRequests[0].initialFolder, "");
+    chooseFromPaneMenu(*form, "HintergrundfarbeBitmap1");
+    EXPECT_EQ(dialogs.colorRequests, (std::vector<platform::ColorRef>{16777215}));
 
     // Closing stores the filter the combo shows; the next start uses it.
     form->close();
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings")[8],
               (std::pair<std::string, std::string>{"explorerscanall", "6"}));
+    EXPECT_EQ(screenValue("DialogInd").second, "0");
+    EXPECT_EQ(screenValue("savecolor").second, "16777215");
     form.reset();
     TForm1 second;
-    EXPECT_EQ(second.FileFilterMode, 6);
+    EXPECT_EQ(Filter(second)->currentIndex(), 6);
 }
 
 TEST_F(MainWindowTest, ASecondStartKeepsTheUsersFileTypes) {
+    { TForm1 first; }
+    // What the user chose in the first session: the file types, and the
+    // folder of a save.
+    const std::string chosen = folderWith("icons", {});
     {
-        TForm1 first;
-        first.SaveFileList({{"exe", true}, {"ico", false}, {"dll", true}});
-        first.SaveTempDir("/home/me/icons");
+        platform::Registry registry(registryFile());
+        settings::SaveFileListEntries(registry, {{"exe", true}, {"ico", false}, {"dll", true}});
+        settings::SaveTempDir(registry, chosen);
     }
+    // The language file stays in the folder of the first start.
+    writeLanguageFile("0");
     std::filesystem::create_directories(installDir() / "moved");
     std::filesystem::current_path(installDir() / "moved");
 
-    TForm1 second;
+    auto second = startShown();
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\FileOptions"),
               (Values{{"0", "exe|1"}, {"1", "ico|0"}, {"2", "dll|1"}}));
-    EXPECT_EQ(second.UserExtensions, "EXE;DLL;");
-    EXPECT_EQ(second.SaveDir, "/home/me/icons");
-    EXPECT_EQ(second.InstallDir, installDir().string());  // stored at the first start
+    EXPECT_EQ(listedIn(*second, folderWith("types", {"a.exe", "b.ico", "c.dll", "d.txt"})),
+              (std::vector<std::string>{"a.exe", "c.dll"}));
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped(dialogs);
+    showAnIcon(*second);
+    chooseFromPaneMenu(*second, "Speichernunter1");
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].initialFolder, chosen);
+    // The installation folder stored at the first start: its language file
+    // is read.
+    EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options"),
+              (Values{{"InstallDir", installDir().string()}}));
+    EXPECT_EQ(apptest::Find<QToolButton>(second.get(), "ToolButton1")->text(),
+              QStringLiteral("File"));
 }
 
 TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
@@ -154,12 +266,22 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
         form->move(30, 40);
         form->resize(740, 520);
         QCoreApplication::processEvents();
-        DragSplitter(form->Splitter2, QPoint(220 - form->Panel3->width(), 0));
-        DragSplitter(form->Splitter1, QPoint(0, form->ListView2->height() - 150));
-        form->ComboBox1->setCurrentIndex(3);
-        form->DialogIndex = 2;
-        form->SaveColor = 255.0;
-        apptest::ClickToolButtonMenuItem(form->ToolButton5, form->Details3);
+        DragSplitter(apptest::Find<QSplitter>(form.get(), "Splitter2"),
+                     QPoint(220 - TreeWidth(*form), 0));
+        DragSplitter(apptest::Find<QSplitter>(form.get(), "Splitter1"),
+                     QPoint(0, IconPaneHeight(*form) - 150));
+        Filter(*form)->setCurrentIndex(3);
+        // An icon saved as a JPEG picture, red chosen as the background.
+        platform::ScriptedDialogService dialogs;
+        platform::ScopedDialogService scoped(dialogs);
+        dialogs.saveAnswers = {{(installDir() / "saved.jpg").string(), 3}};
+        dialogs.colorAnswers = {platform::ColorRef{255}};
+        showAnIcon(*form);
+        chooseFromPaneMenu(*form, "Speichernunter1");
+        chooseFromPaneMenu(*form, "HintergrundfarbeBitmap1");
+        ASSERT_TRUE(std::filesystem::exists(installDir() / "saved.jpg"));
+        apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(form.get(), "ToolButton5"),
+                                         apptest::FindAction(form.get(), "Details3"));
         form->close();
     }
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings"),
@@ -178,13 +300,20 @@ TEST_F(MainWindowTest, TheElevenScreenSettingsSurviveACloseAndANewStart) {
     auto form = startShown();
     EXPECT_EQ(form->pos(), QPoint(30, 40));
     EXPECT_EQ(form->size(), QSize(740, 520));
-    EXPECT_EQ(form->Panel3->width(), 220);
-    EXPECT_EQ(form->ListView2->height(), 150);
-    EXPECT_EQ(form->ComboBox1->currentIndex(), 3);
-    EXPECT_EQ(form->FileFilterMode, 3);
-    EXPECT_EQ(form->DialogIndex, 2);
-    EXPECT_EQ(form->SaveColor, 255.0);
-    EXPECT_EQ(form->ListView1->viewStyle(), filelist::ViewStyle::Report);
+    EXPECT_EQ(TreeWidth(*form), 220);
+    EXPECT_EQ(IconPaneHeight(*form), 150);
+    // The combo shows the filter the list applies.
+    EXPECT_EQ(Filter(*form)->currentIndex(), 3);
+    EXPECT_EQ(FileList(*form)->viewStyle(), filelist::ViewStyle::Report);
+    // The save dialog offers JPEG pictures first, the colour dialog red.
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped(dialogs);
+    showAnIcon(*form);
+    chooseFromPaneMenu(*form, "Speichernunter1");
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].filterIndex, 3);
+    chooseFromPaneMenu(*form, "HintergrundfarbeBitmap1");
+    EXPECT_EQ(dialogs.colorRequests, (std::vector<platform::ColorRef>{255}));
 }
 
 TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
@@ -198,12 +327,16 @@ TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
           Case{"1", filelist::ViewStyle::SmallIcon}}) {
         writeValues("Software\\Pixmarrow\\Options\\ScreenSettings",
                     {{"viewstyle", c.viewstyle}, {"savecolor", "255"}});
-        TForm1 form;
-        EXPECT_EQ(form.ListView1->viewStyle(), c.style) << c.viewstyle;
+        auto form = startShown();
+        EXPECT_EQ(FileList(*form)->viewStyle(), c.style) << c.viewstyle;
         // The flag starts at 1 and no stored style sets 0: a stored large-icon
         // style keeps the small icons' 1 where the large-icon command sets 0.
-        EXPECT_EQ(form.Files->smallIconFlag(), 1) << c.viewstyle;
-        EXPECT_EQ(form.SaveColor, 255.0);
+        EXPECT_EQ(form->Files->smallIconFlag(), 1) << c.viewstyle;
+        platform::ScriptedDialogService dialogs;
+        platform::ScopedDialogService scoped(dialogs);
+        showAnIcon(*form);
+        chooseFromPaneMenu(*form, "HintergrundfarbeBitmap1");
+        EXPECT_EQ(dialogs.colorRequests, (std::vector<platform::ColorRef>{255})) << c.viewstyle;
     }
 }
 
@@ -244,11 +377,13 @@ TEST_F(MainWindowTest, TheStoredSaveColourIsTheColourTheDialogOffers) {
                 dialog->reject();
             }
         });
+        showAnIcon(*form);
         poll.start(20);
-        form->HintergrundfarbeBitmap1->trigger();
+        chooseFromPaneMenu(*form, "HintergrundfarbeBitmap1");
         poll.stop();
         EXPECT_EQ(offered, c.shown) << c.savecolor;
-        EXPECT_EQ(form->SaveColor, std::stod(c.savecolor)) << "a cancelled dialog keeps it";
+        form->close();
+        EXPECT_EQ(screenValue("savecolor").second, c.savecolor) << "a cancelled dialog keeps it";
     }
 }
 
@@ -258,9 +393,9 @@ TEST_F(MainWindowTest, ABadStoredNumberSkipsOnlyThatValue) {
     ::testing::internal::CaptureStderr();
     TForm1 form;
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(form.FileFilterMode, 6);
+    EXPECT_EQ(Filter(form)->currentIndex(), 6);
     EXPECT_EQ(form.pos(), QPoint(50, 10));
-    EXPECT_EQ(form.ListView1->viewStyle(), filelist::ViewStyle::Report);
+    EXPECT_EQ(FileList(form)->viewStyle(), filelist::ViewStyle::Report);
 }
 
 struct Caption {
@@ -338,12 +473,12 @@ void ExpectLanguage(TForm1& form, bool german) {
         EXPECT_EQ(actual, expected) << c.control;
     }
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(form.ListView1->columnCaption(i),
+        EXPECT_EQ(FileList(form)->columnCaption(i),
                   QString::fromUtf8(german ? kColumnsGerman[i] : kColumnsEnglish[i]));
     }
     QStringList items;
-    for (int i = 0; i < form.ComboBox1->count(); ++i) {
-        items << form.ComboBox1->itemText(i);
+    for (int i = 0; i < Filter(form)->count(); ++i) {
+        items << Filter(form)->itemText(i);
     }
     EXPECT_EQ(items, german ? kFilterGerman : kFilterEnglish);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Pixmarrow"));
@@ -351,7 +486,6 @@ void ExpectLanguage(TForm1& form, bool german) {
 
 TEST_F(MainWindowTest, GermanWithoutALanguageFile) {
     TForm1 form;
-    EXPECT_EQ(form.State->germanTexts(), 1);
     ExpectLanguage(form, true);
 }
 
@@ -359,96 +493,107 @@ TEST_F(MainWindowTest, EnglishWhenTheLanguageFileSaysZero) {
     writeLanguageFile("0\r\n");
     writeValues("Software\\Pixmarrow\\Options\\ScreenSettings", {{"explorerscanall", "4"}});
     TForm1 form;
-    EXPECT_EQ(form.State->germanTexts(), 0);
     ExpectLanguage(form, false);
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 4);
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Application Files (*.exe)"));
+    EXPECT_EQ(Filter(form)->currentIndex(), 4);
+    EXPECT_EQ(Filter(form)->currentText(), QStringLiteral("Application Files (*.exe)"));
 }
 
 TEST_F(MainWindowTest, EnglishFirstStartShowsTheUserDefinedFilter) {
     writeLanguageFile("0");
     TForm1 form;
-    EXPECT_EQ(form.ComboBox1->currentText(), kFilterEnglish[6]);
-    EXPECT_EQ(form.FileFilterMode, 6);
+    EXPECT_EQ(Filter(form)->currentText(), kFilterEnglish[6]);
+    EXPECT_EQ(Filter(form)->currentIndex(), 6);
 }
 
 TEST_F(MainWindowTest, AnyOtherFirstLineKeepsGerman) {
     for (const char* contents : {"0 ", "00", "1", "", " 0"}) {
         writeLanguageFile(contents);
         TForm1 form;
-        EXPECT_EQ(form.State->germanTexts(), 1) << '"' << contents << '"';
-        EXPECT_EQ(form.ToolButton1->text(), QStringLiteral(" &Datei ")) << '"' << contents << '"';
+        EXPECT_EQ(apptest::Find<QLabel>(&form, "Label2")->text(), QStringLiteral("Dateifilter"))
+            << '"' << contents << '"';
+        EXPECT_EQ(apptest::Find<QToolButton>(&form, "ToolButton1")->text(),
+                  QStringLiteral(" &Datei "))
+            << '"' << contents << '"';
     }
 }
 
 TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
     struct Case {
-        QAction* TForm1::*action;
+        const char* action;
         filelist::ViewStyle style;
         int smallIconFlag;
     };
     auto shown = startShown();
     TForm1& form = *shown;
-    for (const Case& c : {Case{&TForm1::GroeSymbole1, filelist::ViewStyle::Icon, 0},
-                          Case{&TForm1::Details1, filelist::ViewStyle::Report, 1},
-                          Case{&TForm1::GroeSymbole3, filelist::ViewStyle::Icon, 0},
-                          Case{&TForm1::KleineSymbole3, filelist::ViewStyle::SmallIcon, 1},
-                          Case{&TForm1::GroeSymbole3, filelist::ViewStyle::Icon, 0},
-                          Case{&TForm1::Liste1, filelist::ViewStyle::List, 1},
-                          Case{&TForm1::Details3, filelist::ViewStyle::Report, 1},
-                          Case{&TForm1::KleineSymbole1, filelist::ViewStyle::SmallIcon, 1},
-                          Case{&TForm1::Liste3, filelist::ViewStyle::List, 1}}) {
-        QAction* action = form.*c.action;
-        if (form.PopupMenu7->actions().contains(action)) {
-            apptest::ClickToolButtonMenuItem(form.ToolButton5, action);
+    for (const Case& c : {Case{"GroeSymbole1", filelist::ViewStyle::Icon, 0},
+                          Case{"Details1", filelist::ViewStyle::Report, 1},
+                          Case{"GroeSymbole3", filelist::ViewStyle::Icon, 0},
+                          Case{"KleineSymbole3", filelist::ViewStyle::SmallIcon, 1},
+                          Case{"GroeSymbole3", filelist::ViewStyle::Icon, 0},
+                          Case{"Liste1", filelist::ViewStyle::List, 1},
+                          Case{"Details3", filelist::ViewStyle::Report, 1},
+                          Case{"KleineSymbole1", filelist::ViewStyle::SmallIcon, 1},
+                          Case{"Liste3", filelist::ViewStyle::List, 1}}) {
+        QAction* action = apptest::FindAction(&form, c.action);
+        if (apptest::Find<QMenu>(&form, "PopupMenu7")->actions().contains(action)) {
+            apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(&form, "ToolButton5"),
+                                             action);
         } else {
-            action->trigger();  // the file list's own menu
+            ChooseFromFileListViewMenu(form, action);
         }
-        EXPECT_EQ(form.ListView1->viewStyle(), c.style);
-        EXPECT_EQ(form.Files->smallIconFlag(), c.smallIconFlag);
-        EXPECT_EQ(form.ListView1->currentWidget(), form.ListView1->currentView());
+        filelist::ListViewControl* list = FileList(form);
+        EXPECT_EQ(list->viewStyle(), c.style) << c.action;
+        EXPECT_EQ(form.Files->smallIconFlag(), c.smallIconFlag) << c.action;
+        EXPECT_EQ(list->currentWidget(), list->currentView()) << c.action;
         // The change is painted: no lock is left behind.
-        EXPECT_TRUE(form.ListView1->currentView()->viewport()->updatesEnabled());
+        EXPECT_TRUE(list->currentView()->viewport()->updatesEnabled()) << c.action;
     }
 }
 
 TEST_F(MainWindowTest, CloseButtonHidesTheTreeAndTheFolderItemShowsIt) {
     auto form = startShown();
-    int width = form->Panel3->width();
+    QWidget* tree = apptest::Find(form.get(), "Panel3");
+    auto* view = apptest::Find<QToolButton>(form.get(), "ToolButton5");
+    QAction* folders = apptest::FindAction(form.get(), "Ordner1");
+    int width = tree->width();
 
     // Visible: nothing changes.
-    apptest::ClickToolButtonMenuItem(form->ToolButton5, form->Ordner1);
-    EXPECT_TRUE(form->Panel3->isVisible());
-    EXPECT_TRUE(form->Ordner1->isChecked());
+    apptest::ClickToolButtonMenuItem(view, folders);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_TRUE(folders->isChecked());
 
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    EXPECT_FALSE(form->Panel3->isVisible());
-    EXPECT_FALSE(form->Ordner1->isChecked());
+    QTest::mouseClick(apptest::Find<QToolButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_FALSE(folders->isChecked());
 
-    apptest::ClickToolButtonMenuItem(form->ToolButton5, form->Ordner1);
-    EXPECT_TRUE(form->Panel3->isVisible());
-    EXPECT_TRUE(form->Ordner1->isChecked());
-    EXPECT_EQ(form->Panel3->width(), width);
+    apptest::ClickToolButtonMenuItem(view, folders);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_TRUE(folders->isChecked());
+    EXPECT_EQ(tree->width(), width);
 }
 
 TEST_F(MainWindowTest, ResizingKeepsTheAddressBarAndTheCloseButtonInPlace) {
     auto form = startShown();
+    QWidget* address = apptest::Find(form.get(), "ComboBoxEx1");
+    QWidget* addressBar = apptest::Find(form.get(), "Panel5");
+    QWidget* close = apptest::Find(form.get(), "SpeedButton1");
+    QWidget* treeTitle = apptest::Find(form.get(), "Panel8");
     auto expectPlaced = [&](const char* when) {
-        EXPECT_EQ(form->ComboBoxEx1->width(), form->Panel5->width() - 80) << when;
-        EXPECT_EQ(form->SpeedButton1->x(), form->Panel8->width() - 24) << when;
+        EXPECT_EQ(address->width(), addressBar->width() - 80) << when;
+        EXPECT_EQ(close->x(), treeTitle->width() - 24) << when;
     };
     expectPlaced("at start");
     form->resize(1000, 700);
     QCoreApplication::processEvents();
     expectPlaced("after resizing the window");
 
-    QSplitterHandle* handle = form->Splitter2->handle(1);
+    QSplitterHandle* handle = apptest::Find<QSplitter>(form.get(), "Splitter2")->handle(1);
     QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(60, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
     QCoreApplication::processEvents();
-    EXPECT_NE(form->Panel3->width(), 185);
+    EXPECT_NE(TreeWidth(*form), 185);
     expectPlaced("after moving the splitter");
 }
 
@@ -520,24 +665,30 @@ TEST_F(MainWindowTest, TerminationWithAMessageBoxOpenClosesBoxAndWindow) {
 
 TEST_F(MainWindowTest, CloseMenuItemSavesTheSettings) {
     auto form = startShown();
-    apptest::ClickToolButtonMenuItem(form->ToolButton1, form->Schlieen3);
+    apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(form.get(), "ToolButton1"),
+                                     apptest::FindAction(form.get(), "Schlieen3"));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").size(), 11u);
 }
 
 TEST_F(MainWindowTest, IconPaneSaveItemsStartHidden) {
     TForm1 form;
-    for (QAction* save :
-         {form.Speichern1, form.SpeichernalsBitmap1, form.SpeichernalsJPG1, form.Speichernunter1}) {
-        EXPECT_FALSE(save->isVisible()) << save->objectName().toStdString();
+    for (const char* name :
+         {"Speichern1", "SpeichernalsBitmap1", "SpeichernalsJPG1", "Speichernunter1"}) {
+        QAction* save = apptest::FindAction(&form, name);
+        EXPECT_FALSE(save->isVisible()) << name;
         save->setVisible(true);  // a hidden action reports itself disabled
     }
-    EXPECT_FALSE(form.Speichern1->isEnabled());
-    EXPECT_FALSE(form.SpeichernalsBitmap1->isEnabled());
-    EXPECT_TRUE(form.SpeichernalsJPG1->isEnabled());
-    EXPECT_EQ(form.ToolButton1->menu(), form.PopupMenu5);
-    EXPECT_EQ(form.ToolButton3->menu(), form.PopupMenu6);
-    EXPECT_EQ(form.ToolButton5->menu(), form.PopupMenu7);
+    EXPECT_FALSE(apptest::FindAction(&form, "Speichern1")->isEnabled());
+    EXPECT_FALSE(apptest::FindAction(&form, "SpeichernalsBitmap1")->isEnabled());
+    EXPECT_TRUE(apptest::FindAction(&form, "SpeichernalsJPG1")->isEnabled());
+    for (const auto& [button, menu] :
+         {std::pair{"ToolButton1", "PopupMenu5"}, std::pair{"ToolButton3", "PopupMenu6"},
+          std::pair{"ToolButton5", "PopupMenu7"}}) {
+        EXPECT_EQ(apptest::Find<QToolButton>(&form, button)->menu(),
+                  apptest::Find<QMenu>(&form, menu))
+            << button;
+    }
 }
 
 TEST_F(MainWindowTest, ThreeStartsAndClosesLeaveTheWindowWhereItWas) {
@@ -596,7 +747,8 @@ TEST_F(MainWindowTest, AGeometryOutOfRangeOpensFittedOntoTheScreenAndIsSavedAsSh
         EXPECT_LE(shown.width(), std::max(screen.width(), form->minimumSizeHint().width()));
         EXPECT_GE(shown.width(), form->minimumSizeHint().width());
         EXPECT_GE(shown.height(), form->minimumSizeHint().height());
-        apptest::ClickToolButtonMenuItem(form->ToolButton1, form->Schlieen3);
+        apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(form.get(), "ToolButton1"),
+                                         apptest::FindAction(form.get(), "Schlieen3"));
     }
     EXPECT_EQ(screenValue("width").second, std::to_string(shown.width()));
     EXPECT_EQ(screenValue("height").second, std::to_string(shown.height()));
@@ -615,9 +767,10 @@ TEST_F(MainWindowTest, AFilterOutOfRangeIsSkippedAndTheShownOneSaved) {
     ::testing::internal::CaptureStderr();
     {
         auto form = startShown();
-        EXPECT_EQ(form->FileFilterMode, 6);
-        EXPECT_EQ(form->ComboBox1->currentIndex(), 6);
-        apptest::ClickToolButtonMenuItem(form->ToolButton1, form->Schlieen3);
+        // The combo shows the filter the list applies.
+        EXPECT_EQ(Filter(*form)->currentIndex(), 6);
+        apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(form.get(), "ToolButton1"),
+                                         apptest::FindAction(form.get(), "Schlieen3"));
     }
     const std::string notes = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(screenValue("explorerscanall").second, "6");
@@ -675,17 +828,18 @@ TEST(WindowPlacementTest, KeepsAPlaceOnAScreenAndPullsOthersOntoTheNearest) {
 TEST_F(MainWindowTest, AHiddenTreePaneStoresTheWidthItHadWhenShown) {
     {
         auto form = startShown();
-        DragSplitter(form->Splitter2, QPoint(230 - form->Panel3->width(), 0));
-        ASSERT_EQ(form->Panel3->width(), 230);
-        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-        ASSERT_FALSE(form->Panel3->isVisible());
+        DragSplitter(apptest::Find<QSplitter>(form.get(), "Splitter2"),
+                     QPoint(230 - TreeWidth(*form), 0));
+        ASSERT_EQ(TreeWidth(*form), 230);
+        QTest::mouseClick(apptest::Find<QToolButton>(form.get(), "SpeedButton1"), Qt::LeftButton);
+        ASSERT_FALSE(apptest::Find(form.get(), "Panel3")->isVisible());
         form->resize(700, 500);
         QCoreApplication::processEvents();
         form->close();
     }
     EXPECT_EQ(screenValue("treewidth").second, "230");
     auto form = startShown();
-    EXPECT_EQ(form->Panel3->width(), 230);
+    EXPECT_EQ(TreeWidth(*form), 230);
 }
 
 TEST_F(MainWindowTest, StatusTextsAreInTheChosenLanguageFromTheStart) {
@@ -699,8 +853,10 @@ TEST_F(MainWindowTest, StatusTextsAreInTheChosenLanguageFromTheStart) {
           Case{"1", QStringLiteral("0 Objekt markiert "), QStringLiteral("0 Icon(s) markiert")}}) {
         writeLanguageFile(c.languageFile);
         auto form = startShown();
-        EXPECT_EQ(form->StatusPanels[0]->text(), c.files) << c.languageFile;
-        EXPECT_EQ(form->StatusPanels[2]->text(), c.icons) << c.languageFile;
+        EXPECT_EQ(apptest::Find<QLabel>(form.get(), "StatusPanel0")->text(), c.files)
+            << c.languageFile;
+        EXPECT_EQ(apptest::Find<QLabel>(form.get(), "StatusPanel2")->text(), c.icons)
+            << c.languageFile;
     }
 }
 

@@ -2,6 +2,8 @@
 // list of user-defined file types, the entry dialog, remove with its question,
 // the ticks, and what OK and Cancel leave in the settings and the file list.
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -20,7 +22,8 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
-#include "filelist/FileList.h"
+#include "app/UserInput.h"
+#include "filelist/ListViewControl.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "settings/Optionen.h"
 #include "settings/SettingsStore.h"
@@ -44,10 +47,10 @@ protected:
         }
     }
 
-    TForm1& start() {
+    // The window, started with the folder as the command line names it.
+    void start() {
         showWindow();
         form_->OpenPathArgument(folder_);
-        return *form_;
     }
 
     // Clicks "Optionen" and runs act on the dialog while it is shown modally;
@@ -66,7 +69,7 @@ protected:
                 alive->reject();
             }
         });
-        QTest::mouseClick(form_->ToolButton6, Qt::LeftButton);
+        QTest::mouseClick(apptest::Find<QToolButton>(form_.get(), "ToolButton6"), Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_TRUE(reached) << "the options dialog did not open modally";
     }
@@ -111,13 +114,37 @@ protected:
         return settings::ReadFileTypeItems(registry);
     }
 
+    // The names the file list shows.
     Names listed() const {
         Names names;
-        for (const auto& row : form_->Files->rows()) {
-            names.push_back(row->DisplayName);
+        const QAbstractItemModel* rows = fileList()->currentView()->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            names.push_back(rows->index(row, 0).data().toString().toStdString());
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    filelist::ListViewControl* fileList() const {
+        return apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1");
+    }
+
+    // F5 in the file list lists the folder again.
+    void refresh() const {
+        QTest::keyClick(fileList()->currentView(), Qt::Key_F5);
+        QCoreApplication::processEvents();
+    }
+
+    // The scan options as stored.
+    std::vector<std::string> storedScanOptions() const {
+        platform::Registry registry(registryFile());
+        std::vector<std::string> values;
+        if (registry.OpenKeyReadOnly(settings::kScanOptionsKey)) {
+            for (const std::string& name : registry.GetValueNames()) {
+                values.push_back(registry.ReadString(name));
+            }
+        }
+        return values;
     }
 
     std::string folder_;
@@ -191,9 +218,10 @@ TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
         registry.WriteString("0", "/home/me/icons|1");
         registry.CloseKey();
     }
-    TForm1& form = start();
-    ASSERT_EQ(form.FileFilterMode, 6);
-    ASSERT_EQ(form.ScanList.size(), 1u);
+    start();
+    auto* filter = apptest::Find<QComboBox>(form_.get(), "ComboBox1");
+    ASSERT_EQ(filter->currentIndex(), 6);
+    ASSERT_EQ(storedScanOptions(), std::vector<std::string>{"/home/me/icons|1"});
     EXPECT_EQ(listed(), (Names{"a.exe", "b.ico"}));
     withOptions([](TForm6& dialog) {
         std::string shown;
@@ -207,31 +235,34 @@ TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
     expected.push_back({"abc", true});
     expected.push_back({"ico", true});
     EXPECT_EQ(stored(), expected);
-    EXPECT_EQ(form.UserExtensions, "EXE;ICO;DLL;ICL;CUR;BMP;SCR;CPL;ABC;ICO;");
     EXPECT_EQ(listed(), (Names{"a.exe", "b.ico", "d.abc", "e.ABC"}));
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 6);
-    EXPECT_EQ(form.ComboBox1->currentText().toStdString(), "Benutzerdefiniert");
+    EXPECT_EQ(filter->currentIndex(), 6);
+    EXPECT_EQ(filter->currentText().toStdString(), "Benutzerdefiniert");
+    // The list goes on applying the new types.
+    refresh();
+    EXPECT_EQ(listed(), (Names{"a.exe", "b.ico", "d.abc", "e.ABC"}));
     // OK also drops the stored scan options.
-    EXPECT_TRUE(form.ScanList.empty());
+    EXPECT_TRUE(storedScanOptions().empty());
     platform::Registry registry(registryFile());
     EXPECT_FALSE(registry.OpenKey(settings::kScanOptionsKey, false));
 }
 
 TEST_F(OptionsDialogTest, CancelLeavesSettingsAndListAsTheyWere) {
-    TForm1& form = start();
-    const std::string before = form.UserExtensions;
+    start();
     withOptions([](TForm6& dialog) {
         add(dialog, "txt");
         toggleRow(dialog, 0);
         QTest::mouseClick(dialog.Button2, Qt::LeftButton);
     });
     EXPECT_EQ(stored(), kFirstRun);
-    EXPECT_EQ(form.UserExtensions, before);
+    EXPECT_EQ(listed(), (Names{"a.exe", "b.ico"}));
+    // The list goes on applying the types it had.
+    refresh();
     EXPECT_EQ(listed(), (Names{"a.exe", "b.ico"}));
 }
 
 TEST_F(OptionsDialogTest, RemoveAsksAndDeletesOnlyOnYes) {
-    TForm1& form = start();
+    start();
     withOptions([this](TForm6& dialog) {
         // Nothing selected: nothing asked, nothing removed.
         QTest::mouseClick(dialog.Button4, Qt::LeftButton);
@@ -255,11 +286,12 @@ TEST_F(OptionsDialogTest, RemoveAsksAndDeletesOnlyOnYes) {
     });
     EXPECT_EQ(stored().size(), 7u);
     EXPECT_EQ(listed(), (Names{"a.exe"}));
-    EXPECT_EQ(form.UserExtensions.find("ICO"), std::string::npos);
+    refresh();
+    EXPECT_EQ(listed(), (Names{"a.exe"}));
 }
 
 TEST_F(OptionsDialogTest, UntickingEveryTypeStoresThemInactive) {
-    TForm1& form = start();
+    start();
     withOptions([](TForm6& dialog) {
         for (int row = 0; row < dialog.ListView1->topLevelItemCount(); ++row) {
             toggleRow(dialog, row);
@@ -271,7 +303,8 @@ TEST_F(OptionsDialogTest, UntickingEveryTypeStoresThemInactive) {
         item.Checked = false;
     }
     EXPECT_EQ(stored(), expected);
-    EXPECT_EQ(form.UserExtensions, "");
+    EXPECT_EQ(listed(), Names{});
+    refresh();
     EXPECT_EQ(listed(), Names{});
 
     // Ticking one again lists it again.
@@ -279,7 +312,8 @@ TEST_F(OptionsDialogTest, UntickingEveryTypeStoresThemInactive) {
         toggleRow(dialog, 0);
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     });
-    EXPECT_EQ(form.UserExtensions, "EXE;");
+    EXPECT_EQ(listed(), (Names{"a.exe"}));
+    refresh();
     EXPECT_EQ(listed(), (Names{"a.exe"}));
 }
 
