@@ -24,6 +24,7 @@
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/SelectedRows.h"
 
 namespace {
 
@@ -57,6 +58,17 @@ void ExpectPictureOf(const QImage& picture, const gfx::Icon& icon) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The transfer folders of drags in the runtime folder.
+std::vector<fs::path> DragFolders() {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(std::getenv("XDG_RUNTIME_DIR"))) {
+        if (entry.path().filename().string().starts_with("pixmarrow-drag-")) {
+            folders.push_back(entry.path());
+        }
+    }
+    return folders;
+}
+
 class CopyDragTest : public apptest::FreshHomeTest {
 protected:
     void SetUp() override {
@@ -82,12 +94,21 @@ protected:
         return *form_;
     }
 
+    // The icon pane.
+    QListView* pane() const { return apptest::Find<QListView>(form_.get(), "ListView2"); }
+
     void select(std::initializer_list<int> rows) {
-        QItemSelectionModel* selection = form_->ListView2->selectionModel();
+        QItemSelectionModel* selection = pane()->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
-            selection->select(form_->Pane->rows().index(row), QItemSelectionModel::Select);
+            selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Select);
         }
+    }
+
+    // Ctrl+C in the pane.
+    void copyWithCtrlC() {
+        pane()->setFocus();
+        QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
     }
 
     // What a transfer of rows 2 and 4 must hold.
@@ -128,10 +149,11 @@ protected:
 
 TEST_F(CopyDragTest, CopyFromThePaneMenuAndWithCtrlC) {
     TForm1& form = start();
-    apptest::RightClick(form.ListView2, apptest::RowCentre(form.ListView2, 2));
-    ASSERT_TRUE(form.PopupMenu2->isVisible());
-    EXPECT_TRUE(form.Kopieren1->isEnabled());
-    apptest::ClickOpenMenuAction(form.Kopieren1);
+    apptest::RightClick(pane(), apptest::RowCentre(pane(), 2));
+    ASSERT_TRUE(apptest::Find<QMenu>(&form, "PopupMenu2")->isVisible());
+    QAction* copy = apptest::FindAction(&form, "Kopieren1");
+    EXPECT_TRUE(copy->isEnabled());
+    apptest::ClickOpenMenuAction(copy);
     QCoreApplication::processEvents();
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
@@ -149,8 +171,7 @@ TEST_F(CopyDragTest, CopyFromThePaneMenuAndWithCtrlC) {
     // Ctrl+C in the pane copies the icons (not a caption's text), and the
     // files of the last copy go.
     select({0});
-    form.ListView2->setFocus();
-    QTest::keyClick(form.ListView2, Qt::Key_C, Qt::ControlModifier);
+    copyWithCtrlC();
     copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     const std::vector<std::string> files = FilesOf(*copied);
@@ -166,23 +187,24 @@ TEST_F(CopyDragTest, CopyFromThePaneMenuAndWithCtrlC) {
 }
 
 TEST_F(CopyDragTest, DraggingSelectedIconsCarriesTheirFiles) {
-    TForm1& form = start();
-    QListView* pane = form.ListView2;
-    EXPECT_TRUE(pane->dragEnabled());
-    EXPECT_EQ(pane->dragDropMode(), QAbstractItemView::DragOnly);
-    EXPECT_EQ(pane->defaultDropAction(), Qt::CopyAction);
-    EXPECT_TRUE(form.Pane->rows().flags(form.Pane->rows().index(2)) & Qt::ItemIsDragEnabled);
-    EXPECT_EQ(form.Pane->rows().supportedDragActions(), Qt::CopyAction);
+    start();
+    QListView* view = pane();
+    const QAbstractItemModel* rows = view->model();
+    EXPECT_TRUE(view->dragEnabled());
+    EXPECT_EQ(view->dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_EQ(view->defaultDropAction(), Qt::CopyAction);
+    EXPECT_TRUE(rows->flags(rows->index(2, 0)) & Qt::ItemIsDragEnabled);
+    EXPECT_EQ(rows->supportedDragActions(), Qt::CopyAction);
 
     // What the view's drag hands over for its selection (in any order).
-    QModelIndexList dragged = pane->selectionModel()->selectedIndexes();
+    QModelIndexList dragged = view->selectionModel()->selectedIndexes();
     std::reverse(dragged.begin(), dragged.end());
-    std::unique_ptr<QMimeData> data(form.Pane->rows().mimeData(dragged));
+    std::unique_ptr<QMimeData> data(rows->mimeData(dragged));
     ASSERT_NE(data, nullptr);
     ExpectIconsOfRows2And4(*data);
 
     // A copy while the dropped files may still be read leaves them alone.
-    form.Kopieren1Click();
+    copyWithCtrlC();
     for (const std::string& file : FilesOf(*data)) {
         EXPECT_TRUE(fs::exists(file)) << file;
     }
@@ -194,9 +216,9 @@ TEST_F(CopyDragTest, DraggingSelectedIconsCarriesTheirFiles) {
 // written as it starts, and the selection stays. (Should the platform's drag
 // wait for a drop, Escape ends it.)
 TEST_F(CopyDragTest, TheMouseStartsADragOfTheSelection) {
-    TForm1& form = start();
-    QWidget* viewport = form.ListView2->viewport();
-    const QPoint from = apptest::RowCentre(form.ListView2, 2);
+    start();
+    QWidget* viewport = pane()->viewport();
+    const QPoint from = apptest::RowCentre(pane(), 2);
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [] {
         if (QWidget* focus = QApplication::focusWidget()) {
@@ -204,22 +226,22 @@ TEST_F(CopyDragTest, TheMouseStartsADragOfTheSelection) {
         }
     });
     cancel.start(200);
-    EXPECT_TRUE(form.Saving->DragFiles().path().empty());
+    EXPECT_TRUE(DragFolders().empty());
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, from + QPoint(10, 10));
     QTest::mouseMove(viewport, from + QPoint(40, 40));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(40, 40));
     cancel.stop();
     std::vector<std::string> files;
-    if (!form.Saving->DragFiles().path().empty()) {
-        for (const auto& entry : fs::directory_iterator(form.Saving->DragFiles().path())) {
+    for (const fs::path& folder : DragFolders()) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
             files.push_back(entry.path().filename().string());
         }
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"images-x86_64-3(48-32).ico",
                                                "images-x86_64-5(256-32).ico"}));
-    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(platform::SelectedRows(*pane()->selectionModel()), (std::vector<int>{2, 4}));
 }
 
 }  // namespace
@@ -231,16 +253,13 @@ TEST_F(CopyDragTest, ACopiedCursorIsACursorFile) {
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     apptest::ShowIconsOf(*form_, {Fixture("cursors-x86_64.dll")});
-    int cursorRow = -1;
-    for (int row = 0; row < form_->Pane->icons().IconCount && cursorRow < 0; ++row) {
-        if (form_->Pane->icons().IconEntry(row).find("|2|") != std::string::npos) {
-            cursorRow = row;
-        }
-    }
-    ASSERT_GE(cursorRow, 0);
-    select({cursorRow});
-    form_->ListView2->setFocus();
-    QTest::keyClick(form_->ListView2, Qt::Key_C, Qt::ControlModifier);
+    // A cursor's caption has a C before its number.
+    const QModelIndexList cursors =
+        pane()->model()->match(pane()->model()->index(0, 0), Qt::DisplayRole,
+                               QStringLiteral("cursors-x86_64-C"), 1, Qt::MatchStartsWith);
+    ASSERT_EQ(cursors.size(), 1);
+    select({cursors[0].row()});
+    copyWithCtrlC();
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     const std::vector<std::string> files = FilesOf(*copied);

@@ -8,9 +8,11 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -61,11 +63,31 @@ protected:
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
         apptest::ShowIconsOf(*form_, std::vector<std::string>(files));
-        QItemSelectionModel* selection = form_->ListView2->selectionModel();
+        QItemSelectionModel* selection = pane()->selectionModel();
         for (int row : rows) {
-            selection->select(form_->Pane->rows().index(row), QItemSelectionModel::Select);
+            selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Select);
         }
         return *form_;
+    }
+
+    QListView* pane() const { return apptest::Find<QListView>(form_.get(), "ListView2"); }
+    QAction* action(const char* name) const { return apptest::FindAction(form_.get(), name); }
+
+    // Selects the row alone (no current row left either), or adds it.
+    void selectOnly(int row) {
+        pane()->selectionModel()->clear();
+        selectToo(row);
+    }
+    void selectToo(int row) {
+        pane()->selectionModel()->select(pane()->model()->index(row, 0),
+                                         QItemSelectionModel::Select);
+    }
+
+    // A setting stored before the window starts.
+    void storeSetting(const char* key, const char* name, const std::string& value) const {
+        platform::Registry writer(registryFile());
+        ASSERT_TRUE(writer.OpenKey(key, true));
+        ASSERT_TRUE(writer.WriteString(name, value));
     }
 
     // Runs command; inside it, action gets the save dialog it opened (null
@@ -112,21 +134,34 @@ protected:
 
     // The pane's menu asked for on the row and item clicked in it; inside the
     // command it runs, action (when given) gets the save dialog that opened.
-    void chooseFromPaneMenu(int row, QAction* item,
+    void chooseFromPaneMenu(int row, const char* item,
                             const std::function<void(TForm2*)>& action = {}) {
         whileSaveDialogOpen(
             [&] {
-                apptest::RightClick(form_->ListView2, apptest::RowCentre(form_->ListView2, row));
-                ASSERT_TRUE(form_->PopupMenu2->isVisible());
-                apptest::ClickOpenMenuAction(item);
+                apptest::RightClick(pane(), apptest::RowCentre(pane(), row));
+                ASSERT_TRUE(apptest::Find<QMenu>(form_.get(), "PopupMenu2")->isVisible());
+                apptest::ClickOpenMenuAction(this->action(item));
             },
             action);
     }
 
+    // The item of the tool bar's " Datei " menu clicked; action gets the save
+    // dialog that opened.
+    void chooseFromFileMenu(const char* item, const std::function<void(TForm2*)>& action) {
+        whileSaveDialogOpen(
+            [&] {
+                apptest::ClickToolButtonMenuItem(
+                    apptest::Find<QToolButton>(form_.get(), "ToolButton1"), this->action(item));
+            },
+            action);
+    }
+
+    static constexpr const char* kRootKey = "Software\\Pixmarrow";
+    static constexpr const char* kScreenSettings = "Software\\Pixmarrow\\Options\\ScreenSettings";
+
     std::string storedScreenSetting(const std::string& name) const {
         platform::Registry reader(registryFile());
-        if (!reader.OpenKeyReadOnly("Software\\Pixmarrow\\Options\\ScreenSettings") ||
-            !reader.ValueExists(name)) {
+        if (!reader.OpenKeyReadOnly(kScreenSettings) || !reader.ValueExists(name)) {
             return "<none>";
         }
         return reader.ReadString(name);
@@ -134,7 +169,7 @@ protected:
 
     std::string storedTempSaveDir() const {
         platform::Registry reader(registryFile());
-        if (!reader.OpenKeyReadOnly("Software\\Pixmarrow") || !reader.ValueExists("TempSaveDir")) {
+        if (!reader.OpenKeyReadOnly(kRootKey) || !reader.ValueExists("TempSaveDir")) {
             return "<none>";
         }
         return reader.ReadString("TempSaveDir");
@@ -150,21 +185,18 @@ private:
 };
 
 TEST_F(ExportCommandsTest, TwoModuleIconsOneRenamedGoIntoANewFolderThatIsRemembered) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
     const std::string typed = out("new/icons");
-    withSaveDialog([&] { form.Speichern1Click(); },
-                   [&](TForm2* dialog) {
-                       ASSERT_NE(dialog, nullptr);
-                       EXPECT_EQ(dialog->windowTitle(), "Speichern als Icon");
-                       EXPECT_EQ(dialog->FolderText(), fs::current_path().string());
-                       EXPECT_EQ(dialog->RowCaptions(),
-                                 (std::vector<std::string>{"images-x86_64-1(16-4)",
-                                                           "images-x86_64-3(48-32)"}));
-                       dialog->SetFolderText(typed);
-                       dialog->ListView1->topLevelItem(0)->setText(0, "abc");
-                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-                       EXPECT_FALSE(dialog->isVisible());
-                   });
+    chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Speichern als Icon");
+        EXPECT_EQ(dialog->FolderText(), fs::current_path().string());
+        EXPECT_EQ(dialog->RowCaptions(),
+                  (std::vector<std::string>{"images-x86_64-1(16-4)", "images-x86_64-3(48-32)"}));
+        dialog->SetFolderText(typed);
+        dialog->ListView1->topLevelItem(0)->setText(0, "abc");
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    });
     auto first = icons::ReadIconFileForSave(out("new/icons/abc.ico"));
     auto second = icons::ReadIconFileForSave(out("new/icons/images-x86_64-3(48-32).ico"));
     ASSERT_NE(first, nullptr);
@@ -172,22 +204,18 @@ TEST_F(ExportCommandsTest, TwoModuleIconsOneRenamedGoIntoANewFolderThatIsRemembe
     EXPECT_EQ(first->images.at(0).colours, 4u);
     EXPECT_EQ(second->images.at(0).width, 48u);
     EXPECT_EQ(second->images.at(0).colours, 32u);
-    EXPECT_EQ(form.Saving->SaveMode(), iconexport::kSaveModeIcon);
-    EXPECT_EQ(form.SaveDir, typed);
     EXPECT_EQ(storedTempSaveDir(), typed);
 }
 
 TEST_F(ExportCommandsTest, PicturesThroughTheDialogShowTheBackgroundColour) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {1, 2});
-    form.SaveColor = 255.0;  // red
-    form.SaveDir = folder.string();
+    storeSetting(kScreenSettings, "savecolor", "255");  // red
+    storeSetting(kRootKey, "TempSaveDir", folder.string());
     fs::create_directories(folder);
-    const std::vector<std::pair<std::function<void()>, const char*>> commands = {
-        {[&] { form.SpeichernalsBitmap1Click(); }, "Speichern als Bitmap"},
-        {[&] { form.SpeichernalsJPG1Click(); }, "Speichern als JPG"}};
-    for (const auto& [command, caption] : commands) {
-        withSaveDialog(command, [&, caption = caption](TForm2* dialog) {
-            ASSERT_NE(dialog, nullptr);
+    startWithIcons({Fixture("images-x86_64.dll")}, {1, 2});
+    const std::vector<std::pair<const char*, const char*>> commands = {
+        {"SpeichernalsBitmap1", "Speichern als Bitmap"}, {"SpeichernalsJPG1", "Speichern als JPG"}};
+    for (const auto& [item, caption] : commands) {
+        chooseFromPaneMenu(1, item, [&, caption = caption](TForm2* dialog) {
             EXPECT_EQ(dialog->windowTitle(), caption);
             EXPECT_EQ(dialog->FolderText(), folder.string());
             dialog->ListView1->topLevelItem(1)->setText(0, "logo");
@@ -208,16 +236,14 @@ TEST_F(ExportCommandsTest, PicturesThroughTheDialogShowTheBackgroundColour) {
 
 TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesStay) {
     // lastbad: row 0 a resource image, row 1 an icon of the shell's extraction.
-    TForm1& form = startWithIcons({Fixture("lastbad-x86_64.dll")}, {0, 1});
-    withSaveDialog([&] { form.Speichern1Click(); },
-                   [&](TForm2* dialog) {
-                       ASSERT_NE(dialog, nullptr);
-                       dialog->SetFolderText(folder.string());
-                       dialog->ListView1->topLevelItem(1)->setText(0, "missing/shell");
-                       dialog->Button1Click();
-                       EXPECT_TRUE(dialog->isVisible());
-                       EXPECT_EQ(dialog->RowCaptions()[1], "missing/shell");
-                   });
+    startWithIcons({Fixture("lastbad-x86_64.dll")}, {0, 1});
+    chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
+        dialog->SetFolderText(folder.string());
+        dialog->ListView1->topLevelItem(1)->setText(0, "missing/shell");
+        dialog->Button1Click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->RowCaptions()[1], "missing/shell");
+    });
     ASSERT_EQ(dialogs.messageRequests.size(), 1u);
     EXPECT_EQ(
         dialogs.messageRequests[0].text,
@@ -225,14 +251,13 @@ TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesSt
             "/missing/shell.ico kann nicht erstellt werden\nDatei oder Ordner nicht gefunden");
     EXPECT_TRUE(fs::exists(out("lastbad-x86_64-1(16-4).ico")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
-    EXPECT_TRUE(form.SaveDir.empty());
 }
 
 // Module images saved as icon files through the "Datei" button and through
 // the pane's menu, into a folder below a regular file: nothing can be
 // written, the save says so, and the folder is not kept as if it had worked.
 TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
     fs::create_directories(folder);
     std::ofstream(out("plain-file")) << "x";
     ASSERT_TRUE(fs::is_regular_file(out("plain-file")));
@@ -243,10 +268,8 @@ TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
         QTest::mouseClick(dialog->Button1, Qt::LeftButton);
         EXPECT_TRUE(dialog->isVisible());
     };
-    whileSaveDialogOpen(
-        [&] { apptest::ClickToolButtonMenuItem(form.ToolButton1, form.SpeichernalsIcon2); },
-        saveInto);
-    chooseFromPaneMenu(0, form.Speichern1, saveInto);
+    chooseFromFileMenu("SpeichernalsIcon2", saveInto);
+    chooseFromPaneMenu(0, "Speichern1", saveInto);
     ASSERT_EQ(dialogs.messageRequests.size(), 2u);
     for (const auto& message : dialogs.messageRequests) {
         EXPECT_EQ(
@@ -258,28 +281,24 @@ TEST_F(ExportCommandsTest, AnIconSaveThatCannotWriteSaysSoAndKeepsNoFolder) {
     }
     EXPECT_TRUE(fs::is_regular_file(out("plain-file")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
-    EXPECT_TRUE(form.SaveDir.empty());
 }
 
 // A name in the target folder that is no regular file is never replaced: the
 // save asks no question about it, says so in the chosen language, and leaves
 // it as it is.
 TEST_F(ExportCommandsTest, ANameThatIsNoRegularFileIsNeitherAskedAboutNorReplaced) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
     for (const char* kind : {"fifo", "symlink", "dangling"}) {
         pixtest::ScratchDir dir;
         const std::string target = dir.file("images-x86_64-1(16-4).ico");
         ASSERT_TRUE(pixtest::MakeNonRegularFile(kind, target));
         const unsigned type = pixtest::FileTypeAt(target);
         dialogs.messageRequests.clear();
-        whileSaveDialogOpen(
-            [&] { apptest::ClickToolButtonMenuItem(form.ToolButton1, form.SpeichernalsIcon2); },
-            [&](TForm2* dialog) {
-                ASSERT_NE(dialog, nullptr);
-                dialog->SetFolderText(dir.path());
-                QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-                EXPECT_TRUE(dialog->isVisible());
-            });
+        chooseFromFileMenu("SpeichernalsIcon2", [&](TForm2* dialog) {
+            dialog->SetFolderText(dir.path());
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible());
+        });
         ASSERT_EQ(dialogs.messageRequests.size(), 1u) << kind;
         EXPECT_EQ(dialogs.messageRequests[0].text,
                   "Datei " + target +
@@ -295,11 +314,11 @@ TEST_F(ExportCommandsTest, ANameThatIsNoRegularFileIsNeitherAskedAboutNorReplace
 TEST_F(ExportCommandsTest, SaveAsProposesTheCaptionWithoutDotsAndWritesWhatTheNameSays) {
     pixtest::ScratchDir sources;
     fs::copy_file(Fixture("three.ico"), sources.file("x.y.ico"));
+    storeSetting(kScreenSettings, "DialogInd", "1");
     TForm1& form = startWithIcons({sources.file("x.y.ico")}, {1});
     fs::create_directories(out("a.icons"));
     dialogs.saveAnswers = {{out("a.icons/b.bmp"), 2}, {out("p.bmp"), 2}, {out("p.jpg"), 3}};
-    form.DialogIndex = 1;
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(1, "Speichernunter1");
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].fileName, "x_y-1(32-8)");
     EXPECT_EQ(dialogs.saveRequests[0].title, "Speichern unter");
@@ -308,28 +327,29 @@ TEST_F(ExportCommandsTest, SaveAsProposesTheCaptionWithoutDotsAndWritesWhatTheNa
     auto saved = icons::ReadIconFileForSave(out("a.icons/b.bmp"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->imageCount(), 3u);
-    EXPECT_EQ(form.DialogIndex, 0);
     EXPECT_EQ(form.SaveAsKind, 0);
 
-    form.Speichernunter1Click();
+    // The type saved is the one the next Save dialog preselects.
+    chooseFromPaneMenu(1, "Speichernunter1");
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 1);
     EXPECT_EQ(QImage(QString::fromStdString(out("p.bmp")), "BMP").size(), QSize(32, 32));
     EXPECT_EQ(form.SaveAsKind, 1);
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(1, "Speichernunter1");
     EXPECT_EQ(QImage(QString::fromStdString(out("p.jpg")), "JPG").size(), QSize(32, 32));
-    EXPECT_EQ(form.DialogIndex, 2);
     EXPECT_EQ(form.SaveAsKind, 2);
+    form.close();
+    EXPECT_EQ(storedScreenSetting("DialogInd"), "2");
 }
 
 // Cursors are saved as cursor files with their hot spots, through the dialog
 // and through the single save (whose .ico name becomes .cur), and as pictures.
 TEST_F(ExportCommandsTest, CursorsAreSavedAsCursorFilesAndPictures) {
-    TForm1& form = startWithIcons({Fixture("cursors-x86_64.dll")}, {0, 1});
-    withSaveDialog([&] { form.Speichern1Click(); },
-                   [&](TForm2* dialog) {
-                       ASSERT_NE(dialog, nullptr);
-                       dialog->SetFolderText(folder.string());
-                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-                   });
+    startWithIcons({Fixture("cursors-x86_64.dll")}, {0, 1});
+    chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
+        dialog->SetFolderText(folder.string());
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
     struct Case {
         std::string file;
         uint16_t x, y;
@@ -342,16 +362,14 @@ TEST_F(ExportCommandsTest, CursorsAreSavedAsCursorFilesAndPictures) {
         EXPECT_EQ((*entries)[0].hotspotY, c.y);
     }
 
-    form.ListView2->selectionModel()->clear();
-    form.ListView2->selectionModel()->select(form.Pane->rows().index(1),
-                                             QItemSelectionModel::Select);
+    selectOnly(1);
     dialogs.saveAnswers = {{out("single.ico"), 1}, {out("single.bmp"), 2}};
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(1, "Speichernunter1");
     EXPECT_FALSE(fs::exists(out("single.ico")));
     auto single = icons::ReadCursorDirectory(pixtest::ReadFileBytes(out("single.cur")));
     ASSERT_TRUE(single && single->size() == 1u);
     EXPECT_EQ((*single)[0].hotspotX, 1);
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(1, "Speichernunter1");
     EXPECT_EQ(QImage(QString::fromStdString(out("single.bmp")), "BMP").size(), QSize(16, 16));
 }
 
@@ -391,8 +409,8 @@ TEST_F(ExportCommandsTest, SavesWriteTheShownBytesAfterTheSourcesWereDeletedOrRe
         const std::string iconFile =
             sources.write("three.ico", pixtest::ReadFileBytes(Fixture("three.ico")));
         // Rows 0 and 1 are the cursors, 2 to 4 the icon file's images.
-        TForm1& form = startWithIcons({cursorFile, iconFile}, {0, 2});
-        ASSERT_EQ(form.Pane->icons().IconCount, 5);
+        startWithIcons({cursorFile, iconFile}, {0, 2});
+        ASSERT_EQ(pane()->model()->rowCount(), 5);
         if (replaced) {
             const std::string newCursor =
                 sources.write("new.cur", pixtest::ReadFileBytes(iconFile));
@@ -405,7 +423,7 @@ TEST_F(ExportCommandsTest, SavesWriteTheShownBytesAfterTheSourcesWereDeletedOrRe
         }
         const fs::path into = folder / (replaced ? "replaced" : "deleted");
         std::vector<std::string> names;
-        chooseFromPaneMenu(0, form.Speichern1, [&](TForm2* dialog) {
+        chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
             dialog->SetFolderText(into.string());
             names = dialog->RowCaptions();
             QTest::mouseClick(dialog->Button1, Qt::LeftButton);
@@ -415,51 +433,48 @@ TEST_F(ExportCommandsTest, SavesWriteTheShownBytesAfterTheSourcesWereDeletedOrRe
         expectCursors((into / (names[0] + ".cur")).string(), 1);
         EXPECT_EQ(pixtest::ReadFileBytes((into / (names[1] + ".ico")).string()), wholeIconFile);
 
-        form.ListView2->selectionModel()->clear();
-        form.ListView2->selectionModel()->select(form.Pane->rows().index(0),
-                                                 QItemSelectionModel::Select);
+        selectOnly(0);
         dialogs.saveAnswers = {{(into / "single.ico").string(), 1}};
-        chooseFromPaneMenu(0, form.Speichernunter1);
+        chooseFromPaneMenu(0, "Speichernunter1");
         expectCursors((into / "single.cur").string(), 1);
 
-        form.ListView2->selectionModel()->select(form.Pane->rows().index(1),
-                                                 QItemSelectionModel::Select);
+        selectToo(1);
         dialogs.saveAnswers = {{(into / "one.cur").string(), 1}};
-        chooseFromPaneMenu(0, form.AuswahlalsIcon1);
+        chooseFromPaneMenu(0, "AuswahlalsIcon1");
         expectCursors((into / "one.cur").string(), 2);
         EXPECT_TRUE(dialogs.messageRequests.empty()) << replaced;
     }
 }
 
 TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
+    writeLanguageFile("0");
+    storeSetting(kScreenSettings, "DialogInd", "1");
+    storeSetting(kRootKey, "saveasicon", "1");
     TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {});
-    form.DialogIndex = 1;
-    form.SaveAsKind = 1;
-    for (auto command : {&TForm1::Speichern1Click, &TForm1::SpeichernalsBitmap1Click,
-                         &TForm1::SpeichernalsJPG1Click}) {
-        withSaveDialog([&] { (form.*command)(); },
+    // Without a selection the pane shows no menu; its commands do nothing.
+    for (const char* command : {"Speichern1", "SpeichernalsBitmap1", "SpeichernalsJPG1"}) {
+        withSaveDialog([&] { action(command)->trigger(); },
                        [](TForm2* dialog) { EXPECT_EQ(dialog, nullptr); });
     }
-    form.Speichernunter1Click();
+    action("Speichernunter1")->trigger();
     EXPECT_TRUE(dialogs.saveRequests.empty());
 
-    form.ListView2->selectionModel()->select(form.Pane->rows().index(0),
-                                             QItemSelectionModel::Select);
-    form.State->setGermanTexts(0);
-    form.Speichernunter1Click();  // cancelled
+    selectToo(0);
+    chooseFromPaneMenu(0, "Speichernunter1");  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].title, "Save as ...");
-    EXPECT_EQ(form.DialogIndex, 1);
     EXPECT_EQ(form.SaveAsKind, 1);
+    form.close();
+    EXPECT_EQ(storedScreenSetting("DialogInd"), "1");
     EXPECT_FALSE(fs::exists(folder));
 }
 
 // Rows 2 and 4 of the module: a 32-bit image with alpha and one stored as PNG.
 TEST_F(ExportCommandsTest, PngPicturesThroughThePaneMenuKeepTransparency) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2, 4});
-    form.SaveDir = folder.string();
+    storeSetting(kRootKey, "TempSaveDir", folder.string());
     fs::create_directories(folder);
-    chooseFromPaneMenu(2, form.SpeichernalsPNG1, [&](TForm2* dialog) {
+    startWithIcons({Fixture("images-x86_64.dll")}, {2, 4});
+    chooseFromPaneMenu(2, "SpeichernalsPNG1", [&](TForm2* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Speichern als PNG");
         EXPECT_EQ(dialog->RowCaptions(),
                   (std::vector<std::string>{"images-x86_64-3(48-32)", "images-x86_64-5(256-32)"}));
@@ -477,25 +492,24 @@ TEST_F(ExportCommandsTest, PngPicturesThroughThePaneMenuKeepTransparency) {
 }
 
 TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
+    writeLanguageFile("0");
     TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
     fs::create_directories(folder);
     dialogs.saveAnswers = {{out("single.png"), 4}};
-    form.State->setGermanTexts(0);
-    chooseFromPaneMenu(2, form.Speichernunter1);
+    chooseFromPaneMenu(2, "Speichernunter1");
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     const auto& filters = dialogs.saveRequests[0].filters;
     ASSERT_EQ(filters.size(), 4u);
     EXPECT_EQ(filters[3].description, "PNG-Files (*.png)");
     EXPECT_EQ(QImage(QString::fromStdString(out("single.png")), "PNG").size(), QSize(48, 48));
-    EXPECT_EQ(form.DialogIndex, 3);
     EXPECT_EQ(form.SaveAsKind, 3);
     form.close();
     EXPECT_EQ(storedScreenSetting("DialogInd"), "3");
 
-    // The next start preselects the PNG type with its extension.
-    TForm1& again = startWithIcons({Fixture("images-x86_64.dll")}, {1});
-    EXPECT_EQ(again.DialogIndex, 3);
-    again.Speichernunter1Click();  // cancelled
+    // The next start (in German) preselects the PNG type with its extension.
+    writeLanguageFile("1");
+    startWithIcons({Fixture("images-x86_64.dll")}, {1});
+    chooseFromPaneMenu(1, "Speichernunter1");  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 4);
     EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "PNG");
@@ -507,7 +521,6 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
 TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesExtension) {
     platform::QtDialogService desktop;
     platform::SetDialogService(&desktop);
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
     fs::create_directories(folder);
     // Types name into the dialog once it shows, after choosing the filter of
     // chooseFilter (counted from 0; -1 keeps the preselected one).
@@ -539,17 +552,22 @@ TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesExtension) {
             QTest::keyClick(name, Qt::Key_Return);
         });
         watch.start();
-        form.Speichernunter1Click();
+        chooseFromPaneMenu(2, "Speichernunter1");
         EXPECT_TRUE(done) << typed;
     };
-    for (int type = 0; type < 4; ++type) {
-        form.DialogIndex = type;
-        saveAs("einzel", -1);
+    // Each in a window started with the type stored as the one to preselect.
+    struct Case {
+        const char* typed;
+        const char* storedType;
+        int chooseFilter;
+    };
+    for (const Case& c :
+         {Case{"einzel", "0", -1}, Case{"einzel", "1", -1}, Case{"einzel", "2", -1},
+          Case{"einzel", "3", -1}, Case{"gewaehlt", "0", 3}, Case{"bitmap", "3", 1}}) {
+        storeSetting(kScreenSettings, "DialogInd", c.storedType);
+        startWithIcons({Fixture("images-x86_64.dll")}, {2});
+        saveAs(c.typed, c.chooseFilter);
     }
-    form.DialogIndex = 0;
-    saveAs("gewaehlt", 3);
-    form.DialogIndex = 3;
-    saveAs("bitmap", 1);
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(folder)) {
         written.push_back(entry.path().filename().string());
@@ -573,8 +591,7 @@ std::string FileText(const std::string& path) {
 // The group save of the pane's menu writes groups-x86_64-MAINICON.ico and
 // cursors-x86_64-1.cur for rows 5 and 7.
 TEST_F(ExportCommandsTest, TheGroupSaveAsksBeforeItReplacesAFile) {
-    TForm1& form =
-        startWithIcons({Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")}, {5, 7});
+    startWithIcons({Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")}, {5, 7});
     const std::string first = "groups-x86_64-MAINICON.ico";
     const std::string second = "cursors-x86_64-1.cur";
     struct Case {
@@ -595,11 +612,10 @@ TEST_F(ExportCommandsTest, TheGroupSaveAsksBeforeItReplacesAFile) {
         if (c.secondExists) {
             std::ofstream(dir.file(second)) << kMine;
         }
-        form.SaveDir.clear();
         dialogs.folderAnswers = {dir.path()};
         dialogs.messageAnswers = {c.answers.begin(), c.answers.end()};
         dialogs.messageRequests.clear();
-        chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+        chooseFromPaneMenu(5, "SpeichernalsIconGruppe1");
         const size_t asked = c.answers.size();
         ASSERT_EQ(dialogs.messageRequests.size(), c.questions) << asked;
         const platform::MessageBoxRequest& question = dialogs.messageRequests[0];
@@ -614,7 +630,7 @@ TEST_F(ExportCommandsTest, TheGroupSaveAsksBeforeItReplacesAFile) {
             EXPECT_EQ(fs::exists(dir.file(second)), c.secondWritten) << asked;
         }
         // The folder is kept when something went there.
-        EXPECT_EQ(form.SaveDir, c.firstReplaced || c.secondWritten ? dir.path() : "") << asked;
+        EXPECT_EQ(storedTempSaveDir() == dir.path(), c.firstReplaced || c.secondWritten) << asked;
     }
 }
 
@@ -622,12 +638,11 @@ TEST_F(ExportCommandsTest, TheGroupSaveAsksBeforeItReplacesAFile) {
 // others, replace all asks once, cancel writes nothing further and leaves the
 // dialog open without keeping the folder.
 TEST_F(ExportCommandsTest, TheDialogSavesAskBeforeTheyReplaceAFile) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
-    const std::vector<std::pair<std::function<void()>, std::string>> types = {
-        {[&] { form.Speichern1Click(); }, ".ico"},
-        {[&] { form.SpeichernalsBitmap1Click(); }, ".bmp"},
-        {[&] { form.SpeichernalsJPG1Click(); }, ".jpg"},
-        {[&] { form.SpeichernalsPNG1Click(); }, ".png"}};
+    startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    const std::vector<std::pair<const char*, std::string>> types = {{"Speichern1", ".ico"},
+                                                                    {"SpeichernalsBitmap1", ".bmp"},
+                                                                    {"SpeichernalsJPG1", ".jpg"},
+                                                                    {"SpeichernalsPNG1", ".png"}};
     struct Case {
         std::vector<MessageAnswer> answers;
         size_t questions;
@@ -638,18 +653,16 @@ TEST_F(ExportCommandsTest, TheDialogSavesAskBeforeTheyReplaceAFile) {
         {{MessageAnswer::YesToAll}, 1, true, true, true},
         {{MessageAnswer::Cancel}, 1, false, false, false},
     };
-    for (const auto& [command, extension] : types) {
+    for (const auto& [item, extension] : types) {
         const std::string first = "images-x86_64-1(16-4)" + extension;
         const std::string second = "images-x86_64-3(48-32)" + extension;
         for (const Case& c : cases) {
             pixtest::ScratchDir dir;
             std::ofstream(dir.file(first)) << kMine;
             std::ofstream(dir.file(second)) << kMine;
-            form.SaveDir.clear();
             dialogs.messageAnswers = {c.answers.begin(), c.answers.end()};
             dialogs.messageRequests.clear();
-            withSaveDialog(command, [&](TForm2* dialog) {
-                ASSERT_NE(dialog, nullptr);
+            chooseFromPaneMenu(0, item, [&](TForm2* dialog) {
                 dialog->SetFolderText(dir.path());
                 QTest::mouseClick(dialog->Button1, Qt::LeftButton);
                 EXPECT_EQ(dialog->isVisible(), !c.closed) << extension;
@@ -659,7 +672,7 @@ TEST_F(ExportCommandsTest, TheDialogSavesAskBeforeTheyReplaceAFile) {
             EXPECT_NE(dialogs.messageRequests[0].text.find(first), std::string::npos);
             EXPECT_EQ(FileText(dir.file(first)) != kMine, c.firstReplaced) << extension << asked;
             EXPECT_EQ(FileText(dir.file(second)) != kMine, c.secondReplaced) << extension << asked;
-            EXPECT_EQ(form.SaveDir, c.closed ? dir.path() : "") << extension << asked;
+            EXPECT_EQ(storedTempSaveDir() == dir.path(), c.closed) << extension << asked;
         }
     }
 }
@@ -667,18 +680,16 @@ TEST_F(ExportCommandsTest, TheDialogSavesAskBeforeTheyReplaceAFile) {
 // Cancel after a file was written keeps the folder (something went there),
 // and an English question speaks English.
 TEST_F(ExportCommandsTest, CancelAfterAWrittenFileKeepsTheFolderAndEnglishAsksInEnglish) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
-    form.State->setGermanTexts(0);
+    writeLanguageFile("0");
+    startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
     pixtest::ScratchDir dir;
     std::ofstream(dir.file("images-x86_64-3(48-32).ico")) << kMine;
     dialogs.messageAnswers = {MessageAnswer::Cancel};
-    withSaveDialog([&] { form.Speichern1Click(); },
-                   [&](TForm2* dialog) {
-                       ASSERT_NE(dialog, nullptr);
-                       dialog->SetFolderText(dir.path());
-                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-                       EXPECT_TRUE(dialog->isVisible());
-                   });
+    chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
+        dialog->SetFolderText(dir.path());
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+    });
     ASSERT_EQ(dialogs.messageRequests.size(), 1u);
     EXPECT_EQ(dialogs.messageRequests[0].text,
               "A file named “images-x86_64-3(48-32).ico” already exists in “" + dir.path() +
@@ -687,7 +698,6 @@ TEST_F(ExportCommandsTest, CancelAfterAWrittenFileKeepsTheFolderAndEnglishAsksIn
               (std::vector<std::string>{"Replace", "Replace All", "Skip", "Cancel"}));
     EXPECT_TRUE(fs::exists(dir.file("images-x86_64-1(16-4).ico")));
     EXPECT_EQ(FileText(dir.file("images-x86_64-3(48-32).ico")), kMine);
-    EXPECT_EQ(form.SaveDir, dir.path());
     EXPECT_EQ(storedTempSaveDir(), dir.path());
 }
 
@@ -697,28 +707,28 @@ TEST_F(ExportCommandsTest, CancelAfterAWrittenFileKeepsTheFolderAndEnglishAsksIn
 TEST_F(ExportCommandsTest, TheGroupSaveStopsAtItsBudgetAndSaysSo) {
     pixtest::ScratchDir source;
     const std::string bomb = source.write("bomb.dll", pixtest::MakeSharedGroupModule(2, 2000));
-    TForm1& form = startWithIcons({bomb}, {0});
     const pixtest::Bytes whole =
         pixtest::MakeIcoFile({pixtest::LargeImageBlock(), pixtest::LargeImageBlock()});
     struct Case {
-        int german;
+        const char* languageFile;
         std::string text;
     };
     const Case cases[] = {
-        {1,
+        {"1",
          "Angehalten, 1.752 Gruppe(n) nicht geschrieben: mehr als die Grenze dieser Speicherung "
          "von 33.554.432 Bytes (64-mal so groß wie die Dateien, aus denen die Gruppen stammen, "
          "mindestens 32 MB)\n"},
-        {0,
+        {"0",
          "Stopped, 1,752 group(s) not written: beyond this save's limit of 33,554,432 bytes (64 "
          "times the size of the files the groups come from, at least 32 MB)\n"},
     };
     for (const Case& c : cases) {
-        form.State->setGermanTexts(c.german);
+        writeLanguageFile(c.languageFile);
+        startWithIcons({bomb}, {0});
         pixtest::ScratchDir dir;
         dialogs.folderAnswers = {dir.path()};
         dialogs.messageRequests.clear();
-        chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+        chooseFromPaneMenu(0, "SpeichernalsIconGruppe1");
         ASSERT_EQ(dialogs.messageRequests.size(), 1u);
         EXPECT_EQ(dialogs.messageRequests[0].text, c.text);
         size_t written = 0;
@@ -727,7 +737,7 @@ TEST_F(ExportCommandsTest, TheGroupSaveStopsAtItsBudgetAndSaysSo) {
             ++written;
         }
         EXPECT_EQ(written, 248u);
-        EXPECT_EQ(form.SaveDir, dir.path());
+        EXPECT_EQ(storedTempSaveDir(), dir.path());
     }
 }
 
@@ -747,34 +757,32 @@ TEST_F(ExportCommandsTest, LongNamesAreCutToFileNamesThatFit) {
     const std::string groups = source.write("long.dll", pixtest::MakeLongGroupNamesModule());
     const std::string images = source.file(e(125) + ".dll");
     fs::copy_file(Fixture("images-x86_64.dll"), images);
-    TForm1& form = startWithIcons({groups, images}, {0});
+    startWithIcons({groups, images}, {0});
     pixtest::ScratchDir dir;
     dialogs.folderAnswers = {dir.path()};
-    chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+    chooseFromPaneMenu(0, "SpeichernalsIconGruppe1");
     EXPECT_TRUE(dialogs.messageRequests.empty());
     EXPECT_TRUE(fs::exists(dir.file("long-" + e(123) + ".ico")));
     EXPECT_TRUE(fs::exists(dir.file("long-" + e(122) + "_2.ico")));
 
-    QItemSelectionModel* selection = form.ListView2->selectionModel();
-    selection->select(form.Pane->rows().index(1), QItemSelectionModel::ClearAndSelect);
-    withSaveDialog([&] { form.Speichern1Click(); },
-                   [&](TForm2* dialog) {
-                       ASSERT_NE(dialog, nullptr);
-                       EXPECT_EQ(dialog->RowCaptions(), std::vector<std::string>{e(125) + "-"});
-                       dialog->SetFolderText(dir.path());
-                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-                   });
+    pane()->selectionModel()->select(pane()->model()->index(1, 0),
+                                     QItemSelectionModel::ClearAndSelect);
+    chooseFromFileMenu("SpeichernalsIcon2", [&](TForm2* dialog) {
+        EXPECT_EQ(dialog->RowCaptions(), std::vector<std::string>{e(125) + "-"});
+        dialog->SetFolderText(dir.path());
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
     EXPECT_TRUE(dialogs.messageRequests.empty());
     EXPECT_TRUE(fs::exists(dir.file(e(125) + "-.ico")));
 }
 
 // "Speichern unter" keeps the one question of its file dialog.
 TEST_F(ExportCommandsTest, SaveAsReplacesTheConfirmedFileWithoutASecondQuestion) {
-    TForm1& form = startWithIcons({Fixture("images-x86_64.dll")}, {2});
+    startWithIcons({Fixture("images-x86_64.dll")}, {2});
     pixtest::ScratchDir dir;
     std::ofstream(dir.file("single.ico")) << kMine;
     dialogs.saveAnswers = {{dir.file("single.ico"), 1}};
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(2, "Speichernunter1");
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_TRUE(dialogs.saveRequests[0].overwritePrompt);
     EXPECT_TRUE(dialogs.messageRequests.empty());
@@ -787,37 +795,34 @@ TEST_F(ExportCommandsTest, SaveAsReplacesTheConfirmedFileWithoutASecondQuestion)
 // dialog of "Speichern unter" open where the last save went, while that
 // folder is there; else the picker opens on the current folder.
 TEST_F(ExportCommandsTest, ThePickersOpenWhereTheLastSaveWent) {
-    TForm1& form = startWithIcons({Fixture("groups-x86_64.dll")}, {5});
-    form.Speichernunter1Click();  // cancelled
+    startWithIcons({Fixture("groups-x86_64.dll")}, {5});
+    chooseFromPaneMenu(5, "Speichernunter1");  // cancelled
     pixtest::ScratchDir groups;
     dialogs.folderAnswers = {groups.path()};
-    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    chooseFromPaneMenu(5, "SpeichernalsIconGruppe1");
     ASSERT_TRUE(fs::exists(groups.file("groups-x86_64-MAINICON.ico")));
 
+    // With one icon selected the save dialog opens from the " Datei " menu.
     auto pickInSaveDialog = [&] {
-        withSaveDialog([&] { form.Speichern1Click(); },
-                       [](TForm2* dialog) {
-                           ASSERT_NE(dialog, nullptr);
-                           QTest::mouseClick(dialog->Button3, Qt::LeftButton);
-                       });
+        chooseFromFileMenu("SpeichernalsIcon2", [](TForm2* dialog) {
+            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+        });
     };
-    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);  // cancelled
+    chooseFromPaneMenu(5, "SpeichernalsIconGruppe1");  // cancelled
     pickInSaveDialog();
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(5, "Speichernunter1");
 
     // A save through the dialog into another folder moves them there.
     pixtest::ScratchDir icons;
-    withSaveDialog([&] { form.Speichern1Click(); },
-                   [&](TForm2* dialog) {
-                       ASSERT_NE(dialog, nullptr);
-                       dialog->SetFolderText(icons.path());
-                       QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-                   });
-    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
+    chooseFromFileMenu("SpeichernalsIcon2", [&](TForm2* dialog) {
+        dialog->SetFolderText(icons.path());
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    chooseFromPaneMenu(5, "SpeichernalsIconGruppe1");
     // A kept folder that is gone: the current folder, and the system's choice.
     fs::remove_all(icons.path());
-    chooseFromPaneMenu(5, form.SpeichernalsIconGruppe1);
-    form.Speichernunter1Click();
+    chooseFromPaneMenu(5, "SpeichernalsIconGruppe1");
+    chooseFromPaneMenu(5, "Speichernunter1");
 
     std::vector<std::string> pickers;
     for (const auto& request : dialogs.folderRequests) {

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +21,12 @@
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
 #include "export/SaveDlg.h"
+#include "filelist/ListViewControl.h"
 #include "iconpane/IconInfo.h"
-#include "iconpane/IconPaneModel.h"
+#include "icons/IconSources.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/SelectedRows.h"
 #include "support/CraftedFiles.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
@@ -52,7 +56,8 @@ protected:
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
         apptest::ShowIconsOf(*form_, files);
-        EXPECT_EQ(form_->Pane->rows().rowCount(), form_->Pane->icons().IconCount);
+        // The pane hides none of the icons read.
+        EXPECT_EQ(find<QLabel>("PaneFilterCount")->text(), QString());
         return *form_;
     }
 
@@ -67,33 +72,64 @@ protected:
         return startWithIconsOf({Fixture("groups-x86_64.dll"), Fixture("cursors-x86_64.dll")});
     }
 
+    template <typename Control = QWidget>
+    Control* find(const char* name) const {
+        return apptest::Find<Control>(form_.get(), name);
+    }
+    QAction* action(const char* name) const { return apptest::FindAction(form_.get(), name); }
+    QListView* pane() const { return find<QListView>("ListView2"); }
+    QMenu* paneMenu() const { return find<QMenu>("PopupMenu2"); }
+    int paneRows() const { return pane()->model()->rowCount(); }
+    std::vector<int> selectedRows() const {
+        return platform::SelectedRows(*pane()->selectionModel());
+    }
+    // The view of the file list.
+    QAbstractItemView* fileList() const {
+        return find<filelist::ListViewControl>("ListView1")->currentView();
+    }
+    // Clicks the item of the tool button's menu.
+    void chooseFromToolButton(const char* button, const char* item) {
+        apptest::ClickToolButtonMenuItem(find<QToolButton>(button), action(item));
+    }
+
     void selectPane(std::initializer_list<int> rows) {
-        QItemSelectionModel* selection = form_->ListView2->selectionModel();
+        QItemSelectionModel* selection = pane()->selectionModel();
         selection->clearSelection();
         for (int row : rows) {
-            selection->select(form_->Pane->rows().index(row), QItemSelectionModel::Select);
+            selection->select(pane()->model()->index(row, 0), QItemSelectionModel::Select);
         }
     }
 
-    QString paneStatus() const { return form_->StatusPanels[2]->text(); }
+    QString paneStatus() const { return find<QLabel>("StatusPanel2")->text(); }
 
-    QPoint rowCentre(int row) const { return apptest::RowCentre(form_->ListView2, row); }
+    QPoint rowCentre(int row) const { return apptest::RowCentre(pane(), row); }
 
     // A right click on the row (or on the pane's empty part below the rows).
     void rightClick(std::optional<int> row) {
-        QListView* pane = form_->ListView2;
+        QListView* view = pane();
         apptest::RightClick(
-            pane, row ? rowCentre(*row)
-                      : QPoint(pane->viewport()->width() - 2, pane->viewport()->height() - 2));
+            view, row ? rowCentre(*row)
+                      : QPoint(view->viewport()->width() - 2, view->viewport()->height() - 2));
     }
 
-    // The pane's menu asked for on the row, and one of its actions clicked.
-    void chooseFromPaneMenu(int row, QAction* action) {
+    // The pane's menu asked for on the row, and its item clicked.
+    void chooseFromPaneMenu(int row, const char* item) {
         rightClick(row);
-        ASSERT_TRUE(form_->PopupMenu2->isVisible());
-        apptest::ClickOpenMenuAction(action);
+        ASSERT_TRUE(paneMenu()->isVisible());
+        apptest::ClickOpenMenuAction(action(item));
         QCoreApplication::processEvents();
     }
+
+    // The folder the save commands keep, as stored for the next start.
+    std::string storedSaveFolder() const {
+        platform::Registry reader(registryFile());
+        if (!reader.OpenKeyReadOnly("Software\\Pixmarrow") || !reader.ValueExists("TempSaveDir")) {
+            return "<none>";
+        }
+        return reader.ReadString("TempSaveDir");
+    }
+
+    static constexpr const char* kScreenSettings = "Software\\Pixmarrow\\Options\\ScreenSettings";
 
     // Runs command and returns the properties dialog it showed (its texts),
     // closing it; empty when none was shown.
@@ -138,7 +174,7 @@ protected:
             }
         });
         watch.start();
-        chooseFromPaneMenu(row, form_->Eigenschaften3);
+        chooseFromPaneMenu(row, "Eigenschaften3");
         return texts;
     }
 
@@ -147,150 +183,168 @@ protected:
 };
 
 TEST_F(IconPaneWindowTest, SelectionCountAndSaveItemsFollowTheSelection) {
-    TForm1& form = startWithIcons();
+    startWithIcons();
     selectPane({0, 2, 4});
     EXPECT_EQ(paneStatus(), QStringLiteral("3 Icon(s) markiert"));
-    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{0, 2, 4}));
-    EXPECT_EQ(form.Pane->selectedRows().front(), 0);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(selectedRows().front(), 0);
     // (Hidden actions always read as disabled: the menu shows them first.)
     rightClick(2);
-    ASSERT_TRUE(form.PopupMenu2->isVisible());
-    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{0, 2, 4}));
-    EXPECT_TRUE(form.Speichern1->isEnabled());
-    EXPECT_TRUE(form.SpeichernalsBitmap1->isEnabled());
-    EXPECT_TRUE(form.SpeichernalsPNG1->isEnabled());
-    form.PopupMenu2->hide();
+    ASSERT_TRUE(paneMenu()->isVisible());
+    EXPECT_EQ(selectedRows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_TRUE(action("Speichern1")->isEnabled());
+    EXPECT_TRUE(action("SpeichernalsBitmap1")->isEnabled());
+    EXPECT_TRUE(action("SpeichernalsPNG1")->isEnabled());
+    paneMenu()->hide();
     selectPane({});
     EXPECT_EQ(paneStatus(), QStringLiteral("0 Icon(s) markiert"));
-    EXPECT_FALSE(form.Speichern1->isEnabled());
-    EXPECT_FALSE(form.SpeichernalsBitmap1->isEnabled());
-    EXPECT_FALSE(form.SpeichernalsPNG1->isEnabled());
-    EXPECT_TRUE(form.SpeichernalsJPG1->isEnabled());
-    EXPECT_TRUE(form.Pane->selectedRows().empty());
+    EXPECT_FALSE(action("Speichern1")->isEnabled());
+    EXPECT_FALSE(action("SpeichernalsBitmap1")->isEnabled());
+    EXPECT_FALSE(action("SpeichernalsPNG1")->isEnabled());
+    EXPECT_TRUE(action("SpeichernalsJPG1")->isEnabled());
+    EXPECT_TRUE(selectedRows().empty());
 
-    QTest::mouseClick(form.ListView2->viewport(), Qt::LeftButton, {}, rowCentre(1));
-    QTest::mouseClick(form.ListView2->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      rowCentre(3));
-    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{1, 3}));
+    QTest::mouseClick(pane()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QTest::mouseClick(pane()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(3));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 3}));
     EXPECT_EQ(paneStatus(), QStringLiteral("2 Icon(s) markiert"));
 }
 
 TEST_F(IconPaneWindowTest, TheContextMenuFitsTheSelection) {
-    TForm1& form = startWithIcons();
+    startWithIcons();
     rightClick(std::nullopt);
-    EXPECT_FALSE(form.PopupMenu2->isVisible());
+    EXPECT_FALSE(paneMenu()->isVisible());
 
-    selectPane({1});
-    rightClick(1);
-    EXPECT_TRUE(form.PopupMenu2->isVisible());
-    EXPECT_TRUE(form.Speichernunter1->isVisible());
-    EXPECT_FALSE(form.Speichern1->isVisible());
-    EXPECT_FALSE(form.SpeichernalsBitmap1->isVisible());
-    EXPECT_FALSE(form.SpeichernalsJPG1->isVisible());
-    EXPECT_FALSE(form.SpeichernalsPNG1->isVisible());
-    form.PopupMenu2->hide();
-
-    selectPane({1, 3});
-    rightClick(3);
-    EXPECT_FALSE(form.Speichernunter1->isVisible());
-    EXPECT_TRUE(form.Speichern1->isVisible());
-    EXPECT_TRUE(form.SpeichernalsBitmap1->isVisible());
-    EXPECT_TRUE(form.SpeichernalsJPG1->isVisible());
-    EXPECT_TRUE(form.SpeichernalsPNG1->isVisible());
-    form.PopupMenu2->hide();
+    // Per selection the menu's items shown: the single "save as" alone, or
+    // the four saves of the save dialog.
+    const char* const saves[] = {"Speichern1", "SpeichernalsBitmap1", "SpeichernalsJPG1",
+                                 "SpeichernalsPNG1"};
+    struct Case {
+        std::initializer_list<int> rows;
+        int clicked;
+        bool single;
+    };
+    for (const Case& c : {Case{{1}, 1, true}, Case{{1, 3}, 3, false}}) {
+        selectPane(c.rows);
+        rightClick(c.clicked);
+        EXPECT_TRUE(paneMenu()->isVisible());
+        EXPECT_EQ(action("Speichernunter1")->isVisible(), c.single);
+        for (const char* save : saves) {
+            EXPECT_EQ(action(save)->isVisible(), !c.single) << save;
+        }
+        paneMenu()->hide();
+    }
 }
 
 TEST_F(IconPaneWindowTest, SelectAllAndInvertTwice) {
-    TForm1& form = startWithIcons();
-    const int count = form.Pane->icons().IconCount;
+    startWithIcons();
+    const int count = paneRows();
     selectPane({0});
-    form.ListView1->currentView()->setFocus();
-    chooseFromPaneMenu(0, form.Allesmarkieren1);
-    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count);
-    EXPECT_EQ(QApplication::focusWidget(), form.ListView2);
+    fileList()->setFocus();
+    chooseFromPaneMenu(0, "Allesmarkieren1");
+    EXPECT_EQ(static_cast<int>(selectedRows().size()), count);
+    EXPECT_EQ(QApplication::focusWidget(), pane());
 
     selectPane({0, 3});
-    chooseFromPaneMenu(3, form.Markierungumdrehen1);
-    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count - 2);
+    chooseFromPaneMenu(3, "Markierungumdrehen1");
+    EXPECT_EQ(static_cast<int>(selectedRows().size()), count - 2);
     EXPECT_EQ(paneStatus(), QString::number(count - 2) + QStringLiteral(" Icon(s) markiert"));
-    form.ListView1->currentView()->setFocus();
-    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
-    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{0, 3}));
-    EXPECT_NE(QApplication::focusWidget(), form.ListView2);
+    fileList()->setFocus();
+    chooseFromToolButton("ToolButton3", "Markierungumdrehen3");
+    EXPECT_EQ(selectedRows(), (std::vector<int>{0, 3}));
+    EXPECT_NE(QApplication::focusWidget(), pane());
 
     // The same commands from the tool bar's "Bearbeiten" menu.
-    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Allesmarkieren3);
-    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count);
+    chooseFromToolButton("ToolButton3", "Allesmarkieren3");
+    EXPECT_EQ(static_cast<int>(selectedRows().size()), count);
     selectPane({1});
-    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
-    EXPECT_EQ(static_cast<int>(form.Pane->selectedRows().size()), count - 1);
+    chooseFromToolButton("ToolButton3", "Markierungumdrehen3");
+    EXPECT_EQ(static_cast<int>(selectedRows().size()), count - 1);
 
-    // An empty pane: nothing to select, no menu.
-    form.Pane->empty();
-    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Allesmarkieren3);
-    apptest::ClickToolButtonMenuItem(form.ToolButton3, form.Markierungumdrehen3);
-    EXPECT_TRUE(form.Pane->selectedRows().empty());
+    // An empty pane (Ctrl+F5 in it): nothing to select, no menu.
+    QTest::keyClick(pane(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(paneRows(), 0);
+    chooseFromToolButton("ToolButton3", "Allesmarkieren3");
+    chooseFromToolButton("ToolButton3", "Markierungumdrehen3");
+    EXPECT_TRUE(selectedRows().empty());
     rightClick(std::nullopt);
-    EXPECT_FALSE(form.PopupMenu2->isVisible());
+    EXPECT_FALSE(paneMenu()->isVisible());
 }
 
 TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection) {
-    TForm1& form = startWithIcons();
+    startWithIcons();
     selectPane({0, 2});
+    // The dialog's title names the type it saves.
     struct Case {
-        QAction* action;
-        int saveMode;
+        const char* action;
+        QString title;
     };
-    for (const Case& c : {Case{form.SpeichernalsIcon2, 1}, Case{form.SpeichernalsBitmap3, 2}}) {
+    for (const Case& c : {Case{"SpeichernalsIcon2", QStringLiteral("Speichern als Icon")},
+                          Case{"SpeichernalsBitmap3", QStringLiteral("Speichern als Bitmap")}}) {
         int rowsShown = -1;
+        QString title;
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (auto* dialog =
                     qobject_cast<iconexport::TForm2*>(QApplication::activeModalWidget())) {
                 rowsShown = dialog->ListView1->topLevelItemCount();
+                title = dialog->windowTitle();
                 apptest::ExpectFrameShowsTitle(*dialog);
                 apptest::ExpectFixedFrame(*dialog);
                 dialog->reject();
             }
         });
         watch.start();
-        apptest::ClickToolButtonMenuItem(form.ToolButton1, c.action);
+        chooseFromToolButton("ToolButton1", c.action);
         watch.stop();
-        EXPECT_EQ(rowsShown, 2) << c.saveMode;
-        EXPECT_EQ(form.Saving->SaveMode(), c.saveMode);
+        EXPECT_EQ(rowsShown, 2) << c.action;
+        EXPECT_EQ(title, c.title);
     }
 }
 
+// The colour is kept as stored at the window's close: a cancelled dialog
+// keeps it as it was.
 TEST_F(IconPaneWindowTest, TheBackgroundColourThroughTheColourDialog) {
-    TForm1& form = startWithIcons();
-    form.SaveColor = 255.7;
+    {
+        platform::Registry writer(registryFile());
+        ASSERT_TRUE(writer.OpenKey(kScreenSettings, true));
+        ASSERT_TRUE(writer.WriteString("savecolor", "255.7"));
+    }
+    auto storedColour = [&] {
+        platform::Registry reader(registryFile());
+        EXPECT_TRUE(reader.OpenKeyReadOnly(kScreenSettings));
+        return reader.ReadString("savecolor");
+    };
     dialogs_.colorAnswers = {std::nullopt, 0x00FF00};
-    selectPane({0});
-    chooseFromPaneMenu(0, form.HintergrundfarbeBitmap1);
-    EXPECT_EQ(form.SaveColor, 255.7);
-    chooseFromPaneMenu(0, form.HintergrundfarbeBitmap1);
-    EXPECT_EQ(form.SaveColor, 65280.0);
+    // Cancelled, then green chosen in the next window.
+    for (const std::string stored : {"255.7", "65280"}) {
+        TForm1& form = startWithIcons();
+        selectPane({0});
+        chooseFromPaneMenu(0, "HintergrundfarbeBitmap1");
+        form.close();
+        EXPECT_EQ(storedColour(), stored);
+    }
     EXPECT_EQ(dialogs_.colorRequests, (std::vector<platform::ColorRef>{255, 255}));
 }
 
 // A double click on an icon saves it alone through the Save dialog.
 TEST_F(IconPaneWindowTest, ADoubleClickOnAnIconSavesItAs) {
-    TForm1& form = startWithIcons();
+    startWithIcons();
     const std::string target = (installDir() / "double.ico").string();
     dialogs_.saveAnswers.push_back({target, 1});
-    const int last = form.Pane->icons().IconCount - 1;  // the last image of three.ico
-    apptest::DoubleClickRow(form.ListView2, last);
+    const int last = paneRows() - 1;  // the last image of three.ico
+    apptest::DoubleClickRow(pane(), last);
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
-    EXPECT_EQ(form.Pane->selectedRows(), (std::vector<int>{last}));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{last}));
     EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST_F(IconPaneWindowTest, F5InThePaneListsTheFolderAgainAndEmptiesIt) {
-    TForm1& form = startWithIcons();
-    ASSERT_GT(form.Pane->rows().rowCount(), 0);
-    QTest::keyClick(form.ListView2, Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_EQ(form.Pane->rows().rowCount(), 0);
+    startWithIcons();
+    ASSERT_GT(paneRows(), 0);
+    QTest::keyClick(pane(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(paneRows(), 0);
 }
 
 // A file clicked in the file list that gives no icon has its reason in the
@@ -312,15 +366,15 @@ TEST_F(IconPaneWindowTest, TheStatusBarSaysWhyTheClickedFilesGaveNoIcon) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Every file listed: the filter's first choice.
-    auto* filter = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    auto* filter = find<QComboBox>("ComboBox1");
     ASSERT_NE(filter, nullptr);
     filter->setFocus();
     QTest::keyClick(filter, Qt::Key_Home);
     form.OpenPathArgument(folder.string());
-    auto* reason = form.findChild<QLabel*>(QStringLiteral("StatusPanel3"));
+    auto* reason = find<QLabel>("StatusPanel3");
     ASSERT_NE(reason, nullptr);
 
-    QAbstractItemView* files = form.ListView1->currentView();
+    QAbstractItemView* files = fileList();
     auto click = [&](const char* name, Qt::KeyboardModifiers modifiers = {}) {
         const QModelIndexList found =
             files->model()->match(files->model()->index(0, 0), Qt::DisplayRole,
@@ -350,12 +404,12 @@ TEST_F(IconPaneWindowTest, TheStatusBarSaysWhyTheClickedFilesGaveNoIcon) {
 }
 
 TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
-    TForm1& form = startWithIcons();
-    EXPECT_TRUE(propertiesShownBy([&] { form.Eigenschaften3Click(); }).empty());
+    startWithIcons();
+    EXPECT_TRUE(propertiesShownBy([&] { action("Eigenschaften3")->trigger(); }).empty());
 
-    const int first = form.Pane->icons().IconCount - 1;  // the last image of three.ico
+    const int first = paneRows() - 1;  // the last image of three.ico
     selectPane({first});
-    auto texts = propertiesShownBy([&] { chooseFromPaneMenu(first, form.Eigenschaften3); });
+    auto texts = propertiesShownBy([&] { chooseFromPaneMenu(first, "Eigenschaften3"); });
     const std::string folder = std::string(ICON_FIXTURE_DIR) + "/";
     EXPECT_EQ(
         texts,
@@ -370,18 +424,18 @@ TEST_F(IconPaneWindowTest, PropertiesOfTheFirstSelectedIcon) {
 // to as one file into the folder chosen in the folder picker; a group that
 // names a missing image is saved without it, and that is reported.
 TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
-    TForm1& form = startWithGroupsAndCursors();
+    startWithGroupsAndCursors();
     // Rows: the images 1 to 6 of the icon groups, then the two cursors.
-    ASSERT_EQ(form.Pane->icons().IconCount, 8);
+    ASSERT_EQ(paneRows(), 8);
     // Enabled with a selection only.
     selectPane({});
-    EXPECT_FALSE(form.SpeichernalsIconGruppe1->isEnabled());
+    EXPECT_FALSE(action("SpeichernalsIconGruppe1")->isEnabled());
 
     platform::RouteMessageBoxesToDialogs();
     pixtest::ScratchDir dir;
     dialogs_.folderAnswers = {dir.path(), ""};
     selectPane({0, 1, 7});
-    chooseFromPaneMenu(7, form.SpeichernalsIconGruppe1);
+    chooseFromPaneMenu(7, "SpeichernalsIconGruppe1");
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("groups-x86_64-1.ico")),
               pixtest::ReadFileBytes(Fixture("sizes.ico")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("groups-x86_64-7.ico")));
@@ -392,11 +446,11 @@ TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
     EXPECT_NE(dialogs_.messageRequests[0].text.find("groups-x86_64-7 nennt fehlende Bilder"),
               std::string::npos);
     EXPECT_NE(dialogs_.messageRequests[0].text.find("999"), std::string::npos);
-    EXPECT_EQ(form.SaveDir, dir.path());
+    EXPECT_EQ(storedSaveFolder(), dir.path());
 
     // A cancelled folder picker writes nothing.
     std::filesystem::remove(dir.file("groups-x86_64-1.ico"));
-    chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+    chooseFromPaneMenu(0, "SpeichernalsIconGruppe1");
     EXPECT_FALSE(std::filesystem::exists(dir.file("groups-x86_64-1.ico")));
     EXPECT_EQ(dialogs_.folderRequests.size(), 2u);
 }
@@ -404,28 +458,33 @@ TEST_F(IconPaneWindowTest, SavesTheWholeGroupsOfTheSelectedIcons) {
 // The selected images, of several files, go into one icon file at the name
 // chosen in the Save dialog, each as stored; cursors alone make a cursor file.
 TEST_F(IconPaneWindowTest, SavesTheSelectedImagesAsOneIconFile) {
-    TForm1& form = startWithGroupsAndCursors();
-    ASSERT_EQ(form.Pane->icons().IconCount, 8);
+    startWithGroupsAndCursors();
+    ASSERT_EQ(paneRows(), 8);
     selectPane({});
-    EXPECT_FALSE(form.AuswahlalsIcon1->isEnabled());
+    EXPECT_FALSE(action("AuswahlalsIcon1")->isEnabled());
 
     pixtest::ScratchDir dir;
+    // The images of the rows, as the files hold them.
+    icons::IconCollection read;
+    read.GetAllIcons(Fixture("groups-x86_64.dll"));
+    read.GetAllIcons(Fixture("cursors-x86_64.dll"));
+    ASSERT_EQ(read.IconCount, 8);
     auto blockOf = [&](int row) {
-        auto block = form.Pane->icons().FoundIcons[static_cast<size_t>(row)].Block();
+        auto block = read.record(row)->Block();
         return pixtest::Bytes(block.begin(), block.end());
     };
     dialogs_.saveAnswers = {{dir.file("auswahl.ico"), 1}, {dir.file("zeiger.cur"), 1}};
     selectPane({0, 3, 5, 6});
-    chooseFromPaneMenu(3, form.AuswahlalsIcon1);
+    chooseFromPaneMenu(3, "AuswahlalsIcon1");
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("auswahl.ico")),
               pixtest::MakeIcoFile({blockOf(0), blockOf(3), blockOf(5), blockOf(6)}));
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs_.saveRequests[0].title, "Auswahl als ein Icon speichern");
     EXPECT_EQ(dialogs_.saveRequests[0].defaultExtension, "ICO");
-    EXPECT_EQ(form.SaveDir, dir.path());
+    EXPECT_EQ(storedSaveFolder(), dir.path());
 
     selectPane({6, 7});
-    chooseFromPaneMenu(7, form.AuswahlalsIcon1);
+    chooseFromPaneMenu(7, "AuswahlalsIcon1");
     ASSERT_EQ(dialogs_.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs_.saveRequests[1].defaultExtension, "CUR");
     EXPECT_EQ(dialogs_.saveRequests[1].initialFolder, dir.path());
@@ -445,13 +504,13 @@ TEST_F(IconPaneWindowTest, GroupsThatMultiplyAreRefusedAndCounted) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     TForm1& form = *form_;
     apptest::ShowIconsOf(form, {module});
-    ASSERT_EQ(form.Pane->icons().IconCount, 1);
+    ASSERT_EQ(paneRows(), 1);
 
     platform::RouteMessageBoxesToDialogs();
     pixtest::ScratchDir dir;
     dialogs_.folderAnswers = {dir.path()};
     selectPane({0});
-    chooseFromPaneMenu(0, form.SpeichernalsIconGruppe1);
+    chooseFromPaneMenu(0, "SpeichernalsIconGruppe1");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     const std::string& text = dialogs_.messageRequests[0].text;
@@ -471,7 +530,7 @@ TEST_F(IconPaneWindowTest, GroupsThatMultiplyAreRefusedAndCounted) {
         }
     });
     watch.start();
-    chooseFromPaneMenu(0, form.Eigenschaften3);
+    chooseFromPaneMenu(0, "Eigenschaften3");
     EXPECT_EQ(groups, QStringLiteral("Gruppen : 1, 2, 3, 4, 5, ... und 5 weitere"));
 }
 
@@ -503,8 +562,8 @@ TEST_F(IconPaneWindowTest, PropertiesOfADeletedFileShowTheRecordThatWasRead) {
     pixtest::ScratchDir dir;
     const std::string cursorFile =
         dir.write("arrow.cur", pixtest::ReadFileBytes(Fixture("arrow.cur")));
-    TForm1& form = startWithIconsOf({cursorFile});
-    ASSERT_EQ(form.Pane->icons().IconCount, 2);
+    startWithIconsOf({cursorFile});
+    ASSERT_EQ(paneRows(), 2);
     ASSERT_TRUE(std::filesystem::remove(cursorFile));
     EXPECT_EQ(
         propertyLabelsOf(1, {&TForm10::Label8, &TForm10::Label3, &TForm10::Label5}),
@@ -514,16 +573,18 @@ TEST_F(IconPaneWindowTest, PropertiesOfADeletedFileShowTheRecordThatWasRead) {
 
 TEST_F(IconPaneWindowTest, PropertiesInEnglishShowTheLowestSelectedRow) {
     writeLanguageFile("0");
-    TForm1& form = startWithIcons();
+    startWithIcons();
+    // Row 1 is the second image of grouped-x86_64.dll.
+    icons::IconCollection read;
+    read.GetAllIcons(Fixture("grouped-x86_64.dll"));
+    ASSERT_NE(read.record(1), nullptr);
     selectPane({2, 1});
-    auto data = form.ListView2Data(1);
-    ASSERT_TRUE(data);
-    auto texts = propertiesShownBy([&] { chooseFromPaneMenu(2, form.Eigenschaften3); });
+    auto texts = propertiesShownBy([&] { chooseFromPaneMenu(2, "Eigenschaften3"); });
     ASSERT_EQ(texts.size(), 8u);
     EXPECT_EQ(texts[0], QStringLiteral("Icon Properties"));
     EXPECT_EQ(texts[1], QStringLiteral("General"));
     EXPECT_EQ(texts[3], QStringLiteral("Filename : grouped-x86_64.dll"));
-    EXPECT_EQ(texts[7], QStringLiteral("Internal ID : ") + QString::number(data->file.Number));
+    EXPECT_EQ(texts[7], QStringLiteral("Internal ID : ") + QString::number(read.record(1)->Number));
 
     selectPane({0, 1});
     EXPECT_EQ(paneStatus(), QStringLiteral("2 Icon(s) seleted"));

@@ -22,9 +22,10 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
-#include "filelist/FileList.h"
-#include "foldertree/FolderTree.h"
-#include "iconpane/IconPaneModel.h"
+#include "filelist/ListViewControl.h"
+#include "icons/FoundIcon.h"
+#include "icons/IconSources.h"
+#include "platform/ui/SelectedRows.h"
 #include "support/Privileges.h"
 
 namespace fs = std::filesystem;
@@ -35,24 +36,37 @@ std::string Fixture(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name;
 }
 
-// "path|number" of each pane row, in row order.
-std::vector<std::string> PaneRows(const TForm1& form) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < form.Pane->rows().rowCount(); ++row) {
-        std::optional<iconpane::PaneRow> data = form.ListView2Data(row);
-        rows.push_back(data ? data->file.Path() + "|" + std::to_string(data->file.Number) : "?");
+// The captions of the pane's rows, in row order (of the given rows only).
+std::vector<std::string> PaneRows(const QListView* pane,
+                                  std::optional<std::vector<int>> rows = {}) {
+    if (!rows) {
+        rows.emplace();
+        for (int row = 0; row < pane->model()->rowCount(); ++row) {
+            rows->push_back(row);
+        }
     }
-    return rows;
+    std::vector<std::string> captions;
+    for (int row : *rows) {
+        captions.push_back(pane->model()->index(row, 0).data().toString().toStdString());
+    }
+    return captions;
 }
 
-// The same for the files read one after another.
-std::vector<std::string> EntriesOf(const std::vector<std::string>& files) {
+// What a record shows in the pane by: the record and whether it is a PNG image.
+using Shows = std::function<bool(const icons::TFoundFile&, bool png)>;
+
+// The same for the icons of the files read one after another (those that
+// shows lets through).
+std::vector<std::string> EntriesOf(const std::vector<std::string>& files, const Shows& shows = {}) {
     std::vector<std::string> rows;
     for (const std::string& file : files) {
         icons::IconCollection collection;
         collection.GetAllIcons(file);
-        for (const icons::TFoundFile& found : collection.FoundIcons) {
-            rows.push_back(found.Path() + "|" + std::to_string(found.Number));
+        for (int entry = 0; entry < collection.IconCount; ++entry) {
+            const icons::TFoundFile& found = *collection.record(entry);
+            if (!shows || shows(found, collection.IsPngImage(entry))) {
+                rows.push_back(icons::FoundFileCaption(found));
+            }
         }
     }
     return rows;
@@ -95,22 +109,41 @@ protected:
                 tree_ + "/lib/deep/x.exe", tree_ + "/z/y.dll"};
     }
 
-    void waitUntilEnded() { QTRY_VERIFY_WITH_TIMEOUT(!form_->Pane->searchRunning(), 10000); }
+    template <typename Control = QWidget>
+    Control* find(const char* name) const {
+        return apptest::Find<Control>(form_.get(), name);
+    }
+    QListView* pane() const { return find<QListView>("ListView2"); }
+    QLabel* progressLine() const { return find<QLabel>("SearchProgressLine"); }
+    QToolButton* stopButton() const { return find<QToolButton>("SearchStopButton"); }
+    QComboBox* sizes() const { return find<QComboBox>("PaneSizeFilter"); }
+    QComboBox* depths() const { return find<QComboBox>("PaneDepthFilter"); }
+    // A search runs while its Stop button shows.
+    bool searchRunning() const { return !stopButton()->isHidden(); }
+    // The folder the address bar shows as listed.
+    std::string addressShown() const {
+        return find<QComboBox>("ComboBoxEx1")->currentText().toStdString();
+    }
+    QAbstractItemView* fileList() const {
+        return find<filelist::ListViewControl>("ListView1")->currentView();
+    }
+
+    void waitUntilEnded() { QTRY_VERIFY_WITH_TIMEOUT(!searchRunning(), 10000); }
 
     // The pane holds every icon of the files with icons, grouped by file in
     // walk order, and the progress line says so.
     void expectWholeTreeFound(bool unreadableCounted) {
         const std::vector<std::string> expected = EntriesOf(expectedFiles());
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(PaneRows(*form_), expected);
-        EXPECT_EQ(form_->Pane->icons().IconCount, static_cast<int>(expected.size()));
+        EXPECT_EQ(PaneRows(pane()), expected);
+        EXPECT_EQ(pane()->model()->rowCount(), static_cast<int>(expected.size()));
         std::string line =
             "Suche beendet: 4 Ordner, 7 Dateien, " + std::to_string(expected.size()) + " Icons";
         if (unreadableCounted) {
             line += " (1 Ordner nicht lesbar)";
         }
-        EXPECT_EQ(form_->SearchProgressLine->text().toStdString(), line);
-        EXPECT_TRUE(form_->SearchStopButton->isHidden());
+        EXPECT_EQ(progressLine()->text().toStdString(), line);
+        EXPECT_TRUE(stopButton()->isHidden());
     }
 
     // Clicks the item reading text in the menu that the trigger opens.
@@ -158,11 +191,11 @@ protected:
     void waitForFirstIcons() {
         QElapsedTimer timer;
         timer.start();
-        while (form_->Pane->rows().rowCount() == 0 && timer.elapsed() < 10000) {
+        while (pane()->model()->rowCount() == 0 && timer.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
-        ASSERT_GT(form_->Pane->rows().rowCount(), 0);
-        ASSERT_TRUE(form_->Pane->searchRunning()) << "the search ended before it could be stopped";
+        ASSERT_GT(pane()->model()->rowCount(), 0);
+        ASSERT_TRUE(searchRunning()) << "the search ended before it could be stopped";
     }
 
     std::string tree_;
@@ -172,31 +205,36 @@ TEST_F(IconSearchWindowTest, TheTreesMenuSearchesTheFolderAndEverythingBelowIt) 
     pixtest::FileAccessChecked permissionsBind;
     showWindow();
     form_->OpenPathArgument(tree_);
-    QTreeWidgetItem* node = form_->TreeView1->currentItem();
+    auto* folders = find<QTreeWidget>("TreeView1");
+    QTreeWidgetItem* node = folders->currentItem();
     ASSERT_NE(node, nullptr);
-    ASSERT_EQ(form_->Tree->selectedFolderPath(), tree_);
-    const QPoint at = form_->TreeView1->visualItemRect(node).center();
-    chooseInMenu([&] { apptest::RightClick(form_->TreeView1, at); },
-                 QStringLiteral("Suchen nach Icons "));
+    ASSERT_EQ(node->text(0), QStringLiteral("Tree"));
+    ASSERT_EQ(addressShown(), tree_);
+    const QPoint at = folders->visualItemRect(node).center();
+    chooseInMenu([&] { apptest::RightClick(folders, at); }, QStringLiteral("Suchen nach Icons "));
     EXPECT_TRUE(dialogs_.messageRequests.empty());
     waitUntilEnded();
     expectWholeTreeFound(permissionsBind.active());
     // The folder stays listed, its node selected.
-    EXPECT_EQ(form_->Tree->selectedFolderPath(), tree_);
-    EXPECT_FALSE(form_->Files->rows().empty());
+    EXPECT_EQ(folders->currentItem(), node);
+    EXPECT_EQ(addressShown(), tree_);
+    EXPECT_GT(fileList()->model()->rowCount(), 0);
 }
 
 TEST_F(IconSearchWindowTest, TheSearchArgumentListsTheFolderAndSearchesIt) {
     pixtest::FileAccessChecked permissionsBind;
     showWindow();
     form_->OpenSearchArgument(tree_ + "/lib/..");
-    EXPECT_TRUE(form_->Pane->searchRunning());
+    EXPECT_TRUE(searchRunning());
     waitUntilEnded();
-    EXPECT_EQ(form_->Tree->selectedFolderPath(), tree_);
+    QTreeWidgetItem* node = find<QTreeWidget>("TreeView1")->currentItem();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("Tree"));
+    EXPECT_EQ(addressShown(), tree_);
     expectWholeTreeFound(permissionsBind.active());
     // A missing folder has the path's message and starts nothing.
     form_->OpenSearchArgument(tree_ + "/missing");
-    EXPECT_FALSE(form_->Pane->searchRunning());
+    EXPECT_FALSE(searchRunning());
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find("/missing"), std::string::npos);
 }
@@ -206,10 +244,10 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
     showWindow();
     const std::function<void()> stops[] = {
         [&] {
-            form_->ListView2->setFocus();
-            QTest::keyClick(form_->ListView2, Qt::Key_Escape);
+            pane()->setFocus();
+            QTest::keyClick(pane(), Qt::Key_Escape);
         },
-        [&] { QTest::mouseClick(form_->SearchStopButton, Qt::LeftButton); },
+        [&] { QTest::mouseClick(stopButton(), Qt::LeftButton); },
     };
     for (const auto& stop : stops) {
         SCOPED_TRACE(&stop == &stops[0] ? "Escape" : "Stop button");
@@ -217,27 +255,29 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
         // place while the stop button and the counts show.
         form_->resize(640, form_->height());
         QCoreApplication::processEvents();
-        const QRect sizesBefore = form_->PaneSizeFilter->geometry();
-        const QRect depthsBefore = form_->PaneDepthFilter->geometry();
+        const QRect sizesBefore = sizes()->geometry();
+        const QRect depthsBefore = depths()->geometry();
         form_->OpenSearchArgument(many);
-        EXPECT_TRUE(form_->SearchStopButton->isVisible());
+        EXPECT_TRUE(stopButton()->isVisible());
         QCoreApplication::processEvents();
-        EXPECT_EQ(form_->PaneSizeFilter->geometry(), sizesBefore);
-        EXPECT_EQ(form_->PaneDepthFilter->geometry(), depthsBefore);
+        EXPECT_EQ(sizes()->geometry(), sizesBefore);
+        EXPECT_EQ(depths()->geometry(), depthsBefore);
         waitForFirstIcons();
         stop();
-        EXPECT_FALSE(form_->Pane->searchRunning());
-        const std::vector<std::string> shown = PaneRows(*form_);
-        // Nothing arrives after the stop; what was shown stays.
+        EXPECT_FALSE(searchRunning());
+        const std::vector<std::string> shown = PaneRows(pane());
+        // Nothing arrives after the stop; what was shown stays, every icon read.
         QTest::qWait(100);
-        EXPECT_EQ(PaneRows(*form_), shown);
-        EXPECT_EQ(static_cast<int>(shown.size()), form_->Pane->icons().IconCount);
+        EXPECT_EQ(PaneRows(pane()), shown);
+        EXPECT_TRUE(progressLine()->text().endsWith(
+            QStringLiteral(", %1 Icons").arg(static_cast<qsizetype>(shown.size()))))
+            << progressLine()->text().toStdString();
         EXPECT_LT(shown.size(), 900u * 3u);
-        EXPECT_EQ(form_->SearchProgressLine->text().left(17), QStringLiteral("Suche angehalten:"));
-        EXPECT_TRUE(form_->SearchStopButton->isHidden());
+        EXPECT_EQ(progressLine()->text().left(17), QStringLiteral("Suche angehalten:"));
+        EXPECT_TRUE(stopButton()->isHidden());
         QCoreApplication::processEvents();
-        EXPECT_EQ(form_->PaneSizeFilter->geometry(), sizesBefore);
-        EXPECT_EQ(form_->PaneDepthFilter->geometry(), depthsBefore);
+        EXPECT_EQ(sizes()->geometry(), sizesBefore);
+        EXPECT_EQ(depths()->geometry(), depthsBefore);
     }
 }
 
@@ -249,32 +289,30 @@ TEST_F(IconSearchWindowTest, ANewSelectionOrClosingTheWindowEndsTheSearch) {
     form_->OpenSearchArgument(many);
     waitForFirstIcons();
     // A click on the icon file in the list: its icons replace the search's.
-    QAbstractItemView* list = form_->ListView1->currentView();
-    int row = -1;
-    for (size_t i = 0; i < form_->Files->rows().size(); ++i) {
-        if (form_->Files->rows()[i]->DisplayName == "b.ico") {
-            row = static_cast<int>(i);
-        }
-    }
-    ASSERT_GE(row, 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, apptest::RowCentre(list, row));
-    QTRY_VERIFY(!form_->Pane->searchRunning());
-    QTRY_COMPARE(PaneRows(*form_), EntriesOf({many + "/b.ico"}));
-    EXPECT_TRUE(form_->SearchProgressLine->text().isEmpty());
+    QAbstractItemView* list = fileList();
+    const QModelIndexList found = list->model()->match(
+        list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("b.ico"), 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      apptest::RowCentre(list, found[0].row()));
+    QTRY_VERIFY(!searchRunning());
+    QTRY_COMPARE(PaneRows(pane()), EntriesOf({many + "/b.ico"}));
+    EXPECT_TRUE(progressLine()->text().isEmpty());
 
     form_->OpenSearchArgument(many);
     waitForFirstIcons();
     form_->close();
-    EXPECT_FALSE(form_->Pane->searchRunning());
+    EXPECT_FALSE(searchRunning());
 }
 
 TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
     showWindow();
-    apptest::ShowIconsOf(*form_, {Fixture("images-x86_64.dll"), Fixture("three.ico")});
-    const int all = form_->Pane->icons().IconCount;
-    ASSERT_EQ(form_->Pane->rows().rowCount(), all);
-    EXPECT_EQ(form_->PaneSizeLabel->text(), QStringLiteral("Größe"));
-    EXPECT_EQ(form_->PaneDepthLabel->text(), QStringLiteral("Farbtiefe"));
+    const std::vector<std::string> files = {Fixture("images-x86_64.dll"), Fixture("three.ico")};
+    apptest::ShowIconsOf(*form_, files);
+    const size_t all = EntriesOf(files).size();
+    ASSERT_EQ(PaneRows(pane()), EntriesOf(files));
+    EXPECT_EQ(find<QLabel>("PaneSizeLabel")->text(), QStringLiteral("Größe"));
+    EXPECT_EQ(find<QLabel>("PaneDepthLabel")->text(), QStringLiteral("Farbtiefe"));
     // Picks a choice as the user does: the list focused, arrow keys.
     auto choose = [](QComboBox* combo, const QString& text) {
         combo->setFocus();
@@ -287,7 +325,7 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
     struct Case {
         const char* size;
         const char* depth;
-        std::function<bool(const icons::TFoundFile&, bool png)> shows;
+        Shows shows;
     };
     const Case cases[] = {
         {"16 x 16", "Alle", [](const auto& f, bool) { return f.Width == 16 && f.Height == 16; }},
@@ -297,65 +335,58 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsThePaneAndTheSelectionFollowsIt) {
         {"Alle", "Alle", [](const auto&, bool) { return true; }},
     };
     for (const Case& c : cases) {
-        choose(form_->PaneSizeFilter, QString::fromUtf8(c.size));
-        choose(form_->PaneDepthFilter, QString::fromUtf8(c.depth));
-        int expected = 0;
-        for (int entry = 0; entry < all; ++entry) {
-            const icons::TFoundFile& file = *form_->Pane->icons().record(entry);
-            expected += c.shows(file, form_->Pane->icons().IsPngImage(entry)) ? 1 : 0;
-        }
-        EXPECT_EQ(form_->Pane->rows().rowCount(), expected) << c.size << " " << c.depth;
-        EXPECT_GT(expected, 0) << c.size << " " << c.depth;
+        choose(sizes(), QString::fromUtf8(c.size));
+        choose(depths(), QString::fromUtf8(c.depth));
+        const std::vector<std::string> expected = EntriesOf(files, c.shows);
+        EXPECT_EQ(PaneRows(pane()), expected) << c.size << " " << c.depth;
+        EXPECT_GT(expected.size(), 0u) << c.size << " " << c.depth;
         // The strip says how many the filter lets through, when it hides some.
-        const std::string count = expected < all ? std::to_string(expected) + " von " +
-                                                       std::to_string(all) + " Icons angezeigt"
-                                                 : std::string();
-        EXPECT_EQ(form_->PaneFilterCount->text().toStdString(), count);
+        const std::string count = expected.size() < all
+                                      ? std::to_string(expected.size()) + " von " +
+                                            std::to_string(all) + " Icons angezeigt"
+                                      : std::string();
+        EXPECT_EQ(find<QLabel>("PaneFilterCount")->text().toStdString(), count);
         // Select all takes the rows shown; each selected row is an icon the
-        // filter lets through, with its own picture.
-        form_->Allesmarkieren1Click();
-        const std::vector<int> selected = form_->Pane->selectedRows();
-        EXPECT_EQ(static_cast<int>(selected.size()), expected);
-        for (int row : selected) {
-            std::optional<iconpane::PaneRow> data = form_->ListView2Data(row);
-            ASSERT_TRUE(data);
-            EXPECT_TRUE(c.shows(data->file, form_->Pane->icons().IsPngImage(data->imageIndex)))
-                << data->caption;
-        }
+        // filter lets through.
+        apptest::ClickToolButtonMenuItem(find<QToolButton>("ToolButton3"),
+                                         apptest::FindAction(form_.get(), "Allesmarkieren3"));
+        const std::vector<int> selected = platform::SelectedRows(*pane()->selectionModel());
+        EXPECT_EQ(selected.size(), expected.size());
+        EXPECT_EQ(PaneRows(pane(), selected), expected);
     }
 }
 
 // A filter chosen before the search narrows the icons as they arrive.
 TEST_F(IconSearchWindowTest, TheFilterNarrowsTheSearchsIconsAsTheyArrive) {
+    pixtest::FileAccessChecked permissionsBind;
     showWindow();
-    QComboBox* sizes = form_->PaneSizeFilter;
-    sizes->setFocus();
-    QTest::keyClick(sizes, Qt::Key_Down);  // 16 x 16
-    ASSERT_EQ(sizes->currentText(), QStringLiteral("16 x 16"));
+    sizes()->setFocus();
+    QTest::keyClick(sizes(), Qt::Key_Down);  // 16 x 16
+    ASSERT_EQ(sizes()->currentText(), QStringLiteral("16 x 16"));
     form_->OpenSearchArgument(tree_);
     waitUntilEnded();
-    std::vector<std::string> expected;
-    for (int entry = 0; entry < form_->Pane->icons().IconCount; ++entry) {
-        const icons::TFoundFile& file = *form_->Pane->icons().record(entry);
-        if (file.Width == 16 && file.Height == 16) {
-            expected.push_back(file.Path() + "|" + std::to_string(file.Number));
-        }
-    }
+    const size_t all = EntriesOf(expectedFiles()).size();
+    const std::vector<std::string> expected = EntriesOf(
+        expectedFiles(),
+        [](const icons::TFoundFile& file, bool) { return file.Width == 16 && file.Height == 16; });
     ASSERT_FALSE(expected.empty());
-    EXPECT_LT(expected.size(), static_cast<size_t>(form_->Pane->icons().IconCount));
-    EXPECT_EQ(PaneRows(*form_), expected);
+    EXPECT_LT(expected.size(), all);
+    // Every icon of the tree was read, the filter shows those of 16 x 16.
+    EXPECT_EQ(find<QLabel>("PaneFilterCount")->text().toStdString(),
+              std::to_string(expected.size()) + " von " + std::to_string(all) + " Icons angezeigt");
+    EXPECT_EQ(PaneRows(pane()), expected);
 }
 
 TEST_F(IconSearchWindowTest, TheStripSpeaksEnglish) {
     writeLanguageFile("0\n");
     showWindow();
-    EXPECT_EQ(form_->PaneSizeLabel->text(), QStringLiteral("Size"));
-    EXPECT_EQ(form_->PaneDepthLabel->text(), QStringLiteral("Color depth"));
-    EXPECT_EQ(form_->PaneSizeFilter->itemText(0), QStringLiteral("All"));
-    EXPECT_EQ(form_->SearchStopButton->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(find<QLabel>("PaneSizeLabel")->text(), QStringLiteral("Size"));
+    EXPECT_EQ(find<QLabel>("PaneDepthLabel")->text(), QStringLiteral("Color depth"));
+    EXPECT_EQ(sizes()->itemText(0), QStringLiteral("All"));
+    EXPECT_EQ(stopButton()->text(), QStringLiteral("Stop"));
     form_->OpenSearchArgument(tree_);
     waitUntilEnded();
-    EXPECT_EQ(form_->SearchProgressLine->text().left(16), QStringLiteral("Search finished:"));
+    EXPECT_EQ(progressLine()->text().left(16), QStringLiteral("Search finished:"));
 }
 
 }  // namespace
