@@ -19,6 +19,7 @@
 #include <QThread>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -82,6 +83,24 @@ update::TForm12* ShownDownloadDialog(QWidget& owner) {
     return nullptr;
 }
 
+// Runs act, then the events until the transfer it started has ended (at once
+// when it started none or ended already).
+void RunUntilTransferEnds(update::UpdateCheck& check, const std::function<void()>& act) {
+    QEventLoop loop;
+    bool running = false;
+    QObject::connect(&check, &update::UpdateCheck::transferRunningChanged, &loop,
+                     [&](bool nowRunning) {
+                         running = nowRunning;
+                         if (!nowRunning) {
+                             loop.quit();
+                         }
+                     });
+    act();
+    if (running) {
+        loop.exec();
+    }
+}
+
 void BM_DownloadUpdate(benchmark::State& state) {
     const uint64_t size = static_cast<uint64_t>(state.range(0)) << 20;
     const fs::path folder = state.range(1) == 0 ? fs::path(HomeFolder()) : fs::path("/dev/shm");
@@ -106,7 +125,7 @@ void BM_DownloadUpdate(benchmark::State& state) {
         state.PauseTiming();
         dialogs.messageRequests.clear();
         dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
-        check.Run();
+        RunUntilTransferEnds(check, [&] { check.Run(); });
         update::TForm12* dialog = ShownDownloadDialog(owner);
         if (dialog == nullptr) {
             state.SkipWithError("no download dialog");
@@ -114,7 +133,7 @@ void BM_DownloadUpdate(benchmark::State& state) {
         }
         dialog->SetTargetPath(target.string());
         state.ResumeTiming();
-        dialog->Button3->click();
+        RunUntilTransferEnds(check, [&] { dialog->Button3->click(); });
         state.PauseTiming();
         std::error_code error;
         const uintmax_t written = fs::file_size(target, error);

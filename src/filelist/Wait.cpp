@@ -78,7 +78,6 @@ void TForm11::Panel1Click() {
     if (cancelRequest_ != nullptr) {
         *cancelRequest_ = 1;
     }
-    QCoreApplication::processEvents();
     close();
 }
 
@@ -98,8 +97,8 @@ void TForm11::mousePressEvent(QMouseEvent* event) {
 namespace filelist {
 
 void ShowWaitPopup(QWidget* owner, int* cancelRequest, bool paintNow) {
-    // The previous popup may be the one whose click is being handled (a click
-    // lets pending events run): it goes once control is back in the loop.
+    // The previous popup may be the one whose click is being handled: it goes
+    // once control is back in the loop.
     if (Form11 != nullptr) {
         Form11->hide();
         Form11->deleteLater();

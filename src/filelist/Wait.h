@@ -22,7 +22,7 @@ public:
     QLabel* Label2 = nullptr;  // progress of a long read: "120 / 1840", else empty
     QLabel* Image1 = nullptr;  // 44 x 34
 
-    // Sets the cancel request, lets pending events run once, closes (hides).
+    // Sets the cancel request and closes (hides).
     void Panel1Click();
 
 protected:

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -267,7 +266,12 @@ void TForm12::Button3Click() {
     transferRunning_ = true;
     if (downLoadUpdate) {
         downLoadUpdate();
+    } else {
+        TransferEnded();
     }
+}
+
+void TForm12::TransferEnded() {
     transferRunning_ = false;
     Animate1->Stop();
 }
@@ -280,13 +284,12 @@ void TForm12::Button2Click() {
     CancelAndClose();
 }
 
-// The stop request, pending events (the transfer sees the request), then the
-// dialog goes; a running transfer ends after its current block.
+// The stop of a running transfer, then the dialog goes; the transfer's
+// failure is reported after that.
 void TForm12::CancelAndClose() {
     if (requestCancel) {
         requestCancel();
     }
-    QCoreApplication::processEvents();
     close();
 }
 

@@ -2,8 +2,8 @@
 
 // TForm12, the download dialog of the update: page 1 proposes the target file
 // and lets the user choose another, page 2 shows the transfer with its
-// progress. Cancel on either page asks the running transfer to stop and
-// closes the dialog; closing hides it.
+// progress. Cancel on either page stops the running transfer and closes the
+// dialog; closing hides it.
 
 #include <QDialog>
 #include <QWidget>
@@ -79,10 +79,12 @@ public:
     // (busy without a content length).
     void ShowProgress(int germanTexts, uint64_t received, std::optional<uint64_t> total);
 
-    // Set by the opening command: the download (runs until the transfer
-    // ends), and the stop request of a running transfer.
+    // Set by the opening command: the download (starts the transfer), and
+    // the stop of a running transfer.
     std::function<void()> downLoadUpdate;
     std::function<void()> requestCancel;
+    // The transfer that Save started has ended: the animation stops.
+    void TransferEnded();
 
     // "...": the save dialog; a chosen file replaces the target path.
     void Button4Click();

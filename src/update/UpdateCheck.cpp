@@ -1,11 +1,12 @@
 #include "update/UpdateCheck.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QStandardPaths>
-#include <array>
+#include <QTimer>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -66,11 +67,13 @@ bool IsSuccessStatus(int status) {
     return status >= 200 && status < 300;
 }
 
-// A fast transfer reads many thousand blocks a second. The window gets its
-// turn (painting, the cancel buttons) this often, and the progress is shown
-// every kProgressIntervalMs, not after every block: a turn and a repaint per
-// block would cost more than the transfer itself.
-constexpr qint64 kEventIntervalMs = 10;
+// The end of the block that holds byte number bytes (counted from 1): a
+// transfer that stops at a limit takes whole blocks.
+uint64_t WholeBlocksUpTo(uint64_t bytes) {
+    return bytes > UINT64_MAX - kTransferBlock
+               ? UINT64_MAX
+               : (bytes + kTransferBlock - 1) / kTransferBlock * kTransferBlock;
+}
 
 // Collects the blocks and hands them to the file in large pieces: a system
 // call per 256-byte block would cost more than the rest of the transfer. The
@@ -100,6 +103,38 @@ private:
 
 }  // namespace
 
+// One transfer into a file: the connection, the temporary file that becomes
+// the target only when complete, and the progress in blocks of
+// kTransferBlock bytes.
+struct UpdateCheck::Transfer {
+    explicit Transfer(const std::string& localFile) : file(localFile), writer(file) {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    // The connection goes once control is back in the event loop: the end may
+    // come inside one of its signals.
+    ~Transfer() {
+        if (http != nullptr) {
+            http->abort();
+            http->deleteLater();
+        }
+    }
+
+    pix::AtomicFile file;
+    BlockWriter writer;
+    platform::HttpTransfer* http = nullptr;  // a child of the UpdateCheck
+    TransferDone done;
+    std::optional<uint64_t> total;  // the content length
+    uint64_t limit = UINT64_MAX;    // the transfer is complete with this many bytes
+    uint64_t received = 0;          // arrived and written
+    uint64_t counted = 0;           // the bytes read as of the last whole block
+    // What the progress shows, and when it was shown last.
+    std::optional<uint64_t> shown;
+    QElapsedTimer clock;
+    qint64 lastProgress = 0;
+    // Cancelled: the connection is closed and the end is on its way.
+    bool stopping = false;
+};
+
 UpdateCheck::UpdateCheck(QWidget* owner, platform::Registry& registry,
                          std::function<int()> germanTexts, std::function<bool()> windowClosed,
                          int timeoutMs, int versionDeadlineMs)
@@ -109,15 +144,35 @@ UpdateCheck::UpdateCheck(QWidget* owner, platform::Registry& registry,
       germanTexts_(std::move(germanTexts)),
       windowClosed_(std::move(windowClosed)),
       timeoutMs_(timeoutMs),
-      versionDeadlineMs_(versionDeadlineMs),
+      versionDeadline_(new QTimer(this)),
       UpdateFileName(kProposedName) {
     setObjectName(QStringLiteral("UpdateCheck"));
+    versionDeadline_->setSingleShot(true);
+    versionDeadline_->setInterval(versionDeadlineMs);
+    connect(versionDeadline_, &QTimer::timeout, this, [this] {
+        if (CheckingVersion) {
+            EndTransfer(false);
+        }
+    });
+    if (owner_ != nullptr) {
+        owner_->installEventFilter(this);
+    }
 }
 
-UpdateCheck::~UpdateCheck() = default;
+UpdateCheck::~UpdateCheck() {
+    delete checking_;
+}
+
+bool UpdateCheck::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && event->type() == QEvent::Hide && transfer_ != nullptr &&
+        windowClosed_()) {
+        EndTransfer(false);
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void UpdateCheck::Run() {
-    if (transferRunning_) {
+    if (transfer_ != nullptr) {
         return;
     }
     MessageAnswer answer = platform::Dialogs().MessageBox(
@@ -129,33 +184,36 @@ void UpdateCheck::Run() {
 }
 
 void UpdateCheck::InitCheckNewVersion() {
-    CheckingVersion = 1;
+    CheckingVersion = true;
     const int germanTexts = germanTexts_();
+    // While the version file comes, a window says so and offers a cancel
+    // (the command itself waits meanwhile).
+    auto* checking = new QProgressDialog(owner_);
+    checking->setObjectName(QStringLiteral("VersionCheck"));
+    checking->setWindowTitle(QStringLiteral("Pixmarrow"));
+    checking->setLabelText(platform::ToQString(settings::PickText(germanTexts, kCheckingText)));
+    checking->setCancelButtonText(
+        platform::ToQString(settings::PickText(germanTexts, kCancelButton)));
+    checking->setRange(0, 0);
+    checking->setAutoClose(false);
+    checking->setAutoReset(false);
+    checking->setWindowModality(Qt::WindowModal);
+    connect(checking, &QProgressDialog::canceled, this, [this] { CancelDownload(); });
+    checking_ = checking;
+    checking->show();
+    versionDeadline_->start();
     const std::string localPath = LocalVersionFilePath();
-    const std::string baseUrl = UpdateBaseUrl(registry_);
-    uint64_t received = 0;
-    int fetched = 0;
-    {
-        // While the version file comes, a window says so and offers a cancel
-        // (the command itself waits meanwhile).
-        QProgressDialog checking(owner_);
-        checking.setObjectName(QStringLiteral("VersionCheck"));
-        checking.setWindowTitle(QStringLiteral("Pixmarrow"));
-        checking.setLabelText(platform::ToQString(settings::PickText(germanTexts, kCheckingText)));
-        checking.setCancelButtonText(
-            platform::ToQString(settings::PickText(germanTexts, kCancelButton)));
-        checking.setRange(0, 0);
-        checking.setAutoClose(false);
-        checking.setAutoReset(false);
-        checking.setWindowModality(Qt::WindowModal);
-        connect(&checking, &QProgressDialog::canceled, this, [this] { CancelDownload = 1; });
-        checking.show();
-        versionClock_.start();
-        fetched = DownloadFile(baseUrl + std::string(kRemoteVersionFile), localPath, received,
-                               kMaxVersionFileBytes);
-        checking.hide();
-    }
-    if (fetched == 0) {
+    DownloadFile(
+        UpdateBaseUrl(registry_) + std::string(kRemoteVersionFile), localPath,
+        [this, localPath](int result) { VersionFetched(result, localPath); }, kMaxVersionFileBytes);
+}
+
+void UpdateCheck::VersionFetched(int result, const std::string& localPath) {
+    // Never inside the window's own signals: its cancel ends the transfer
+    // from the event loop.
+    delete checking_;
+    const int germanTexts = germanTexts_();
+    if (result == 0) {
         if (!windowClosed_()) {
             Tell(germanTexts, kTransferFailedText, kTransferFailedCaption, MessageIcon::Warning);
         }
@@ -194,99 +252,125 @@ void UpdateCheck::InitCheckNewVersion() {
 // only when the transfer is complete: a failed, stopped or cancelled transfer
 // leaves no partial file and an existing file untouched. A response with an
 // error status (a server's error page) is a failed transfer, and so is a block
-// that cannot be written. The transfer ends, complete, once maxBytes (rounded up
-// to whole blocks) have come.
-int UpdateCheck::DownloadFile(const std::string& url, const std::string& localFile,
-                              uint64_t& bytesRead, uint64_t maxBytes) {
-    bytesRead = 0;
-    int result = 0;
-    CancelDownload = 0;
-    if (transferRunning_) {
-        return 0;
+// that cannot be written. One transfer runs at a time.
+void UpdateCheck::DownloadFile(const std::string& url, const std::string& localFile,
+                               TransferDone done, uint64_t maxBytes) {
+    if (transfer_ != nullptr) {
+        done(0);
+        return;
     }
-    // One transfer at a time: the command waits until this one has ended.
-    transferRunning_ = true;
+    auto transfer = std::make_unique<Transfer>(localFile);
+    transfer->done = std::move(done);
+    transfer->limit = WholeBlocksUpTo(maxBytes);
+    auto* http =
+        new platform::HttpTransfer(std::string(kAgentName), timeoutMs_, kTransferBlock, this);
+    transfer->http = http;
+    connect(http, &platform::HttpTransfer::headReceived, this, [this, http] {
+        if (!IsSuccessStatus(http->statusCode())) {
+            EndTransfer(false);
+            return;
+        }
+        transfer_->total = http->contentLength();
+    });
+    connect(http, &platform::HttpTransfer::bodyReceived, this, &UpdateCheck::TakeBody);
+    connect(http, &platform::HttpTransfer::finished, this,
+            [this](bool complete) { EndTransfer(complete); });
+    const bool fileOpen = transfer->file.isOpen();
+    transfer_ = std::move(transfer);
+    // The command waits until this transfer has ended.
     emit transferRunningChanged(true);
-    struct TransferEnd {
-        UpdateCheck* check;
-        ~TransferEnd() {
-            check->transferRunning_ = false;
-            emit check->transferRunningChanged(false);
-        }
-    } transferEnd{this};
-
-    pix::AtomicFile file(localFile);
-    if (!file.isOpen()) {
-        return 0;
+    if (!fileOpen) {
+        EndTransfer(false);
+        return;
     }
-    platform::InternetSession session(std::string(kAgentName), timeoutMs_);
-    session.SetStopRequest([this] { return StopRequested(); });
-    std::unique_ptr<platform::InternetUrl> handle = session.OpenUrl(url);
-    if (handle == nullptr || !IsSuccessStatus(handle->StatusCode())) {
-        return 0;
-    }
-    const std::optional<uint64_t> total = handle->ContentLength();
-    std::array<char, kTransferBlock> block{};
-    size_t count = 0;
-    BlockWriter writer(file);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastEvents = 0;
-    qint64 lastProgress = 0;
-    // What the progress shows; the first block is shown at once.
-    std::optional<uint64_t> shown;
-    while (!StopRequested() && handle->Read(block.data(), block.size(), count)) {
-        bytesRead += count;
-        const qint64 now = clock.elapsed();
-        if (now - lastEvents >= kEventIntervalMs) {
-            lastEvents = now;
-            QCoreApplication::processEvents();
-        }
-        if (CheckingVersion == 0 && (!shown || now - lastProgress >= kProgressIntervalMs)) {
-            lastProgress = now;
-            shown = bytesRead;
-            ShowDownloadProgress(bytesRead, total);
-        }
-        if (!writer.Write(std::span(reinterpret_cast<const uint8_t*>(block.data()), count))) {
-            break;
-        }
-        if (count < block.size() || bytesRead >= maxBytes) {
-            result = 1;
-            break;
-        }
-    }
-    // The last values shown are the final ones.
-    if (CheckingVersion == 0 && bytesRead > 0 && shown != bytesRead) {
-        ShowDownloadProgress(bytesRead, total);
-    }
-    if (bytesRead == 0) {
-        result = 0;
-    }
-    handle.reset();
-    if (result == 1 && (!writer.Flush() || !file.commit())) {
-        result = 0;
-    }
-    return result;
+    transfer_->clock.start();
+    http->start(url);
 }
 
-bool UpdateCheck::StopRequested() const {
-    return CancelDownload != 0 || windowClosed_() ||
-           (CheckingVersion != 0 && versionClock_.isValid() &&
-            versionClock_.elapsed() >= versionDeadlineMs_);
+// The bytes count in blocks: the progress shows the bytes read as of a whole
+// block, the first block's at once and then one every kProgressIntervalMs.
+void UpdateCheck::TakeBody(const QByteArray& bytes) {
+    Transfer& transfer = *transfer_;
+    const auto take = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(bytes.size()),
+                                                             transfer.limit - transfer.received));
+    if (!transfer.writer.Write(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), take))) {
+        EndTransfer(false);
+        return;
+    }
+    transfer.received += take;
+    const uint64_t wholeBlocks = transfer.received / kTransferBlock * kTransferBlock;
+    if (wholeBlocks > transfer.counted) {
+        const qint64 now = transfer.clock.elapsed();
+        if (!transfer.shown || now - transfer.lastProgress >= kProgressIntervalMs) {
+            const uint64_t shown = transfer.shown ? wholeBlocks : kTransferBlock;
+            transfer.lastProgress = now;
+            transfer.shown = shown;
+            if (!CheckingVersion) {
+                ShowDownloadProgress(shown, transfer.total);
+            }
+        }
+        transfer.counted = wholeBlocks;
+    }
+    if (transfer.received >= transfer.limit) {
+        EndTransfer(true);
+    }
+}
+
+void UpdateCheck::EndTransfer(bool complete) {
+    if (transfer_ == nullptr) {
+        return;
+    }
+    std::unique_ptr<Transfer> transfer = std::move(transfer_);
+    transfer->http->abort();
+    versionDeadline_->stop();
+    // A complete body counts its last, short block too; a failed one only
+    // the blocks that came whole.
+    const uint64_t bytesRead = complete ? transfer->received : transfer->counted;
+    // The last values shown are the final ones.
+    if (!CheckingVersion && bytesRead > 0 && transfer->shown != bytesRead) {
+        ShowDownloadProgress(bytesRead, transfer->total);
+    }
+    const int result =
+        complete && bytesRead > 0 && transfer->writer.Flush() && transfer->file.commit() ? 1 : 0;
+    TransferDone done = std::move(transfer->done);
+    // An incomplete temporary file goes with the transfer.
+    transfer.reset();
+    emit transferRunningChanged(false);
+    done(result);
+}
+
+void UpdateCheck::CancelDownload() {
+    if (transfer_ == nullptr || transfer_->stopping) {
+        return;
+    }
+    transfer_->stopping = true;
+    transfer_->http->abort();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (transfer_ != nullptr && transfer_->stopping) {
+                EndTransfer(false);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void UpdateCheck::DownLoadUpdate() {
-    CheckingVersion = 0;
-    TForm12* dialog = Form12;
+    CheckingVersion = false;
+    QPointer<TForm12> dialog = Form12;
     if (dialog == nullptr) {
         return;
     }
     const std::string url = UpdateBaseUrl(registry_) + std::string(kRemoteUpdateFile);
-    uint64_t received = 0;
-    if (DownloadFile(url, dialog->TargetPath(), received) == 0 && !windowClosed_()) {
-        Tell(germanTexts_(), kTransferFailedText, kFailureCaption, MessageIcon::Warning);
-    }
-    dialog->hide();
+    DownloadFile(url, dialog->TargetPath(), [this, dialog](int result) {
+        if (result == 0 && !windowClosed_()) {
+            Tell(germanTexts_(), kTransferFailedText, kFailureCaption, MessageIcon::Warning);
+        }
+        if (dialog != nullptr) {
+            dialog->TransferEnded();
+            dialog->hide();
+        }
+    });
 }
 
 void UpdateCheck::OpenDownloadDialog() {
@@ -311,7 +395,7 @@ void UpdateCheck::OpenDownloadDialog() {
     };
     dialog->requestCancel = [self] {
         if (self != nullptr) {
-            self->CancelDownload = 1;
+            self->CancelDownload();
         }
     };
     dialog->show();

@@ -5,16 +5,18 @@
 // update file through the download dialog. The update file is only stored;
 // the program never starts it. One transfer runs at a time.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/registry/Registry.h"
 
+class QProgressDialog;
+class QTimer;
 class QWidget;
 
 namespace update {
@@ -32,6 +34,9 @@ inline constexpr int kVersionCheckDeadlineMs = 30000;
 // second); the first block's and the final values are always shown.
 inline constexpr int kProgressIntervalMs = 33;
 
+// The transfers run in the event loop and report by signals: the command, the
+// version check and the download each return at once, and what follows a
+// transfer (the messages, the download dialog) runs when it has ended.
 class UpdateCheck final : public QObject {
     Q_OBJECT
 
@@ -39,7 +44,8 @@ public:
     // owner: the window the download dialogs belong to (and this object);
     // registry: where the update location and the installed build are read;
     // germanTexts: the language of the moment; windowClosed: true once the
-    // window has closed, which stops a transfer and silences its failure.
+    // window has closed, which ends a transfer at once and silences its
+    // failure.
     UpdateCheck(QWidget* owner, platform::Registry& registry, std::function<int()> germanTexts,
                 std::function<bool()> windowClosed, int timeoutMs = kDefaultTimeoutMs,
                 int versionDeadlineMs = kVersionCheckDeadlineMs);
@@ -53,16 +59,32 @@ signals:
     // A transfer began (true) or ended (false): the command waits meanwhile.
     void transferRunningChanged(bool running);
 
+protected:
+    // The owner window hidden by its close: the transfer ends at once.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // Fetches the version file, compares it with the installed build, offers
-    // the download.
+    struct Transfer;
+    // What follows a transfer: 1 when complete, 0 when failed or stopped.
+    using TransferDone = std::function<void(int result)>;
+
+    // Starts fetching the version file; VersionFetched follows.
     void InitCheckNewVersion();
-    // Transfers url into localFile (replaced only by a complete transfer);
-    // 1 when complete, 0 when failed or stopped. bytesRead: what arrived.
-    int DownloadFile(const std::string& url, const std::string& localFile, uint64_t& bytesRead,
-                     uint64_t maxBytes = UINT64_MAX);
-    // The cancel, the closed window, or the version check's deadline.
-    bool StopRequested() const;
+    // Compares the version file fetched to localPath with the installed
+    // build, offers the download.
+    void VersionFetched(int result, const std::string& localPath);
+    // Starts the transfer of url into localFile (replaced only by a complete
+    // transfer); done follows once it has ended. The transfer ends, complete,
+    // once maxBytes (rounded up to whole blocks) have come.
+    void DownloadFile(const std::string& url, const std::string& localFile, TransferDone done,
+                      uint64_t maxBytes = UINT64_MAX);
+    void TakeBody(const QByteArray& bytes);
+    // Ends the running transfer: the file is kept only when complete, the
+    // final progress is shown, then its follow-up runs.
+    void EndTransfer(bool complete);
+    // The cancel of the dialogs: the transfer stops at once, and its end
+    // follows from the event loop, after the dialog has gone.
+    void CancelDownload();
     // The download of the current dialog's update file into its target path.
     void DownLoadUpdate();
     // The download dialog of a newer version; the progress after a block.
@@ -74,20 +96,20 @@ private:
     std::function<int()> germanTexts_;
     std::function<bool()> windowClosed_;
     int timeoutMs_;
-    int versionDeadlineMs_;
 
     // Set while the version file is fetched, so that the transfer shows no
     // progress and keeps to the check's deadline; the update download clears
     // it.
-    int CheckingVersion = 0;
-    QElapsedTimer versionClock_;
-    // Asks the running transfer to stop: set by the download dialog's cancel.
-    int CancelDownload = 0;
+    bool CheckingVersion = false;
+    QTimer* versionDeadline_ = nullptr;
+    // The window that says the version file is coming, with its cancel.
+    QPointer<QProgressDialog> checking_;
     // The name the download dialog proposes for the update file.
     std::string UpdateFileName;
     // The download dialog of the latest newer-version confirmation.
     QPointer<TForm12> Form12;
-    bool transferRunning_ = false;
+    // The running transfer; null between transfers.
+    std::unique_ptr<Transfer> transfer_;
 };
 
 }  // namespace update

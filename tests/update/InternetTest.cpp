@@ -1,9 +1,10 @@
 // The internet client against a server on 127.0.0.1 in the test process: the
-// request it sends, the response's status and length, reads of up to n bytes,
-// and the ways a transfer fails (broken line, silent server, stop request).
+// request it sends, the response's status, length and body as reported, and
+// the ways a transfer fails (broken line, silent server) or is aborted.
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <optional>
 #include <string>
@@ -14,9 +15,12 @@
 
 namespace {
 
-using platform::InternetSession;
+using platform::HttpTransfer;
 using updatetest::LoopbackHttpServer;
 using updatetest::Response;
+
+constexpr char kAgent[] = "Pixmarrow Update";
+constexpr size_t kBlock = 256;
 
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
@@ -24,6 +28,46 @@ std::string Pattern(size_t size) {
         bytes[i] = static_cast<char>('a' + i % 26);
     }
     return bytes;
+}
+
+// What a transfer reported, in the order it came; the times count from the
+// start.
+struct Outcome {
+    bool head = false;
+    int status = 0;
+    std::optional<uint64_t> length;
+    std::string body;
+    qint64 lastBytesMs = -1;
+    std::optional<bool> complete;  // nullopt: not ended
+    qint64 endedMs = -1;
+    bool reportedInsideStart = false;
+};
+
+// Starts the transfer of url and lets the events run until it has ended or
+// boundMs have passed.
+Outcome Transfer(HttpTransfer& transfer, const std::string& url, int boundMs = 20000) {
+    Outcome outcome;
+    QElapsedTimer clock;
+    QObject::connect(&transfer, &HttpTransfer::headReceived, [&] {
+        outcome.head = true;
+        outcome.status = transfer.statusCode();
+        outcome.length = transfer.contentLength();
+    });
+    QObject::connect(&transfer, &HttpTransfer::bodyReceived, [&](const QByteArray& bytes) {
+        outcome.body.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        outcome.lastBytesMs = clock.elapsed();
+    });
+    QObject::connect(&transfer, &HttpTransfer::finished, [&](bool complete) {
+        outcome.complete = complete;
+        outcome.endedMs = clock.elapsed();
+    });
+    clock.start();
+    transfer.start(url);
+    outcome.reportedInsideStart = outcome.complete.has_value();
+    // Whether it ended is in the outcome.
+    static_cast<void>(QTest::qWaitFor([&] { return outcome.complete.has_value(); }, boundMs));
+    QObject::disconnect(&transfer, nullptr, nullptr, nullptr);
+    return outcome;
 }
 
 class InternetTest : public ::testing::Test {
@@ -38,24 +82,16 @@ protected:
     LoopbackHttpServer server;
 };
 
-TEST_F(InternetTest, ReadsTheBodyInBlocksAndTellsTheAgentAndLength) {
+TEST_F(InternetTest, ReceivesTheBodyAndTellsTheAgentAndLength) {
     server.Serve("/files/a.bin", {200, Pattern(600)});
-    InternetSession session("Pixmarrow Update");
-    auto handle = session.OpenUrl(url("files/a.bin"));
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(handle->StatusCode(), 200);
-    EXPECT_EQ(handle->ContentLength(), 600u);
-    std::string body;
-    std::vector<size_t> reads;
-    char block[256];
-    size_t count = 0;
-    do {
-        ASSERT_TRUE(handle->Read(block, sizeof block, count));
-        reads.push_back(count);
-        body.append(block, count);
-    } while (count > 0);
-    EXPECT_EQ(reads, (std::vector<size_t>{256, 256, 88, 0}));
-    EXPECT_EQ(body, Pattern(600));
+    HttpTransfer transfer(kAgent, HttpTransfer::kDefaultTimeoutMs, kBlock);
+    const Outcome outcome = Transfer(transfer, url("files/a.bin"));
+    EXPECT_TRUE(outcome.head);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.length, 600u);
+    EXPECT_EQ(outcome.body, Pattern(600));
+    EXPECT_EQ(outcome.complete, true);
+    EXPECT_FALSE(transfer.running());
     ASSERT_EQ(server.requests.size(), 1u);
     EXPECT_EQ(server.requests[0].method, "GET");
     EXPECT_EQ(server.requests[0].userAgent, "Pixmarrow Update");
@@ -65,102 +101,77 @@ TEST_F(InternetTest, ABodyWithoutLengthEndsWithTheConnection) {
     Response response{200, Pattern(300)};
     response.contentLength = false;
     server.Serve("/x", response);
-    InternetSession session("Pixmarrow Update");
-    auto handle = session.OpenUrl(url("x"));
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(handle->ContentLength(), std::nullopt);
-    char block[256];
-    size_t count = 0;
-    ASSERT_TRUE(handle->Read(block, sizeof block, count));
-    EXPECT_EQ(count, 256u);
-    ASSERT_TRUE(handle->Read(block, sizeof block, count));
-    EXPECT_EQ(count, 44u);
+    HttpTransfer transfer(kAgent, HttpTransfer::kDefaultTimeoutMs, kBlock);
+    const Outcome outcome = Transfer(transfer, url("x"));
+    EXPECT_TRUE(outcome.head);
+    EXPECT_EQ(outcome.length, std::nullopt);
+    EXPECT_EQ(outcome.body, Pattern(300));
+    EXPECT_EQ(outcome.complete, true);
 }
 
 TEST_F(InternetTest, AnErrorStatusIsReportedWithItsResponse) {
     server.Serve("/missing", {404, "<html><body>Not Found</body></html>"});
-    InternetSession session("Pixmarrow Update");
-    auto handle = session.OpenUrl(url("missing"));
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(handle->StatusCode(), 404);
+    HttpTransfer transfer(kAgent, HttpTransfer::kDefaultTimeoutMs, kBlock);
+    const Outcome outcome = Transfer(transfer, url("missing"));
+    EXPECT_EQ(outcome.status, 404);
+    EXPECT_EQ(outcome.body, "<html><body>Not Found</body></html>");
 }
 
-TEST_F(InternetTest, ALineThatBreaksMidBodyFailsTheRead) {
+TEST_F(InternetTest, ALineThatBreaksMidBodyFailsTheTransfer) {
     server.Serve("/cut", {200, Pattern(5000), Response::Kind::CloseEarly, 1000});
-    InternetSession session("Pixmarrow Update");
-    auto handle = session.OpenUrl(url("cut"));
-    ASSERT_NE(handle, nullptr);
-    char block[256];
-    size_t count = 0;
-    size_t total = 0;
-    bool ok = true;
-    for (int i = 0; i < 40 && ok; ++i) {
-        ok = handle->Read(block, sizeof block, count);
-        total += count;
-        ASSERT_FALSE(ok && count < sizeof block) << "a broken body ended as complete";
-    }
-    EXPECT_FALSE(ok);
-    EXPECT_LE(total, 1000u);
+    HttpTransfer transfer(kAgent, HttpTransfer::kDefaultTimeoutMs, kBlock);
+    const Outcome outcome = Transfer(transfer, url("cut"));
+    EXPECT_TRUE(outcome.head);
+    EXPECT_EQ(outcome.complete, false) << "a broken body ended as complete";
+    EXPECT_LE(outcome.body.size(), 1000u);
 }
 
 TEST_F(InternetTest, ASilentServerFailsAfterTheTimeout) {
     server.Serve("/silent", {200, "", Response::Kind::Silent});
-    InternetSession session("Pixmarrow Update", 300);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(session.OpenUrl(url("silent")), nullptr);
-    EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 10000);
+    HttpTransfer transfer(kAgent, 300, kBlock);
+    const Outcome outcome = Transfer(transfer, url("silent"));
+    EXPECT_FALSE(outcome.head);
+    EXPECT_EQ(outcome.complete, false);
+    EXPECT_GE(outcome.endedMs, 250);
+    EXPECT_LT(outcome.endedMs, 10000);
 }
 
-TEST_F(InternetTest, AServerSilentMidBodyFailsTheReadAfterTheTimeout) {
+TEST_F(InternetTest, AServerSilentMidBodyFailsAfterTheTimeout) {
     server.Serve("/stall", {200, Pattern(5000), Response::Kind::Stall, 300});
-    InternetSession session("Pixmarrow Update", 300);
-    auto handle = session.OpenUrl(url("stall"));
-    ASSERT_NE(handle, nullptr);
-    char block[256];
-    size_t count = 0;
-    ASSERT_TRUE(handle->Read(block, sizeof block, count));
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(handle->Read(block, sizeof block, count));
-    EXPECT_GE(clock.elapsed(), 250);
+    HttpTransfer transfer(kAgent, 300, kBlock);
+    const Outcome outcome = Transfer(transfer, url("stall"));
+    EXPECT_EQ(outcome.body, Pattern(300));
+    EXPECT_EQ(outcome.complete, false);
+    EXPECT_GE(outcome.endedMs - outcome.lastBytesMs, 250);
 }
 
-// A server that sends a byte now and then does not hold a read: the bytes
-// asked for must come within the timeout as a whole.
-TEST_F(InternetTest, ATricklingServerFailsTheReadAfterTheTimeout) {
+// A server that sends a byte now and then does not hold the transfer: each
+// block of the body must come within the timeout as a whole.
+TEST_F(InternetTest, ATricklingServerFailsAfterTheTimeout) {
     Response trickle{200, Pattern(5000), Response::Kind::Trickle};
     trickle.tickMs = 20;
     server.Serve("/trickle", trickle);
-    InternetSession session("Pixmarrow Update", 500);
-    auto handle = session.OpenUrl(url("trickle"));
-    ASSERT_NE(handle, nullptr);
-    char block[256];
-    size_t count = 0;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(handle->Read(block, sizeof block, count));
-    EXPECT_GE(clock.elapsed(), 450);
-    EXPECT_LT(clock.elapsed(), 10000);
+    HttpTransfer transfer(kAgent, 500, kBlock);
+    const Outcome outcome = Transfer(transfer, url("trickle"));
+    EXPECT_TRUE(outcome.head);
+    EXPECT_FALSE(outcome.body.empty());
+    EXPECT_LT(outcome.body.size(), kBlock);
+    EXPECT_EQ(outcome.complete, false);
+    EXPECT_GE(outcome.endedMs, 450);
+    EXPECT_LT(outcome.endedMs, 10000);
 }
 
-TEST_F(InternetTest, AStopRequestEndsAReadThatWaits) {
+// An abort ends a transfer that waits for the server at once: nothing is
+// reported after it, not even the timeout.
+TEST_F(InternetTest, AnAbortEndsATransferThatWaitsAndReportsNothingMore) {
     server.Serve("/stall", {200, Pattern(5000), Response::Kind::Stall, 256});
-    bool stop = false;
-    InternetSession session("Pixmarrow Update");
-    session.SetStopRequest([&] { return stop; });
-    auto handle = session.OpenUrl(url("stall"));
-    ASSERT_NE(handle, nullptr);
-    char block[256];
-    size_t count = 0;
-    ASSERT_TRUE(handle->Read(block, sizeof block, count));
-    EXPECT_EQ(count, 256u);
-    QTimer::singleShot(100, [&] { stop = true; });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(handle->Read(block, sizeof block, count));
-    EXPECT_LT(clock.elapsed(), 10000);
+    HttpTransfer transfer(kAgent, 300, kBlock);
+    QObject::connect(&transfer, &HttpTransfer::bodyReceived, &transfer,
+                     [&] { QTimer::singleShot(100, &transfer, [&] { transfer.abort(); }); });
+    const Outcome outcome = Transfer(transfer, url("stall"), 1500);
+    EXPECT_EQ(outcome.body, Pattern(256));
+    EXPECT_EQ(outcome.complete, std::nullopt);
+    EXPECT_FALSE(transfer.running());
 }
 
 // Responses as servers write them: in chunks (with extensions and a trailer),
@@ -169,7 +180,7 @@ TEST_F(InternetTest, ChunksRedirectsAndBrokenResponses) {
     struct Case {
         const char* name;
         std::string response;
-        std::optional<std::string> body;  // nullopt: the open or a read fails
+        std::optional<std::string> body;  // nullopt: the transfer fails
     };
     const std::string target = url("target");
     server.Serve("/target", {200, "moved here"});
@@ -198,66 +209,64 @@ TEST_F(InternetTest, ChunksRedirectsAndBrokenResponses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.Serve("/raw", {200, c.response, Response::Kind::Raw});
-        InternetSession session("Pixmarrow Update", 5000);
-        auto handle = session.OpenUrl(url("raw"));
+        HttpTransfer transfer(kAgent, 5000, kBlock);
+        const Outcome outcome = Transfer(transfer, url("raw"));
+        ASSERT_TRUE(outcome.complete.has_value());
         std::optional<std::string> body;
-        if (handle != nullptr) {
-            body.emplace();
-            char block[4];
-            size_t count = 0;
-            do {
-                if (!handle->Read(block, sizeof block, count)) {
-                    body.reset();
-                    break;
-                }
-                body->append(block, count);
-            } while (count > 0);
+        if (*outcome.complete) {
+            body = outcome.body;
         }
         EXPECT_EQ(body, c.body);
     }
 }
 
-// Header lines without end fail the open once the head passes its limits,
-// long before the timeout.
-TEST_F(InternetTest, AHeadWithoutEndFailsTheOpen) {
+// Header lines without end fail the transfer once the head passes its
+// limits, long before the timeout.
+TEST_F(InternetTest, AHeadWithoutEndFailsTheTransfer) {
     Response endless{200, "", Response::Kind::EndlessHead};
     endless.tickMs = 1;
     server.Serve("/endless", endless);
-    InternetSession session("Pixmarrow Update", 60000);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(session.OpenUrl(url("endless")), nullptr);
-    EXPECT_LT(clock.elapsed(), 30000) << "the limits, not the timeout";
+    HttpTransfer transfer(kAgent, 60000, kBlock);
+    const Outcome outcome = Transfer(transfer, url("endless"), 60000);
+    EXPECT_FALSE(outcome.head);
+    EXPECT_EQ(outcome.complete, false);
+    EXPECT_LT(outcome.endedMs, 30000) << "the limits, not the timeout";
 }
 
-TEST_F(InternetTest, OnlyHttpAndHttpsUrlsOpen) {
-    InternetSession session("Pixmarrow Update");
-    EXPECT_EQ(session.OpenUrl("file:///etc/hostname"), nullptr);
-    EXPECT_EQ(session.OpenUrl("not a url"), nullptr);
-    EXPECT_EQ(session.OpenUrl(""), nullptr);
+// Another scheme fails too, reported from the event loop as every end is.
+TEST_F(InternetTest, OnlyHttpAndHttpsUrlsAreFetched) {
+    for (const char* address : {"file:///etc/hostname", "not a url", ""}) {
+        SCOPED_TRACE(address);
+        HttpTransfer transfer(kAgent, 5000, kBlock);
+        const Outcome outcome = Transfer(transfer, address);
+        EXPECT_FALSE(outcome.reportedInsideStart);
+        EXPECT_EQ(outcome.complete, false);
+    }
 }
 
 // HTTPS goes through TLS: a server that answers in plain HTTP fails the
 // handshake, and nothing of its answer is taken.
-TEST_F(InternetTest, HttpsToAPlainServerFailsTheOpen) {
+TEST_F(InternetTest, HttpsToAPlainServerFailsTheTransfer) {
     server.Serve("/x", {200, "2.307\n"});
-    InternetSession session("Pixmarrow Update", 5000);
+    HttpTransfer transfer(kAgent, 5000, kBlock);
     const std::string https = "https" + url("x").substr(4);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(session.OpenUrl(https), nullptr);
-    EXPECT_LT(clock.elapsed(), 4000) << "the handshake failed, not the timeout";
+    const Outcome outcome = Transfer(transfer, https);
+    EXPECT_FALSE(outcome.head);
+    EXPECT_EQ(outcome.complete, false);
+    EXPECT_LT(outcome.endedMs, 4000) << "the handshake failed, not the timeout";
     ASSERT_EQ(server.requests.size(), 1u);
     EXPECT_EQ(server.requests[0].method, "TLS");
 }
 
-TEST_F(InternetTest, ARefusedConnectionFailsTheOpen) {
+TEST_F(InternetTest, ARefusedConnectionFailsTheTransfer) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const std::string closedPort = "http://127.0.0.1:" + std::to_string(probe.serverPort()) + "/x";
     probe.close();
-    InternetSession session("Pixmarrow Update", 5000);
-    EXPECT_EQ(session.OpenUrl(closedPort), nullptr);
+    HttpTransfer transfer(kAgent, 5000, kBlock);
+    const Outcome outcome = Transfer(transfer, closedPort);
+    EXPECT_EQ(outcome.complete, false);
+    EXPECT_LT(outcome.endedMs, 4000) << "refused, not the timeout";
 }
 
 }  // namespace

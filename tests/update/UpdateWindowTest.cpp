@@ -3,6 +3,9 @@
 // answered by the test, the download dialog's buttons. The update location is
 // a server on 127.0.0.1 in the test process.
 
+#include <signal.h>
+
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,6 +20,7 @@
 #include <sstream>
 
 #include "app/AppTestSupport.h"
+#include "app/CloseOnSignal.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
 #include "platform/ui/ScriptedDialogService.h"
@@ -56,6 +60,28 @@ std::string ReadAll(const fs::path& path) {
 
 std::string Utf8(const QString& text) {
     return text.toStdString();
+}
+
+// Runs act and lets the events run until the transfer it started has ended;
+// at once when it started none.
+void RunUntilTransferEnds(update::UpdateCheck& check, const std::function<void()>& act) {
+    QSignalSpy running(&check, &update::UpdateCheck::transferRunningChanged);
+    act();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return running.empty() || !running.last().value(0).toBool(); }, 60000))
+        << "the transfer did not end";
+}
+
+// The window's update command.
+update::UpdateCheck& UpdateCommand(TForm1& form) {
+    auto* check = form.findChild<update::UpdateCheck*>(QStringLiteral("UpdateCheck"));
+    EXPECT_NE(check, nullptr);
+    return *check;
+}
+
+// "Speichern" of the download dialog, until the download has ended.
+void Save(update::UpdateCheck& check, TForm12* dialog) {
+    RunUntilTransferEnds(check, [&] { QTest::mouseClick(dialog->Button3, Qt::LeftButton); });
 }
 
 // The window's download dialog that is shown (an earlier one is hidden);
@@ -108,9 +134,12 @@ protected:
         return *form_;
     }
 
-    // "Datei", then "Neue Version verfügbar ?".
+    // "Datei", then "Neue Version verfügbar ?", until the version check has
+    // ended.
     void chooseNewVersion(TForm1& form) {
-        apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+        RunUntilTransferEnds(UpdateCommand(form), [&] {
+            apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+        });
     }
 
     // The download dialog shown; null when none is.
@@ -128,6 +157,9 @@ protected:
         return installDir().parent_path() / "cache" / "pixmarrow" / "pixmarrowversion.txt";
     }
     fs::path proposedTarget() const { return desktop / "PixmarrowUpdate.exe"; }
+
+    // The window goes, as at the end of the program.
+    void endProgram() { form_.reset(); }
 
     // Files of a folder other than the ones named: left-over temporary files.
     static std::vector<std::string> filesIn(const fs::path& folder) {
@@ -189,7 +221,7 @@ TEST_F(UpdateWindowTest, NewerVersionYesTwiceAndSaveStoresTheWholeFileOnTheDeskt
     EXPECT_TRUE(dialog->Edit1->isReadOnly());
     EXPECT_EQ(dialog->TargetPath(), proposedTarget().string());
 
-    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    Save(UpdateCommand(form), dialog);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialogs.messageRequests.size(), 2u) << "a successful download shows no message";
     EXPECT_EQ(ReadAll(proposedTarget()), program);
@@ -293,7 +325,9 @@ TEST_F(UpdateWindowTest, AnErrorPageIsAFailedTransferAndWritesNothing) {
 TForm12* OpenDownloadDialogThroughTheMenu(UpdateWindowTest& test, TForm1& form,
                                           platform::ScriptedDialogService& dialogs) {
     dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
-    apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+    RunUntilTransferEnds(UpdateCommand(form), [&] {
+        apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+    });
     (void)test;
     return ShownDownloadDialog(form);
 }
@@ -317,7 +351,7 @@ TEST_F(UpdateWindowTest, FailedDownloadsLeaveNoFileAndKeepAnOldTarget) {
         TForm1& form = start();
         TForm12* dialog = OpenDownloadDialogThroughTheMenu(*this, form, dialogs);
         ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+        Save(UpdateCommand(form), dialog);
         EXPECT_FALSE(dialog->isVisible());
         ASSERT_EQ(dialogs.messageRequests.size(), 3u);
         EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
@@ -340,7 +374,7 @@ TEST_F(UpdateWindowTest, ASilentServerEndsWithTheFailureMessageAfterTheTimeout) 
     dialogs.messageAnswers = {MessageAnswer::Yes};
     QElapsedTimer clock;
     clock.start();
-    check.Run();
+    RunUntilTransferEnds(check, [&] { check.Run(); });
     EXPECT_LT(clock.elapsed(), 20000);
     ASSERT_EQ(dialogs.messageRequests.size(), 2u);
     EXPECT_EQ(dialogs.messageRequests[0].text,
@@ -379,7 +413,7 @@ TEST_F(UpdateWindowTest, AnEndlessHeadOrATricklingVersionFileEndsTheCheck) {
         dialogs.messageAnswers = {MessageAnswer::Yes};
         QElapsedTimer clock;
         clock.start();
-        check.Run();
+        RunUntilTransferEnds(check, [&] { check.Run(); });
         EXPECT_LT(clock.elapsed(), 20000);
         ASSERT_EQ(dialogs.messageRequests.size(), 2u);
         EXPECT_EQ(dialogs.messageRequests[1].text, kFailedEnglish);
@@ -436,8 +470,10 @@ TEST_F(UpdateWindowTest, TheVersionCheckShowsACancelAndEndsOnItOrOnClose) {
 }
 
 // Presses the dialog's Save; once the first blocks have arrived, act runs (the
-// window answers meanwhile). False when act never ran.
-bool DownloadAndMeanwhile(TForm12* dialog, const std::function<void()>& act) {
+// window answers meanwhile). Returns once the download has ended; false when
+// act never ran.
+bool DownloadAndMeanwhile(update::UpdateCheck& check, TForm12* dialog,
+                          const std::function<void()>& act) {
     bool acted = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -448,7 +484,7 @@ bool DownloadAndMeanwhile(TForm12* dialog, const std::function<void()>& act) {
         }
     });
     watcher.start(10);
-    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    Save(check, dialog);
     return acted;
 }
 
@@ -481,7 +517,7 @@ TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFai
         clock.start();
         // The command waits while the transfer runs.
         std::optional<bool> commandEnabled;
-        EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] {
+        EXPECT_TRUE(DownloadAndMeanwhile(UpdateCommand(form), dialog, [&] {
             commandEnabled = form.NeueVersionverfgbar1->isEnabled();
             way.cancel(dialog);
         }));
@@ -511,11 +547,94 @@ TEST_F(UpdateWindowTest, ClosingTheMainWindowStopsTheTransferWithoutAMessage) {
     ASSERT_NE(dialog, nullptr);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(DownloadAndMeanwhile(dialog, [&] { form.close(); }));
+    EXPECT_TRUE(DownloadAndMeanwhile(UpdateCommand(form), dialog, [&] { form.close(); }));
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(form.WindowClosed);
     EXPECT_EQ(dialogs.messageRequests.size(), 2u);
     EXPECT_TRUE(filesIn(desktop).empty());
+}
+
+// SIGTERM while the version file comes, and while the update downloads, with
+// the window and the application's main loop running as the program runs
+// them: the program does not wait on the transfer. Within a second of the
+// signal the main loop has ended and the window is gone; no window was left
+// showing and nothing was stored.
+TEST_F(UpdateWindowTest, TerminationDuringATransferEndsTheProgramWithinASecond) {
+    struct Case {
+        const char* name;
+        bool download;
+    };
+    for (const Case& c : {Case{"version check", false}, Case{"download", true}}) {
+        SCOPED_TRACE(c.name);
+        // Either transfer waits for the server after its first bytes: only
+        // the timeout of half a minute would end it.
+        server.Serve(kVersionPath, c.download ? Response{200, "2.307\n"}
+                                              : Response{200, "", Response::Kind::Silent});
+        server.Serve(kUpdatePath, {200, Pattern(20000), Response::Kind::Stall, 3000});
+        dialogs.messageRequests.clear();
+        dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        TForm1& form = start();
+        bool signalled = false;
+        bool watchdog = false;
+        std::vector<std::string> windowsLeft;
+        QElapsedTimer sinceSignal;
+        qint64 ended = 0;
+        {
+            app::CloseOnSignal closeOnSignal(&form);
+            closeOnSignal.endMainLoopOnClose();
+            // The moment: the version check's window shows, or the download
+            // (started with Save) has shown its first blocks.
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!c.download) {
+                    auto* checking =
+                        form.findChild<QProgressDialog*>(QStringLiteral("VersionCheck"));
+                    if (checking == nullptr || !checking->isVisible()) {
+                        return;
+                    }
+                } else {
+                    TForm12* dialog = ShownDownloadDialog(form);
+                    if (dialog == nullptr) {
+                        return;
+                    }
+                    if (dialog->PageControl1->currentWidget() == dialog->TabSheet1) {
+                        QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+                        return;
+                    }
+                    if (dialog->CGauge1->value() == 0) {
+                        return;
+                    }
+                }
+                poll.stop();
+                signalled = true;
+                sinceSignal.start();
+                ::raise(SIGTERM);
+            });
+            poll.start(10);
+            QTimer::singleShot(0, [&] {
+                apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+            });
+            // Generous: the loop must end, then the test checks how fast.
+            QTimer::singleShot(20000, [&] {
+                watchdog = true;
+                QCoreApplication::exit(1);
+            });
+            QApplication::exec();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible()) {
+                    windowsLeft.push_back(window->metaObject()->className());
+                }
+            }
+            endProgram();
+            ended = sinceSignal.elapsed();
+        }
+        ASSERT_TRUE(signalled) << "the transfer did not start";
+        EXPECT_FALSE(watchdog) << "the main loop did not end";
+        EXPECT_LT(ended, 1000) << "the program waited on the transfer";
+        EXPECT_TRUE(windowsLeft.empty()) << windowsLeft.front();
+        EXPECT_EQ(dialogs.messageRequests.size(), c.download ? 2u : 1u) << "no failure message";
+        EXPECT_TRUE(filesIn(desktop).empty());
+    }
 }
 
 TEST_F(UpdateWindowTest, ATargetFolderThatCannotBeWrittenFailsAtOnce) {
@@ -526,7 +645,7 @@ TEST_F(UpdateWindowTest, ATargetFolderThatCannotBeWrittenFailsAtOnce) {
     ASSERT_NE(dialog, nullptr);
     dialogs.saveAnswers = {platform::SaveDialogResult{(desktop / "gone" / "u.exe").string(), 1}};
     QTest::mouseClick(dialog->Button4, Qt::LeftButton);
-    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    Save(UpdateCommand(form), dialog);
     ASSERT_EQ(dialogs.messageRequests.size(), 3u);
     EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
     EXPECT_EQ(dialogs.messageRequests[2].caption, "Hinweis");
@@ -569,7 +688,7 @@ TEST_F(UpdateWindowTest, TheSaveDialogChoosesTheTargetAndItsCancelKeepsThePropos
     dialogs.saveAnswers = {platform::SaveDialogResult{chosen.string(), 1}};
     QTest::mouseClick(dialog->Button4, Qt::LeftButton);
     EXPECT_EQ(dialog->TargetPath(), chosen.string());
-    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    Save(UpdateCommand(form), dialog);
     EXPECT_EQ(ReadAll(chosen), Pattern(700));
     EXPECT_FALSE(fs::exists(proposedTarget()));
 }
@@ -600,7 +719,7 @@ TEST_F(UpdateWindowTest, EnglishPagesAndProgressFromTheFirstToTheLastBlock) {
     QObject::connect(dialog->CGauge1, &QProgressBar::valueChanged, [&](int value) {
         progress.emplace_back(value, Utf8(dialog->Label5->text()));
     });
-    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    Save(UpdateCommand(form), dialog);
     const std::vector<std::pair<int, std::string>> afterEachBlock = {
         {17, "Downloaded 0 KB of 1 KB"}, {34, "Downloaded 0 KB of 1 KB"},
         {51, "Downloaded 0 KB of 1 KB"}, {68, "Downloaded 1 KB of 1 KB"},
@@ -635,7 +754,7 @@ TEST_F(UpdateWindowTest, ALargeDownloadShowsItsProgressSeldomAndEndsOnTheFinalVa
     });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+    Save(UpdateCommand(form), dialog);
     const qint64 elapsed = clock.elapsed();
     ASSERT_EQ(dialogs.messageRequests.size(), 2u) << "the download failed";
     // The first block's, one per interval, and the final values.
@@ -679,7 +798,7 @@ TEST_F(UpdateWindowTest, AStalledOrTricklingDownloadEndsWithTheFailureAfterTheTi
         update::UpdateCheck check(
             &owner, registry, [] { return 1; }, [] { return false; }, kTimeoutMs);
         dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
-        check.Run();
+        RunUntilTransferEnds(check, [&] { check.Run(); });
         auto* dialog = owner.findChild<TForm12*>();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
@@ -689,7 +808,7 @@ TEST_F(UpdateWindowTest, AStalledOrTricklingDownloadEndsWithTheFailureAfterTheTi
         };
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+        Save(check, dialog);
         dialogs.onMessageBox = nullptr;
         EXPECT_GE(clock.elapsed(), kTimeoutMs - 100) << "ended before the timeout";
         EXPECT_LT(clock.elapsed(), 20000) << "did not give up";

@@ -1,9 +1,7 @@
 #include "platform/inet/Internet.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,11 +14,8 @@ namespace platform {
 
 namespace {
 
-// How often a wait looks at the stop request and the timeouts.
-constexpr int kPollIntervalMs = 25;
-// What is taken from the connection ahead of the reader; the socket pauses
-// beyond it. Large enough that the reader's many small reads are served from
-// memory and the connection is refilled seldom, in large pieces.
+// What the socket takes from the connection ahead of the parser; it pauses
+// beyond it until the parser has taken its bytes.
 constexpr qint64 kReadBufferSize = 1024 * 1024;
 // The response head: a real server sends a dozen lines of a few hundred
 // bytes. A head beyond these is refused, however fast it comes.
@@ -42,6 +37,10 @@ bool IsHttpScheme(const QUrl& url) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+bool IsHttps(const QUrl& url) {
+    return url.scheme().toLower() == QLatin1String("https");
+}
+
 // Takes one line (without its end, "\r\n" or "\n") from the front of bytes;
 // false when no whole line is there yet.
 bool TakeLine(QByteArray& bytes, QByteArray& line) {
@@ -57,23 +56,31 @@ bool TakeLine(QByteArray& bytes, QByteArray& line) {
     return true;
 }
 
-}  // namespace
+// The request of url, written before the connection is up; the socket sends
+// it once connected (after the handshake for HTTPS).
+QByteArray RequestOf(const QUrl& url, const std::string& agent) {
+    QByteArray target =
+        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty()) {
+        target = "/";
+    }
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':')) {
+        host = '[' + host + ']';
+    }
+    if (url.port() >= 0) {
+        host += ':' + QByteArray::number(url.port());
+    }
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host +
+           "\r\nUser-Agent: " + QByteArray::fromStdString(agent) +
+           "\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n";
+}
 
-struct InternetSession::Impl {
-    std::string agent;
-    int timeoutMs = kDefaultTimeoutMs;
-    std::function<bool()> stopRequested;
-};
-
-// One request and its response, read from the connection as it comes: the
-// head line by line within its limits, then the body (by its length, in
-// chunks, or up to the end of the connection) into a buffer the reader
-// empties.
-struct InternetUrl::Impl {
+// One response as it comes from the connection: the head line by line within
+// its limits, then the body (by its length, in chunks, or up to the end of
+// the connection). What is parsed of the body collects in body until taken.
+struct Response {
     enum class Phase { Head, Body, Done, Failed };
-
-    InternetSession::Impl* session = nullptr;
-    std::unique_ptr<QTcpSocket> socket;
     Phase phase = Phase::Head;
 
     // The head.
@@ -93,78 +100,15 @@ struct InternetUrl::Impl {
     int trailerLines = 0;
     uint64_t bodyLeft = 0;  // with a length
     QByteArray raw;         // received, not yet parsed
-    QByteArray body;        // parsed; read up to bodyRead
-    qsizetype bodyRead = 0;
+    QByteArray body;        // parsed, not yet taken
 
-    ~Impl() {
-        if (socket) {
-            // Ends the transfer at once: no goodbye to a server that may not
-            // answer.
-            socket->abort();
-        }
-    }
+    void Fail() { phase = Phase::Failed; }
 
-    bool Open(const QUrl& url, const std::string& agent) {
-        const bool tls = url.scheme().toLower() == QLatin1String("https");
-        const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
-        // A direct connection: neither the system's nor the environment's
-        // proxy.
-        if (tls) {
-            auto secure = std::make_unique<QSslSocket>();
-            secure->setProxy(QNetworkProxy::NoProxy);
-            secure->connectToHostEncrypted(url.host(), port);
-            socket = std::move(secure);
+    void Parse(QByteArray bytes) {
+        if (raw.isEmpty()) {
+            raw = std::move(bytes);
         } else {
-            socket = std::make_unique<QTcpSocket>();
-            socket->setProxy(QNetworkProxy::NoProxy);
-            socket->connectToHost(url.host(), port);
-        }
-        socket->setReadBufferSize(kReadBufferSize);
-        QByteArray target =
-            url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-        if (target.isEmpty()) {
-            target = "/";
-        }
-        QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
-        if (host.contains(':')) {
-            host = '[' + host + ']';
-        }
-        if (url.port() >= 0) {
-            host += ':' + QByteArray::number(url.port());
-        }
-        // Written now; the socket sends it once connected (after the
-        // handshake for HTTPS).
-        const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host +
-                                   "\r\nUser-Agent: " + QByteArray::fromStdString(agent) +
-                                   "\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n";
-        return socket->write(request) == request.size();
-    }
-
-    qsizetype BodyAvailable() const { return body.size() - bodyRead; }
-
-    // Appends bytes to the body, dropping what the reader has taken first.
-    void AppendBody(QByteArrayView bytes) {
-        if (bodyRead > 0) {
-            body.remove(0, bodyRead);
-            bodyRead = 0;
-        }
-        body.append(bytes);
-    }
-
-    // Takes what the connection holds already (as much as the reader's buffer
-    // may hold) and parses it; never waits.
-    void Pump() {
-        if (phase == Phase::Done || phase == Phase::Failed) {
-            return;
-        }
-        const qint64 room =
-            std::min(kReadBufferSize - raw.size() - BodyAvailable(), socket->bytesAvailable());
-        if (room > 0) {
-            if (raw.isEmpty()) {
-                raw = socket->read(room);
-            } else {
-                raw += socket->read(room);
-            }
+            raw += bytes;
         }
         if (phase == Phase::Head) {
             ParseHead();
@@ -172,16 +116,16 @@ struct InternetUrl::Impl {
         if (phase == Phase::Body) {
             ParseBody();
         }
-        if ((phase == Phase::Head || phase == Phase::Body) &&
-            socket->state() == QAbstractSocket::UnconnectedState && socket->bytesAvailable() == 0) {
-            // The connection is over: a body without length and without
-            // chunks ends here; anything else has broken off.
+    }
+
+    // The connection is over: a body without length and without chunks ends
+    // here; anything else has broken off.
+    void ConnectionOver() {
+        if (phase == Phase::Head || phase == Phase::Body) {
             const bool untilClose = phase == Phase::Body && !chunked && !contentLength;
             phase = untilClose && raw.isEmpty() ? Phase::Done : Phase::Failed;
         }
     }
-
-    void Fail() { phase = Phase::Failed; }
 
     void ParseHead() {
         QByteArray line;
@@ -254,20 +198,28 @@ struct InternetUrl::Impl {
         }
     }
 
+    // Moves count bytes from the front of raw to the body.
+    void TakeBody(qsizetype count) {
+        if (count == raw.size() && body.isEmpty()) {
+            body = std::exchange(raw, {});
+            return;
+        }
+        body.append(QByteArrayView(raw).first(count));
+        raw.remove(0, count);
+    }
+
     void ParseBody() {
         if (!chunked) {
             if (contentLength) {
                 const auto take = static_cast<qsizetype>(
                     std::min<uint64_t>(bodyLeft, static_cast<uint64_t>(raw.size())));
-                AppendBody(QByteArrayView(raw).first(take));
-                raw.remove(0, take);
+                TakeBody(take);
                 bodyLeft -= static_cast<uint64_t>(take);
                 if (bodyLeft == 0) {
                     phase = Phase::Done;
                 }
             } else {
-                AppendBody(raw);
-                raw.clear();
+                TakeBody(raw.size());
             }
             return;
         }
@@ -279,8 +231,7 @@ struct InternetUrl::Impl {
                 if (take == 0) {
                     return;
                 }
-                AppendBody(QByteArrayView(raw).first(take));
-                raw.remove(0, take);
+                TakeBody(take);
                 chunkLeft -= static_cast<uint64_t>(take);
                 if (chunkLeft == 0) {
                     chunk = Chunk::DataEnd;
@@ -315,123 +266,198 @@ struct InternetUrl::Impl {
             }
         }
     }
+};
 
-    // Processes events (the windows stay alive, the network moves) until
-    // ready() holds. False when the transfer ended without it: the response
-    // is over or broke off, a stop was requested, or the timeout passed. The
-    // timeout counts for the wait as a whole, not from the last byte, so a
-    // server that sends a byte now and then cannot hold a wait for the head
-    // or for one block. The poll timer wakes the wait to look at the stop
-    // request; the wait does not depend on an event loop that may already be
-    // quitting.
-    bool WaitUntil(const std::function<bool()>& ready) {
-        Pump();
-        if (ready()) {
-            return true;
+}  // namespace
+
+// The transfer: the connection of the current hop, its response, and the
+// deadline of the next step (the head, then each stepBytes of the body).
+struct HttpTransfer::Impl {
+    HttpTransfer* owner = nullptr;
+    std::string agent;
+    int timeoutMs = kDefaultTimeoutMs;
+    size_t stepBytes = 1;
+
+    bool running = false;
+    QUrl address;
+    int hops = 0;
+    QTcpSocket* socket = nullptr;  // a child of the owner
+    Response response;
+    QTimer deadline;
+    uint64_t bodyCount = 0;
+    uint64_t nextStep = 0;
+
+    // Ends the connection at once (no goodbye to a server that may not
+    // answer). The socket goes once control is back in the event loop: this
+    // may run inside its own signal.
+    void DropSocket() {
+        if (socket == nullptr) {
+            return;
         }
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.start(kPollIntervalMs);
-        while (!ready()) {
-            if (phase == Phase::Done || phase == Phase::Failed) {
-                return false;
+        socket->disconnect(owner);
+        socket->abort();
+        socket->deleteLater();
+        socket = nullptr;
+    }
+
+    void Finish(bool complete) {
+        if (!running) {
+            return;
+        }
+        running = false;
+        deadline.stop();
+        DropSocket();
+        emit owner->finished(complete);
+    }
+
+    // A direct connection: neither the system's nor the environment's proxy.
+    void Connect(const QUrl& url) {
+        DropSocket();
+        response = Response();
+        address = url;
+        if (IsHttps(url)) {
+            auto* secure = new QSslSocket(owner);
+            secure->setProxy(QNetworkProxy::NoProxy);
+            secure->connectToHostEncrypted(url.host(), Port(url));
+            socket = secure;
+        } else {
+            socket = new QTcpSocket(owner);
+            socket->setProxy(QNetworkProxy::NoProxy);
+            socket->connectToHost(url.host(), Port(url));
+        }
+        socket->setReadBufferSize(kReadBufferSize);
+        QObject::connect(socket, &QTcpSocket::readyRead, owner, [this] { OnSocket(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, owner, [this] { OnSocket(); });
+        QObject::connect(socket, &QTcpSocket::errorOccurred, owner,
+                         [this](QAbstractSocket::SocketError error) { OnError(error); });
+        deadline.start(timeoutMs);
+        const QByteArray request = RequestOf(url, agent);
+        if (socket->write(request) != request.size()) {
+            FailLater();
+        }
+    }
+
+    static quint16 Port(const QUrl& url) {
+        return static_cast<quint16>(url.port(IsHttps(url) ? 443 : 80));
+    }
+
+    // Reported from the event loop: the caller of start() sees no signal
+    // inside the call.
+    void FailLater() {
+        QMetaObject::invokeMethod(
+            owner, [this] { Finish(false); }, Qt::QueuedConnection);
+    }
+
+    // A refused connection, a failed handshake and the like end the transfer;
+    // the server closing the line is the end of a body that runs to it.
+    void OnError(QAbstractSocket::SocketError error) {
+        OnSocket();
+        if (running && error != QAbstractSocket::RemoteHostClosedError) {
+            Finish(false);
+        }
+    }
+
+    void OnSocket() {
+        if (!running || socket == nullptr) {
+            return;
+        }
+        QPointer<HttpTransfer> alive(owner);
+        const bool inHead = response.phase == Response::Phase::Head;
+        response.Parse(socket->readAll());
+        if (inHead && response.phase != Response::Phase::Head &&
+            response.phase != Response::Phase::Failed) {
+            if (FollowRedirect()) {
+                return;
             }
-            if (session->stopRequested && session->stopRequested()) {
-                return false;
+            emit owner->headReceived();
+            if (alive == nullptr || !running) {
+                return;
             }
-            if (clock.elapsed() >= session->timeoutMs) {
-                return false;
+            deadline.start(timeoutMs);
+            nextStep = stepBytes;
+        }
+        if (!response.body.isEmpty()) {
+            bodyCount += static_cast<uint64_t>(response.body.size());
+            if (bodyCount >= nextStep) {
+                // The step's bytes came in time: the next step has the whole
+                // timeout again.
+                deadline.start(timeoutMs);
+                nextStep = (bodyCount / stepBytes + 1) * stepBytes;
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            Pump();
+            emit owner->bodyReceived(std::exchange(response.body, {}));
+            if (alive == nullptr || !running) {
+                return;
+            }
+        }
+        if (socket->state() == QAbstractSocket::UnconnectedState && socket->bytesAvailable() == 0) {
+            response.ConnectionOver();
+        }
+        if (response.phase == Response::Phase::Done) {
+            Finish(true);
+        } else if (response.phase == Response::Phase::Failed) {
+            Finish(false);
+        }
+    }
+
+    // A redirect's head: the next hop starts (true), or the transfer fails
+    // (true) when there are too many or one leads from https to http.
+    bool FollowRedirect() {
+        if (!IsRedirect(response.status) || response.location.isEmpty()) {
+            return false;
+        }
+        const QUrl next = address.resolved(QUrl::fromEncoded(response.location));
+        if (++hops > kMaxRedirects || !IsHttpScheme(next) || (IsHttps(address) && !IsHttps(next))) {
+            Finish(false);
+        } else {
+            Connect(next);
         }
         return true;
     }
 };
 
-InternetSession::InternetSession(std::string agent, int timeoutMs)
-    : impl_(std::make_unique<Impl>()) {
+HttpTransfer::HttpTransfer(std::string agent, int timeoutMs, size_t stepBytes, QObject* parent)
+    : QObject(parent), impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
     impl_->agent = std::move(agent);
     impl_->timeoutMs = timeoutMs;
+    impl_->stepBytes = std::max<size_t>(stepBytes, 1);
+    impl_->deadline.setSingleShot(true);
+    connect(&impl_->deadline, &QTimer::timeout, this, [this] { impl_->Finish(false); });
 }
 
-InternetSession::~InternetSession() = default;
-
-void InternetSession::SetStopRequest(std::function<bool()> stopRequested) {
-    impl_->stopRequested = std::move(stopRequested);
+HttpTransfer::~HttpTransfer() {
+    abort();
 }
 
-// A direct connection (no proxy, no cache). Redirects to http and https are
-// followed, a few of them, never from https to http.
-std::unique_ptr<InternetUrl> InternetSession::OpenUrl(const std::string& url) {
-    QUrl address(platform::ToQString(url), QUrl::StrictMode);
-    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-        if (!IsHttpScheme(address)) {
-            return nullptr;
-        }
-        auto opened = std::make_unique<InternetUrl::Impl>();
-        opened->session = impl_.get();
-        if (!opened->Open(address, impl_->agent)) {
-            return nullptr;
-        }
-        InternetUrl::Impl& response = *opened;
-        // The handle owns the connection from here on, so that every way out
-        // ends it.
-        auto handle = std::make_unique<InternetUrl>(std::move(opened));
-        if (!response.WaitUntil([&] {
-                return response.phase == InternetUrl::Impl::Phase::Body ||
-                       response.phase == InternetUrl::Impl::Phase::Done;
-            })) {
-            return nullptr;
-        }
-        if (!IsRedirect(response.status) || response.location.isEmpty()) {
-            return handle;
-        }
-        const QUrl next = address.resolved(QUrl::fromEncoded(response.location));
-        if (address.scheme().toLower() == QLatin1String("https") &&
-            next.scheme().toLower() != QLatin1String("https")) {
-            return nullptr;
-        }
-        address = next;
+void HttpTransfer::start(const std::string& url) {
+    if (impl_->running) {
+        return;
     }
-    return nullptr;
-}
-
-InternetUrl::InternetUrl(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-InternetUrl::~InternetUrl() = default;
-
-int InternetUrl::StatusCode() const {
-    return impl_->status;
-}
-
-std::optional<uint64_t> InternetUrl::ContentLength() const {
-    return impl_->contentLength;
-}
-
-bool InternetUrl::Read(char* buffer, size_t size, size_t& bytesRead) {
-    bytesRead = 0;
-    const auto wanted = static_cast<qsizetype>(std::min<size_t>(size, kReadBufferSize));
-    Impl& response = *impl_;
-    // Served from the buffer while it holds enough: no event is processed and
-    // no clock is read for the many small reads of a fast transfer.
-    if (response.BodyAvailable() < wanted && response.phase != Impl::Phase::Done) {
-        response.WaitUntil([&] {
-            return response.BodyAvailable() >= wanted || response.phase == Impl::Phase::Done ||
-                   response.phase == Impl::Phase::Failed;
-        });
+    impl_->running = true;
+    const QUrl address(platform::ToQString(url), QUrl::StrictMode);
+    if (!IsHttpScheme(address)) {
+        impl_->FailLater();
+        return;
     }
-    // A body that ended completely gives its last bytes; anything else that
-    // stopped the wait is a failed transfer.
-    if (response.BodyAvailable() < wanted && response.phase != Impl::Phase::Done) {
-        return false;
-    }
-    const qsizetype count = std::min(wanted, response.BodyAvailable());
-    std::copy_n(response.body.constData() + response.bodyRead, count, buffer);
-    response.bodyRead += count;
-    bytesRead = static_cast<size_t>(count);
-    return true;
+    impl_->Connect(address);
+}
+
+void HttpTransfer::abort() {
+    impl_->running = false;
+    impl_->deadline.stop();
+    impl_->DropSocket();
+}
+
+bool HttpTransfer::running() const {
+    return impl_->running;
+}
+
+int HttpTransfer::statusCode() const {
+    return impl_->response.status;
+}
+
+std::optional<uint64_t> HttpTransfer::contentLength() const {
+    return impl_->response.contentLength;
 }
 
 }  // namespace platform
