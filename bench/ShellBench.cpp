@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     fs::create_directories(HomeFolder() + "/config");
     ::setenv("HOME", HomeFolder().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (HomeFolder() + "/config").c_str(), 1);
-    ::chdir(HomeFolder().c_str());
+    if (::chdir(HomeFolder().c_str()) != 0) {
+        return 1;
+    }
     MakeBigFolder(fs::path(HomeFolder()) / "nested", true);
     MakeBigFolder(fs::path(HomeFolder()) / "empty", false);
 
