@@ -48,24 +48,21 @@ struct ReadError {
     }
 
     // The reason as a user reads it, for example "damaged at offset 1234
-    // (colour bitmap ends past the image block)"; german: the reason in
-    // German, the technical detail in parentheses as it is.
-    std::string text(bool german = false) const {
+    // (colour bitmap ends past the image block)".
+    std::string text() const {
         std::string reason;
         switch (kind) {
             case ReadErrorKind::Damaged:
-                reason = (german ? "beschädigt bei Offset " : "damaged at offset ") +
-                         std::to_string(offset);
+                reason = "damaged at offset " + std::to_string(offset);
                 break;
             case ReadErrorKind::BeyondLimits:
-                reason = german ? "jenseits der Grenzen dieses Programms"
-                                : "beyond this program's limits";
+                reason = "beyond this program's limits";
                 break;
             case ReadErrorKind::NotRecognised:
-                reason = german ? "weder Modul noch Icon-Datei" : "not a module or icon file";
+                reason = "not a module or icon file";
                 break;
             case ReadErrorKind::NoIcons:
-                reason = german ? "keine Icons gefunden" : "no icons found";
+                reason = "no icons found";
                 break;
         }
         return detail.empty() ? reason : reason + " (" + detail + ")";

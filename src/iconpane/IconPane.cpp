@@ -291,7 +291,7 @@ QString IconPane::noIconsText() const {
         return {};
     }
     const icons::IconReading::FileWithoutIcons& first = withoutIcons_.front();
-    std::string text = first.reason.text(germanTexts_ != 0);
+    std::string text = first.reason.text();
     if (withoutIcons_.size() > 1) {
         text = std::string(platform::FileNameOf(first.path)) + ": " + text;
     }

@@ -389,16 +389,15 @@ TEST_F(IconPaneWindowTest, TheStatusBarSaysWhyTheClickedFilesGaveNoIcon) {
         QString reason;
     };
     for (const Case& c :
-         {Case{"notes.txt", QStringLiteral("weder Modul noch Icon-Datei")},
-          Case{"cut.dll", QStringLiteral("beschädigt bei Offset 1024 (resource directory lies "
-                                         "past the end of the file)")},
-          Case{"three.ico", QString()},
-          Case{"plain.dll", QStringLiteral("keine Icons gefunden")}}) {
+         {Case{"notes.txt", QStringLiteral("not a module or icon file")},
+          Case{"cut.dll", QStringLiteral("damaged at offset 1024 (resource directory lies past "
+                                         "the end of the file)")},
+          Case{"three.ico", QString()}, Case{"plain.dll", QStringLiteral("no icons found")}}) {
         click(c.file);
         EXPECT_EQ(reason->text(), c.reason) << c.file;
     }
     click("cut.dll", Qt::ControlModifier);
-    EXPECT_EQ(reason->text(), QStringLiteral("cut.dll: beschädigt bei Offset 1024 (resource "
+    EXPECT_EQ(reason->text(), QStringLiteral("cut.dll: damaged at offset 1024 (resource "
                                              "directory lies past the end of the file)"));
     click("three.ico", Qt::ControlModifier);
     EXPECT_EQ(reason->text(), QString());
