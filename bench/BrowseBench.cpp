@@ -27,7 +27,10 @@
 #include <set>
 
 #include "BenchFiles.h"
+#include "BenchMain.h"
+#include "FileIcons.h"
 #include "app/MainWindow.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FolderRows.h"
 #include "filelist/ListViewControl.h"
@@ -91,8 +94,7 @@ const std::string& ModuleFolder() {
 }
 
 filelist::FolderItemList ListAndSort(const Bound& bound, const filelist::FilterRule& rule) {
-    filelist::FolderItemList rows =
-        filelist::ListFolderObjects(*bound.folder, bound.pidl.get(), rule, 1);
+    filelist::FolderItemList rows = filelist::ListFolderObjects(*bound.folder, bound.pidl, rule, 1);
     filelist::SortFolderItems(rows, filelist::SortOrder{});
     return rows;
 }
@@ -237,6 +239,7 @@ void BM_FillPaneFromModule(benchmark::State& state) {
     form.show();
     QCoreApplication::processEvents();
     form.OpenPathArgument(module);
+    filelist::FileList* files = form.findChild<filelist::FileList*>();
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     // The fastest run of each: the least disturbed by other work on the machine.
@@ -245,13 +248,13 @@ void BM_FillPaneFromModule(benchmark::State& state) {
     // The engine alone refills its collection as the pane is refilled: the
     // previous icons go first.
     icons::IconCollection alone;
-    alone.GetAllIcons(module);
+    bench::AppendFileIcons(alone, module);
     for (auto _ : state) {
         auto start = Clock::now();
         alone.clear();
-        alone.GetAllIcons(module);
+        bench::AppendFileIcons(alone, module);
         auto middle = Clock::now();
-        form.ListView1Click();
+        files->ListView1Click();
         WaitUntilRead(form);
         QCoreApplication::processEvents();  // the pane's first paint
         auto end = Clock::now();
@@ -264,6 +267,11 @@ void BM_FillPaneFromModule(benchmark::State& state) {
     state.counters["engine_ms"] = 1000 * engineSeconds;
     state.counters["pane_ms"] = 1000 * paneSeconds;
     state.counters["overhead_pct"] = 100 * (paneSeconds - engineSeconds) / engineSeconds;
+}
+
+// The icon pane's view.
+QListView* IconView(TForm1& form) {
+    return form.findChild<QListView*>(QStringLiteral("ListView2"));
 }
 
 // Resident memory of this process in MB.
@@ -291,6 +299,7 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
     form.show();
     QCoreApplication::processEvents();
     form.OpenPathArgument(copy);
+    filelist::FileList* files = form.findChild<filelist::FileList*>();
     QCoreApplication::processEvents();
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
@@ -302,16 +311,16 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
         malloc_trim(0);
         emptyMb = ResidentMb();
         auto start = Clock::now();
-        form.ListView1Click();
+        files->ListView1Click();
         WaitUntilRead(form);
         auto read = Clock::now();
-        form.ListView2->viewport()->repaint();
+        IconView(form)->viewport()->repaint();
         auto painted = Clock::now();
         entriesSeconds = std::min(entriesSeconds, seconds(read - start));
         tilesSeconds = std::min(tilesSeconds, seconds(painted - start));
         state.SetIterationTime(seconds(painted - start));
         // The rest of the tiles are placed in batches between events.
-        QScrollBar* bar = form.ListView2->verticalScrollBar();
+        QScrollBar* bar = IconView(form)->verticalScrollBar();
         for (int unchanged = 0, last = -1; unchanged < 3;) {
             QCoreApplication::processEvents();
             unchanged = bar->maximum() == last ? unchanged + 1 : 0;
@@ -322,7 +331,7 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
         for (int value = 0;; value += bar->pageStep()) {
             ++pages;
             bar->setValue(std::min(value, bar->maximum()));
-            form.ListView2->viewport()->repaint();
+            IconView(form)->viewport()->repaint();
             if (value >= bar->maximum()) {
                 break;
             }
@@ -391,7 +400,7 @@ void BM_StartWithLargeIconLibrary(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         auto t4 = Clock::now();
-        form.ListView2->viewport()->repaint();
+        IconView(form)->viewport()->repaint();
         auto t5 = Clock::now();
         built = std::min(built, ms(t1 - t0));
         shown = std::min(shown, ms(t2 - t1));
@@ -523,15 +532,15 @@ void BM_SearchModuleFolder(benchmark::State& state) {
         const double emptyMb = ResidentMb();
         auto start = Clock::now();
         std::optional<Clock::time_point> first;
-        form.SearchForIcons(folder);
+        form.Pane->searchFolder(folder);
         while (form.Pane->searchRunning()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            if (!first && form.Pane->rows().rowCount() > 0) {
-                form.ListView2->viewport()->repaint();
+            if (!first && IconView(form)->model()->rowCount() > 0) {
+                IconView(form)->viewport()->repaint();
                 first = Clock::now();
             }
         }
-        form.ListView2->viewport()->repaint();
+        IconView(form)->viewport()->repaint();
         auto end = Clock::now();
         searchSeconds = std::min(searchSeconds, seconds(end - start));
         firstSeconds = std::min(firstSeconds, seconds(first.value_or(end) - start));
@@ -541,7 +550,7 @@ void BM_SearchModuleFolder(benchmark::State& state) {
             break;
         }
         // Every row shown once, page by page, as a user looks through them.
-        QScrollBar* bar = form.ListView2->verticalScrollBar();
+        QScrollBar* bar = IconView(form)->verticalScrollBar();
         for (int unchanged = 0, last = -1; unchanged < 3;) {
             QCoreApplication::processEvents();
             unchanged = bar->maximum() == last ? unchanged + 1 : 0;
@@ -549,7 +558,7 @@ void BM_SearchModuleFolder(benchmark::State& state) {
         }
         for (int value = 0;; value += bar->pageStep()) {
             bar->setValue(std::min(value, bar->maximum()));
-            form.ListView2->viewport()->repaint();
+            IconView(form)->viewport()->repaint();
             if (value >= bar->maximum()) {
                 break;
             }
@@ -606,8 +615,5 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "BenchMain.h"
+#include "FileIcons.h"
 #include "icons/IconSources.h"
 #include "platform/winres/Module.h"
 #include "support/TestFiles.h"
@@ -244,7 +246,7 @@ size_t ListLines(const std::vector<std::string>& files) {
     size_t lines = 0;
     for (const std::string& path : files) {
         collection.clear();
-        collection.GetAllIcons(path);
+        bench::AppendFileIcons(collection, path);
         for (const icons::TFoundFile& found : collection.FoundIcons) {
             out += icons::IconEntryOf(found);
             out += '\t';
@@ -262,10 +264,11 @@ size_t ListLines(const std::vector<std::string>& files) {
 size_t WalkDirectories(const std::vector<std::string>& files) {
     size_t found = 0;
     for (const std::string& path : files) {
-        auto module = winres::Module::open(path);
-        if (!module) {
+        auto opened = winres::Module::open(path);
+        if (!opened) {
             continue;
         }
+        const std::unique_ptr<winres::Module>& module = opened.value();
         for (const winres::ResourceName& name : module->enumNames(winres::RT_ICON)) {
             found += module->find(winres::RT_ICON, name).has_value() ? 1 : 0;
         }
@@ -415,9 +418,7 @@ BENCHMARK(BM_ExportIconFileRowsAsBitmaps)
 
 int main(int argc, char** argv) {
     g_launcher.start();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::RunBenchmarks(argc, argv);
     g_launcher.stop();
-    return 0;
+    return status;
 }

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+#include "FileIcons.h"
 #include "icons/IconSources.h"
 
 namespace {
@@ -21,13 +23,13 @@ void MakeAllPictures(const icons::IconCollection& collection) {
     }
 }
 
-// Time per image of GetAllIcons, every picture made as well.
+// Time per image of reading a file's icons, every picture made as well.
 void GetAllIconsPerImage(benchmark::State& state, const char* name) {
     std::string path = Module(name);
     int images = 0;
     for (auto _ : state) {
         icons::IconCollection collection;
-        collection.GetAllIcons(path);
+        bench::AppendFileIcons(collection, path);
         MakeAllPictures(collection);
         images = collection.IconCount;
         benchmark::DoNotOptimize(collection.FoundIcons.data());
@@ -51,8 +53,8 @@ void BM_GetAllIcons_Mixed(benchmark::State& state) {
     std::string pngs = Module("pngs");
     for (auto _ : state) {
         icons::IconCollection collection;
-        collection.GetAllIcons(bitmaps);
-        collection.GetAllIcons(pngs);
+        bench::AppendFileIcons(collection, bitmaps);
+        bench::AppendFileIcons(collection, pngs);
         MakeAllPictures(collection);
         benchmark::DoNotOptimize(collection.IconCount);
     }
@@ -66,8 +68,8 @@ void BM_EntriesOnly_Mixed(benchmark::State& state) {
     int images = 0;
     for (auto _ : state) {
         icons::IconCollection collection;
-        collection.GetAllIcons(bitmaps);
-        collection.GetAllIcons(pngs);
+        bench::AppendFileIcons(collection, bitmaps);
+        bench::AppendFileIcons(collection, pngs);
         images = collection.IconCount;
     }
     state.counters["us_per_image"] = benchmark::Counter(
@@ -90,4 +92,6 @@ BENCHMARK(BM_GetAllIcons_Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntriesOnly_Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestIcons)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv);
+}

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchMain.h"
 #include "app/MainWindow.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
@@ -47,9 +48,10 @@ bool IsPlaceholderOnly(const QTreeWidgetItem* node) {
 
 void ExpandFolderOf10000Subfolders(benchmark::State& state, const char* folder, bool nested) {
     TForm1 form;
-    QTreeWidgetItem* home = form.TreeView1->topLevelItem(1);
+    auto* tree = form.findChild<foldertree::FolderTree*>();
+    QTreeWidgetItem* home = tree->treeView()->topLevelItem(1);
     home->setExpanded(true);
-    QTreeWidgetItem* big = form.Tree->FindNodeByPath(HomeFolder() + "/" + folder);
+    QTreeWidgetItem* big = tree->FindNodeByPath(HomeFolder() + "/" + folder);
     if (!big) {
         state.SkipWithError("the big folder has no node");
         return;
@@ -99,13 +101,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication application(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-            status = 1;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
+        status = bench::RunBenchmarks(argc, argv);
     }
     fs::remove_all(HomeFolder());
     return status;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "BenchMain.h"
 #include "platform/winres/Module.h"
 #include "support/ImageBlocks.h"
 #include "support/PeBuilder.h"
@@ -173,4 +174,6 @@ BENCHMARK(BM_ThumbnailerCrowdedSystemResources)
     ->UseRealTime();
 BENCHMARK(BM_MakeThumbnailLargeLibrary)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv);
+}

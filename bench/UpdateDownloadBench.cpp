@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchMain.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "settings/SettingsStore.h"
@@ -173,13 +174,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication application(argc, argv);
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-            status = 1;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
+        status = bench::RunBenchmarks(argc, argv);
     }
     fs::remove_all(HomeFolder());
     return status;

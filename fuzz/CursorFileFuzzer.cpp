@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* extension : {".cur", ".ani"}) {
         std::string path = fuzz::WriteInput(data, size, extension);
         icons::IconCollection collection;
-        collection.GetAllIcons(path);
+        if (icons::FileIcons read = icons::ReadFileIcons(path)) {
+            collection.append(std::move(read.value()));
+        }
         for (int row = 0; row < collection.IconCount && row < 64; ++row) {
             (void)collection.ImageList5.icon(row);
             (void)icons::CursorImageOf(collection.FoundIcons[static_cast<size_t>(row)]);

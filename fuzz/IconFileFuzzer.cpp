@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)icons::BuildIconFile(*set);
     }
     icons::IconCollection collection;
-    collection.GetAllIcons(path);
+    if (icons::FileIcons read = icons::ReadFileIcons(path)) {
+        collection.append(std::move(read.value()));
+    }
     // The pictures are made when asked for: ask for those of the first rows.
     for (int row = 0; row < collection.IconCount && row < 64; ++row) {
         (void)collection.ImageList5.icon(row);

@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = fuzz::WriteInput(data, size, ".dll");
-    if (auto module = winres::Module::open(path)) {
+    if (auto opened = winres::Module::open(path)) {
+        const std::unique_ptr<winres::Module>& module = opened.value();
         for (uint16_t type : {winres::RT_ICON, winres::RT_GROUP_ICON, winres::RT_CURSOR,
                               winres::RT_GROUP_CURSOR, uint16_t{10}}) {
             for (const winres::ResourceName& name : module->enumNames(type)) {
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     icons::IconCollection collection;
-    collection.GetAllIcons(path);
+    if (icons::FileIcons read = icons::ReadFileIcons(path)) {
+        collection.append(std::move(read.value()));
+    }
     // The pictures are made when asked for: ask for those of the first rows.
     for (int row = 0; row < collection.IconCount && row < 64; ++row) {
         (void)collection.ImageList5.icon(row);

@@ -27,16 +27,19 @@
 #include "filelist/FileFilter.h"
 #include "filelist/FileList.h"
 #include "filelist/FileListModel.h"
+#include "fileops/FileOperations.h"
 #include "foldertree/FolderTree.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
 #include "platform/shell/ShellLanguage.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
 #include "settings/OptionsCommand.h"
+#include "settings/SettingsStore.h"
 #include "update/UpdateCheck.h"
 
 namespace {
@@ -45,8 +48,6 @@ constexpr int kDefaultLeft = 10;
 constexpr int kDefaultTop = 10;
 constexpr int kDefaultWidth = 850;
 constexpr int kDefaultHeight = 550;
-constexpr int kAddressBarRightGap = 80;
-constexpr int kCloseButtonOffset = 24;
 // How long after the first show the window manager's frame is looked for,
 // and how often (milliseconds).
 constexpr int kFramingWait = 5000;
@@ -65,18 +66,15 @@ QList<QRect> AvailableAreas() {
 
 // Construction: the window, the shell objects and image lists, the tree and
 // the first listing, the registry object and the address bar; then FormCreate.
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(const app::StartArguments& arguments, QWidget* parent)
     : QMainWindow(parent),
       State(new state::WindowState(this)),
-      ShellGermanBefore(platform::SetShellGermanTexts(State->germanTexts() != 0)) {
+      ShellGermanBefore(platform::SetShellGermanTexts(State->germanTexts() != 0)),
+      Store(std::make_unique<settings::SettingsStore>()) {
     CreateLayout();
     // The texts of the designed language (German until the language file is
     // read).
     Language();
-    Tree = new foldertree::FolderTree(TreeView1, ComboBoxEx1, this);
-    Files = new filelist::FileList(ListView1, *this, this);
-    Files->setSortArrows(Image2, Image1);
-    ListView1->setColumnWidth(3, Files->dateColumnWidth());
     ConnectHandlers();
     if (StopStartUp()) {
         return;
@@ -92,10 +90,7 @@ TForm1::TForm1(QWidget* parent)
         return;
     }
     TreeView1Click();
-    ScanList.clear();
-    Registry = std::make_unique<platform::Registry>();
     CreateUpdateCheck();
-    SaveDir.clear();
     if (StopStartUp()) {
         return;
     }
@@ -105,6 +100,25 @@ TForm1::TForm1(QWidget* parent)
         return;
     }
     FormCreate();
+    // What the command line names opens once the window shows, so that its
+    // messages and the wait popup appear over it.
+    if (arguments.path || arguments.searchFolder) {
+        PendingArguments = arguments;
+    }
+}
+
+int TForm1::germanTexts() const {
+    return State->germanTexts();
+}
+
+// pixmarrow PATH: a folder is listed, a file's icons are shown; --search
+// FOLDER lists the folder and searches it.
+void TForm1::OpenStartArguments(const app::StartArguments& arguments) {
+    if (arguments.searchFolder) {
+        OpenSearchArgument(*arguments.searchFolder);
+    } else if (arguments.path) {
+        OpenPathArgument(*arguments.path);
+    }
 }
 
 // A close request (a signal to end the program) while the window is being
@@ -133,45 +147,60 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ConnectHandlers() {
-    connect(ToolButton6, &QToolButton::clicked, this, [this] { Optionen1Click(); });
+    Options = new settings::OptionsCommand(this, *Store, *State);
+    connect(ToolButton6, &QToolButton::clicked, Options, &settings::OptionsCommand::Optionen1Click);
+    connect(Options, &settings::OptionsCommand::fileTypesChanged, this,
+            [this] { FileTypesChanged(); });
     connect(ToolButton8, &QToolButton::clicked, this, [this] { Info1Click(); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
-    ConnectTreeHandlers();
-    ConnectFileListHandlers();
-    ConnectIconPaneHandlers();
-    ConnectFileOperationHandlers();
+    connect(Tree, &foldertree::FolderTree::folderChosen, this,
+            [this] { platform::RunReportingErrors([this] { TreeView1Click(); }); });
+    connect(Tree, &foldertree::FolderTree::pathEntered, this,
+            [this](const std::string& path) { OpenPathArgument(path); });
+    connect(Ordner1, &QAction::triggered, Tree, &foldertree::FolderTree::Ordner1Click);
+    connect(Tree, &foldertree::FolderTree::treePaneShown, Ordner1, &QAction::setChecked);
+    // The file list and the file operations: a listing asked for again, the
+    // files chosen, a folder row opened, the selection's count; the frame's
+    // "Ansicht" items choose the list's view style.
+    const auto listAgain = [this] { platform::RunReportingErrors([this] { TreeView1Click(); }); };
+    connect(Files, &filelist::FileList::listAgainRequested, this, listAgain);
+    connect(Files, &filelist::FileList::filesChosen, this,
+            [this](const std::vector<std::string>& files) {
+                // A closed window reads nothing more (a key released after the
+                // close, say, would show the wait popup over nothing).
+                if (!WindowClosed) {
+                    Pane->showIconsOf(files);
+                }
+            });
+    connect(Files, &filelist::FileList::folderRowOpened, Tree,
+            &foldertree::FolderTree::openChildFolder);
+    connect(Files, &filelist::FileList::selectionCountChanged, StatusPanels[0], &QLabel::setText);
+    connect(GroeSymbole3, &QAction::triggered, Files, &filelist::FileList::GroeSymbole1Click);
+    connect(KleineSymbole3, &QAction::triggered, Files, &filelist::FileList::KleineSymbole1Click);
+    connect(Liste3, &QAction::triggered, Files, &filelist::FileList::Liste1Click);
+    connect(Details3, &QAction::triggered, Files, &filelist::FileList::Details1Click);
+    Operations = new fileops::FileOperations(this, *Files, *Tree, *State);
+    connect(Operations, &fileops::FileOperations::listAgainRequested, this, listAgain);
+    // A folder search asked for in a menu fills the icon pane; the file list
+    // keeps the selection the search began from.
+    connect(Operations, &fileops::FileOperations::searchRequested, Pane,
+            &iconpane::IconPane::searchFolder);
+    connect(Pane, &iconpane::IconPane::searchStarted, Files,
+            &filelist::FileList::noteSearchStarted);
+    // The icon pane: its status texts, F5 in it, and the tool menus' items
+    // that work on its selection.
+    connect(Pane, &iconpane::IconPane::selectionCountChanged, StatusPanels[2], &QLabel::setText);
+    connect(Pane, &iconpane::IconPane::noIconsReason, StatusPanels[3], &QLabel::setText);
+    connect(Pane, &iconpane::IconPane::listAgainRequested, this,
+            [this] { platform::RunReportingErrors([this] { TreeView1Click(); }); });
+    connect(SpeichernalsIcon2, &QAction::triggered, Pane, &iconpane::IconPane::Speichern1Click);
+    connect(SpeichernalsBitmap3, &QAction::triggered, Pane,
+            &iconpane::IconPane::SpeichernalsBitmap1Click);
+    connect(Allesmarkieren3, &QAction::triggered, Pane, &iconpane::IconPane::Allesmarkieren1Click);
+    connect(Markierungumdrehen3, &QAction::triggered, Pane,
+            &iconpane::IconPane::Markierungumdrehen1Click);
 
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {SpeichernalsIcon2, &TForm1::Speichern1Click},
-        {SpeichernalsBitmap3, &TForm1::SpeichernalsBitmap1Click},
-        {NeueVersionverfgbar1, &TForm1::NeueVersionverfgbar1Click},
         {Schlieen3, &TForm1::Schlieen3Click},
-        {Allesmarkieren3, &TForm1::Allesmarkieren1Click},
-        {Markierungumdrehen3, &TForm1::Markierungumdrehen1Click},
-        {GroeSymbole3, &TForm1::GroeSymbole1Click},
-        {KleineSymbole3, &TForm1::KleineSymbole1Click},
-        {Liste3, &TForm1::Liste1Click},
-        {Details3, &TForm1::Details1Click},
-        {Ordner1, &TForm1::Ordner1Click},
-        {GroeSymbole1, &TForm1::GroeSymbole1Click},
-        {KleineSymbole1, &TForm1::KleineSymbole1Click},
-        {Liste1, &TForm1::Liste1Click},
-        {Details1, &TForm1::Details1Click},
-        {Aktualisieren1, &TForm1::Aktualisieren1Click},
-        {Speichern1, &TForm1::Speichern1Click},
-        {SpeichernalsBitmap1, &TForm1::SpeichernalsBitmap1Click},
-        {SpeichernalsJPG1, &TForm1::SpeichernalsJPG1Click},
-        {SpeichernalsPNG1, &TForm1::SpeichernalsPNG1Click},
-        {Speichernunter1, &TForm1::Speichernunter1Click},
-        {Kopieren1, &TForm1::Kopieren1Click},
-        {SpeichernalsIconGruppe1, &TForm1::SpeichernalsIconGruppe1Click},
-        {AuswahlalsIcon1, &TForm1::AuswahlalsIcon1Click},
-        {Allesmarkieren1, &TForm1::Allesmarkieren1Click},
-        {Markierungumdrehen1, &TForm1::Markierungumdrehen1Click},
-        {Eigenschaften3, &TForm1::Eigenschaften3Click},
-        {HintergrundfarbeBitmap1, &TForm1::HintergrundfarbeBitmap1Click},
     };
     for (const auto& [action, handler] : commands) {
         connect(action, &QAction::triggered, this,
@@ -189,23 +218,15 @@ void TForm1::FormCreate() {
     // bar; the window is not shown yet, which does the same here.
     resize(kDefaultWidth, kDefaultHeight);
     PlaceWindow(QPoint(kDefaultLeft, kDefaultTop));
-    DialogIndex = 0;
-    SaveColor = settings::kWhiteColor;
-    ComboBox1->setCurrentIndex(0);
-    SaveAsKind = 1;
 
-    Registry->SetRootKey(platform::HKEY_CURRENT_USER);
-    if (!settings::FileOptionsExist(*Registry)) {
-        SetDefaults();
-    }
+    // The first-run defaults, the scan and file-type settings, the install
+    // folder and the save folder.
+    Store->load(platform::CurrentDirectory());
     if (StopStartUp()) {
         return;
     }
-    GetScanList();
-    GetFileList();
-    settings::LoadInstallDir(*Registry, *this, platform::CurrentDirectory());
 
-    settings::LanguageFile languageFile = settings::ReadLanguageFile(InstallDir);
+    settings::LanguageFile languageFile = settings::ReadLanguageFile(Store->installDir());
     Memo1->setPlainText(platform::ToQString(languageFile.firstLine));
     State->setGermanTexts(settings::GermanTextsFor(languageFile));
     Language();
@@ -214,37 +235,29 @@ void TForm1::FormCreate() {
     }
     UseShellLanguage();
     LoadToolkitTranslations();
-    // The first listing ran before the language was known: its selection
-    // counts are written again in the chosen language.
-    RedoStatusTexts();
     if (StopStartUp()) {
         return;
     }
 
-    if (std::optional<settings::StoredScreenSettings> stored =
-            settings::ReadScreenSettings(*Registry)) {
+    if (std::optional<settings::StoredScreenSettings> stored = Store->readScreenSettings()) {
         ApplyScreenSettings(*stored);
     }
     if (StopStartUp()) {
         return;
     }
-    // At a first start FileFilterMode comes from the file-type settings alone.
-    ShowAppliedFilter();
-    Files->GetColumnWidth(*Registry);
-    GetTempDir();
-    Files->FileListHook(ListView1->header(), *Registry);
-    Files->showSortArrow();
+    // At a first start the filter comes from the file-type settings alone.
+    Files->ShowAppliedFilter();
+    Files->restoreColumns();
 }
 
 // The window's texts in the language GermanTexts picks, all from the one
 // table: the layout shows the German ones this way before the language is
-// known. The filter keeps its selected item.
+// known. The file list's column captions and filter items are its own.
 void TForm1::Language() {
     for (const settings::ControlText& entry : settings::kMainWindowTexts) {
         const QString text = platform::ToQString(
             settings::PickText(State->germanTexts(), entry.german, entry.english));
         if (entry.column >= 0) {
-            ListView1->setColumnCaption(entry.column, text);
             continue;
         }
         QObject* control = findChild<QObject*>(platform::ToQString(entry.control));
@@ -256,16 +269,6 @@ void TForm1::Language() {
             label->setText(text);
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             button->setText(text);
-        }
-    }
-    for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
-        const QString text = platform::ToQString(
-            settings::PickText(State->germanTexts(), settings::kFilterItems[i]));
-        const int item = static_cast<int>(i);
-        if (item < ComboBox1->count()) {
-            ComboBox1->setItemText(item, text);
-        } else {
-            ComboBox1->addItem(text);
         }
     }
 }
@@ -295,28 +298,13 @@ void TForm1::UseShellLanguage() {
     TreeView1Click();
     Tree->GetHDPidls();
     Tree->ShowDriveList();
-    ListView1->setColumnWidth(3, Files->dateColumnWidth());
-}
-
-void TForm1::RedoStatusTexts() {
-    if (!StatusPanels[0]->text().isEmpty()) {
-        ListView1Change();
-    }
-    if (!StatusPanels[2]->text().isEmpty()) {
-        ListView2SelectItem();
-    }
+    Files->fitDateColumn();
 }
 
 void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
     if (stored.FilterIndex) {
-        FileFilterMode = *stored.FilterIndex;
-        ComboBox1->setCurrentIndex(*stored.FilterIndex);
-    }
-    if (stored.DialogIndex) {
-        DialogIndex = *stored.DialogIndex;
-    }
-    if (stored.SaveColor) {
-        SaveColor = *stored.SaveColor;
+        Store->setFileFilterMode(*stored.FilterIndex);
+        Files->ShowAppliedFilter();
     }
     if (stored.Width || stored.Height || stored.Left || stored.Top) {
         // Stored values may be out of all reason: the window opens fitted
@@ -329,7 +317,7 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
         PlaceWindow(fitted.topLeft());
     }
     if (stored.TreeWidth) {
-        SetTreeWidth(*stored.TreeWidth);
+        Tree->SetTreeWidth(*stored.TreeWidth);
     }
     if (stored.IconPaneHeight) {
         SetIconPaneHeight(*stored.IconPaneHeight);
@@ -338,10 +326,7 @@ void TForm1::ApplyScreenSettings(const settings::StoredScreenSettings& stored) {
         Tree->OpenSearchNode(*stored.StartPath);
     }
     if (stored.ViewStyle) {
-        auto style = static_cast<filelist::ViewStyle>(*stored.ViewStyle);
-        ListView1->setViewStyle(style);
-        Files->setSmallIconFlag(
-            filelist::SmallIconFlagForStoredStyle(style, Files->smallIconFlag()));
+        Files->applyStoredViewStyle(static_cast<filelist::ViewStyle>(*stored.ViewStyle));
     }
 }
 
@@ -359,6 +344,14 @@ void TForm1::PlaceWindow(const QPoint& framePosition) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && PendingArguments) {
+        QTimer::singleShot(0, this, [this, arguments = *PendingArguments] {
+            if (!WindowClosed) {
+                OpenStartArguments(arguments);
+            }
+        });
+        PendingArguments.reset();
+    }
     if (!event->spontaneous() && WantedFramePosition) {
         move(*WantedFramePosition);
         if (QWindow* handle = windowHandle()) {
@@ -398,24 +391,16 @@ void TForm1::KeepFramePosition(const QPoint& framePosition) {
     watch->start();
 }
 
-void TForm1::SetTreeWidth(int width) {
-    QList<int> sizes = Splitter2->sizes();
-    int total = sizes.value(0) + sizes.value(1);
-    Splitter2->setSizes({width, std::max(total - width, 1)});
-}
-
 // The height is the icon pane's own; its strip above it comes on top.
 void TForm1::SetIconPaneHeight(int height) {
     QList<int> sizes = Splitter1->sizes();
     int total = sizes.value(0) + sizes.value(1);
-    const int panel = height + PaneStripHeight();
+    const int panel = Pane->panelHeightFor(height);
     Splitter1->setSizes({std::max(total - panel, 1), panel});
 }
 
 settings::ScreenSettings TForm1::CurrentScreenSettings() {
     settings::ScreenSettings screen;
-    screen.DialogIndex = DialogIndex;
-    screen.SaveColor = SaveColor;
     // The window system's own frame position: the widget's may still lack
     // the frame the window manager added. A window never shown has only the
     // position it was moved to.
@@ -425,72 +410,34 @@ settings::ScreenSettings TForm1::CurrentScreenSettings() {
     screen.Top = frame.y();
     screen.Height = height();
     screen.Width = width();
-    // A hidden pane keeps the width it had when it was last shown.
-    screen.TreeWidth = Panel3->isHidden() ? ShownTreeWidth : Panel3->width();
-    screen.IconPaneHeight = ListView2->height();
-    screen.FilterIndex = FilterIndexToStore >= 0 ? FilterIndexToStore : ComboBox1->currentIndex();
+    screen.TreeWidth = Tree->treePaneWidth();
+    screen.IconPaneHeight = Pane->viewHeight();
+    screen.FilterIndex = Files->filterIndexToStore();
     screen.StartPath = Tree->selectedFolderPath();
-    screen.ViewStyle = static_cast<int>(ListView1->viewStyle());
+    screen.ViewStyle = static_cast<int>(Files->viewStyle());
     return screen;
 }
 
 // --- Settings --------------------------------------------------------------
 
-void TForm1::SetDefaults() {
-    settings::SetDefaults(*Registry);
-}
-
-void TForm1::GetScanList() {
-    settings::GetScanList(*Registry, *this);
-}
-
-void TForm1::GetFileList() {
-    settings::GetFileList(*Registry, *this);
-}
-
-void TForm1::SaveFileList(const std::vector<settings::FileTypeItem>& items) {
-    settings::SaveFileListEntries(*Registry, items);
-    FileTypesChanged();
-}
-
+// The store has loaded the file types again.
 void TForm1::FileTypesChanged() {
-    GetFileList();
-    GetScanList();
-    // GetFileList takes the filter of the file-type settings, which is then the
+    // Loading them takes the filter of the file-type settings, which is then the
     // one to store.
-    FilterIndexToStore = -1;
-    ShowAppliedFilter();
+    Files->fileTypesChanged();
     TreeView1Click();
 }
 
-void TForm1::Optionen1Click() {
-    settings::RunOptionsDialog(this, State->germanTexts(), *Registry,
-                               [this] { FileTypesChanged(); });
-}
-
-void TForm1::GetTempDir() {
-    settings::GetTempDir(*Registry, *this);
-}
-
-void TForm1::SaveTempDir(const std::string& folder) {
-    settings::SaveTempDir(*Registry, folder);
-}
-
 void TForm1::FormClose() {
-    settings::WriteScreenSettings(*Registry, CurrentScreenSettings());
+    Store->writeScreenSettings(CurrentScreenSettings());
 }
 
 // --- Online update -----------------------------------------------------------
 
 void TForm1::CreateUpdateCheck() {
-    Updates = new update::UpdateCheck(
-        this, *Registry, [this] { return State->germanTexts(); }, [this] { return WindowClosed; });
-    connect(Updates, &update::UpdateCheck::transferRunningChanged, NeueVersionverfgbar1,
-            [this](bool running) { NeueVersionverfgbar1->setEnabled(!running); });
-}
-
-void TForm1::NeueVersionverfgbar1Click() {
-    Updates->Run();
+    Updates = new update::UpdateCheck(this, Store->registry(), *State);
+    PopupMenu5->insertAction(Schlieen3, Updates->command());
+    PopupMenu5->insertSeparator(Schlieen3);
 }
 
 // --- Information -------------------------------------------------------------
@@ -500,68 +447,28 @@ void TForm1::Info1Click() {
     app::OpenInfoDialog(this, State->germanTexts(), RunningSystem.OSVersionText());
 }
 
+// --- Folder tree -------------------------------------------------------------
+
+void TForm1::ForgetSearchResults() {
+    Pane->forgetSearchResults();
+}
+
+void TForm1::TreeView1Click() {
+    ForgetSearchResults();
+    Pane->empty();
+    const platform::ItemIdListPtr& list = Tree->selectedList();
+    if (!list || !Tree->desktopFolder()) {
+        return;
+    }
+    const std::string path = Tree->selectedFolderPath();
+    Files->ListFolder(*Tree->desktopFolder(), list);
+    Tree->ShowCurrentFolderEntry(path, Tree->selectedIcon());
+}
+
 // --- Window ----------------------------------------------------------------
-
-void TForm1::FormResize() {
-    ComboBoxEx1->resize(Panel5->width() - kAddressBarRightGap, ComboBoxEx1->height());
-    SpeedButton1->move(Panel8->width() - kCloseButtonOffset, SpeedButton1->y());
-    update();
-}
-
-void TForm1::Splitter2Moved() {
-    SpeedButton1->move(Panel8->width() - kCloseButtonOffset, SpeedButton1->y());
-}
-
-void TForm1::SetViewStyle(filelist::ViewStyle style, int smallIconFlag) {
-    {
-        platform::UpdateLock lock(ListView1);
-        ListView1->setViewStyle(style);
-        Files->setSmallIconFlag(smallIconFlag);
-    }
-    update();
-}
-
-void TForm1::GroeSymbole1Click() {
-    SetViewStyle(filelist::ViewStyle::Icon, 0);
-}
-
-void TForm1::KleineSymbole1Click() {
-    SetViewStyle(filelist::ViewStyle::SmallIcon, 1);
-}
-
-void TForm1::Liste1Click() {
-    SetViewStyle(filelist::ViewStyle::List, 1);
-}
-
-void TForm1::Details1Click() {
-    SetViewStyle(filelist::ViewStyle::Report, 1);
-    Files->showSortArrow();
-}
-
-void TForm1::SpeedButton1Click() {
-    if (!Panel3->isHidden()) {
-        ShownTreeWidth = Panel3->width();
-    }
-    Panel3->hide();
-    Ordner1->setChecked(false);
-}
-
-// Shows the tree pane when it is hidden; never hides it. The menu item keeps
-// its tick either way (a checkable action would otherwise untick itself).
-void TForm1::Ordner1Click() {
-    if (Panel3->isHidden()) {
-        Panel3->show();
-    }
-    Ordner1->setChecked(true);
-}
 
 void TForm1::Schlieen3Click() {
     close();
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    FormResize();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -573,14 +480,4 @@ void TForm1::closeEvent(QCloseEvent* event) {
         FormClose();
     }
     event->accept();
-}
-
-// The address panel and the tree pane's title strip change size after the
-// window's own resize event (and the strip also when Splitter2 moves); their
-// resize events keep the address bar's width and the "X" in place.
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && (watched == Panel5 || watched == Panel8)) {
-        FormResize();
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
@@ -20,28 +19,20 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
+#include "filelist/FileList.h"
 #include "foldertree/FolderTree.h"
-#include "shell/AddressIndent.h"
+#include "iconpane/IconPane.h"
 
 namespace {
 
 constexpr int kToolPanelHeight = 65;
 constexpr QSize kToolButtonSize(64, 52);
 constexpr QSize kToolImageSize(32, 32);
-constexpr int kAddressPanelHeight = 28;
-constexpr int kAddressBarLeft = 60;
 constexpr int kTreePaneWidth = 185;
-constexpr int kTitleStripHeight = 20;
-constexpr QSize kCloseButtonSize(20, 18);
 constexpr int kIconPaneHeight = 122;
-constexpr int kIconPaneImageSize = 64;
-constexpr int kPaneStripMargin = 2;
-constexpr int kPaneStripGap = 12;
-constexpr int kIconPaneLayoutBatch = 256;  // tiles placed per step: more than a screen
 constexpr std::array<int, 4> kStatusPanelWidths = {100, 140, 120, 100};
 constexpr int kDesignWidth = 850;
 constexpr int kDesignHeight = 550;
@@ -78,25 +69,6 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QIcon& icon
         button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     }
     return button;
-}
-
-// A 10 x 10 black triangle on white, pointing up or down: five rows of 2, 4,
-// 6, 8 and 10 pixels, centred; the down arrow is the up arrow upside down.
-constexpr int kSortArrowSize = 10;
-constexpr int kSortArrowRows = 5;
-
-QPixmap SortArrow(bool up) {
-    QImage image(kSortArrowSize, kSortArrowSize, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const int firstRow = (kSortArrowSize - kSortArrowRows) / 2;
-    for (int row = 0; row < kSortArrowRows; ++row) {
-        const int width = 2 + 2 * row;
-        const int y = up ? firstRow + row : kSortArrowSize - 1 - (firstRow + row);
-        for (int x = (kSortArrowSize - width) / 2; x < (kSortArrowSize + width) / 2; ++x) {
-            image.setPixel(x, y, qRgb(0, 0, 0));
-        }
-    }
-    return QPixmap::fromImage(image);
 }
 
 // A status bar panel: as wide as designed, wider where its text needs more in
@@ -169,14 +141,14 @@ void TForm1::CreateLayout() {
     column->setSpacing(0);
     setCentralWidget(central);
 
+    Files = new filelist::FileList(this, *Store, *State);
     CreateToolBar();
-    CreateAddressBar();
+    Tree = new foldertree::FolderTree(this);
     CreatePanes();
     column->addWidget(Panel2);
-    column->addWidget(Panel5);
+    column->addWidget(Tree->addressBar());
     column->addWidget(Splitter2, 1);
     CreateStatusBar();
-    CreateSortArrows();
 }
 
 void TForm1::CreateToolBar() {
@@ -220,75 +192,13 @@ void TForm1::CreateToolBar() {
         ToolBar1->addSeparator();
     }
 
-    Panel4 = new QWidget(ToolBar1);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    auto* filter = new QVBoxLayout(Panel4);
-    filter->setContentsMargins(6, 2, 6, 2);
-    filter->setSpacing(2);
-    Label2 = new QLabel(Panel4);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    ComboBox1 = new QComboBox(Panel4);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumWidth(200);
-    filter->addWidget(Label2);
-    filter->addWidget(ComboBox1);
-    ToolBar1->addWidget(Panel4);
-}
-
-void TForm1::CreateAddressBar() {
-    Panel5 = new QWidget(centralWidget());
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setFixedHeight(kAddressPanelHeight);
-    Label1 = new QLabel(Panel5);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(8, 6);
-    ComboBoxEx1 = new QComboBox(Panel5);
-    ComboBoxEx1->setObjectName(QStringLiteral("ComboBoxEx1"));
-    ComboBoxEx1->setMaxVisibleItems(8);
-    ComboBoxEx1->setIconSize(QSize(16, 16));
-    ComboBoxEx1->setGeometry(kAddressBarLeft, 2, kDesignWidth - 80, kAddressPanelHeight - 4);
-    new shell::AddressIndentDelegate(ComboBoxEx1, foldertree::FolderTree::AddressIndentRole);
-    Panel5->installEventFilter(this);
+    ToolBar1->addWidget(Files->filterBar());
 }
 
 void TForm1::CreatePanes() {
     Splitter2 = new QSplitter(Qt::Horizontal, centralWidget());
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
-
-    Panel3 = new QWidget(Splitter2);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* treePane = new QVBoxLayout(Panel3);
-    treePane->setContentsMargins(0, 0, 0, 0);
-    treePane->setSpacing(0);
-    Panel8 = new QFrame(Panel3);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel8->setFixedHeight(kTitleStripHeight);
-    Panel8->setFrameShape(QFrame::StyledPanel);
-    Panel8->setAutoFillBackground(true);
-    Panel8->setBackgroundRole(QPalette::Button);
-    Label17 = new QLabel(Panel8);
-    Label17->setObjectName(QStringLiteral("Label17"));
-    Label17->move(6, 2);
-    SpeedButton1 = new QToolButton(Panel8);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFixedSize(kCloseButtonSize);
-    SpeedButton1->move(kTreePaneWidth - 24, 1);
-    Panel8->installEventFilter(this);
-    TreeView1 = new QTreeWidget(Panel3);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setIndentation(19);
-    // Names are never cut: the column is as wide as the widest shown name,
-    // and a horizontal scroll bar reaches the deep ones.
-    TreeView1->header()->setStretchLastSection(false);
-    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    TreeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    treePane->addWidget(Panel8);
-    treePane->addWidget(TreeView1, 1);
 
     Panel1 = new QWidget(Splitter2);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -299,55 +209,13 @@ void TForm1::CreatePanes() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    ListView1 = new filelist::ListViewControl(Splitter1);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->addColumn(QString(), 200, Qt::AlignLeft);
-    ListView1->addColumn(QString(), 80, Qt::AlignRight);
-    ListView1->addColumn(QString(), 80, Qt::AlignLeft);
-    ListView1->addColumn(QString(), 80, Qt::AlignLeft);
-    ListView1->addColumn(QString(), 80, Qt::AlignRight);
-    ListView1->setViewStyle(filelist::ViewStyle::List);
-
-    // The icon pane under its strip: the filter by size and colour depth, and
-    // the folder search's progress line with its Stop button.
-    IconPanePanel = new QWidget(Splitter1);
-    IconPanePanel->setObjectName(QStringLiteral("IconPanePanel"));
-    auto* iconPane = new QVBoxLayout(IconPanePanel);
-    iconPane->setContentsMargins(0, 0, 0, 0);
-    iconPane->setSpacing(0);
-    CreatePaneStrip();
-    ListView2 = new QListView(IconPanePanel);
-    ListView2->setObjectName(QStringLiteral("ListView2"));
-    ListView2->setViewMode(QListView::IconMode);
-    ListView2->setIconSize(QSize(kIconPaneImageSize, kIconPaneImageSize));
-    ListView2->setFlow(QListView::LeftToRight);
-    ListView2->setWrapping(true);
-    ListView2->setMovement(QListView::Static);
-    ListView2->setResizeMode(QListView::Adjust);
-    ListView2->setWordWrap(false);
-    ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The tiles of a file with many icons are laid out in batches between
-    // events: the first screen shows before the rest is placed.
-    ListView2->setLayoutMode(QListView::Batched);
-    ListView2->setBatchSize(kIconPaneLayoutBatch);
-    QFont underlined = ListView2->font();
-    underlined.setUnderline(true);
-    ListView2->setFont(underlined);
-    // The selection stays visible when the pane loses the focus.
-    QPalette palette = ListView2->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    }
-    ListView2->setPalette(palette);
-
-    iconPane->addWidget(PaneStrip);
-    iconPane->addWidget(ListView2, 1);
-    Splitter1->addWidget(ListView1);
-    Splitter1->addWidget(IconPanePanel);
+    // The icon pane under its strip.
+    Pane = new iconpane::IconPane(this, *State, *Store);
+    Splitter1->addWidget(Files->view());
+    Splitter1->addWidget(Pane->panel());
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({kDesignHeight, kIconPaneHeight + PaneStripHeight()});
+    Splitter1->setSizes({kDesignHeight, Pane->panelHeightFor(kIconPaneHeight)});
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -356,54 +224,11 @@ void TForm1::CreatePanes() {
     listPane->addWidget(Splitter1, 1);
     listPane->addWidget(Memo1);
 
-    Splitter2->addWidget(Panel3);
+    Splitter2->addWidget(Tree->treePane());
     Splitter2->addWidget(Panel1);
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({kTreePaneWidth, kDesignWidth - kTreePaneWidth});
-}
-
-void TForm1::CreatePaneStrip() {
-    PaneStrip = new QWidget(IconPanePanel);
-    PaneStrip->setObjectName(QStringLiteral("PaneStrip"));
-    PaneStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* strip = new QHBoxLayout(PaneStrip);
-    strip->setContentsMargins(kPaneStripMargin, kPaneStripMargin, kPaneStripMargin,
-                              kPaneStripMargin);
-    PaneSizeLabel = new QLabel(PaneStrip);
-    PaneSizeLabel->setObjectName(QStringLiteral("PaneSizeLabel"));
-    PaneSizeFilter = new QComboBox(PaneStrip);
-    PaneSizeFilter->setObjectName(QStringLiteral("PaneSizeFilter"));
-    PaneDepthLabel = new QLabel(PaneStrip);
-    PaneDepthLabel->setObjectName(QStringLiteral("PaneDepthLabel"));
-    PaneDepthFilter = new QComboBox(PaneStrip);
-    PaneDepthFilter->setObjectName(QStringLiteral("PaneDepthFilter"));
-    SearchProgressLine = new QLabel(PaneStrip);
-    SearchProgressLine->setObjectName(QStringLiteral("SearchProgressLine"));
-    SearchProgressLine->setTextFormat(Qt::PlainText);
-    SearchStopButton = new QToolButton(PaneStrip);
-    SearchStopButton->setObjectName(QStringLiteral("SearchStopButton"));
-    SearchStopButton->hide();
-    PaneFilterCount = new QLabel(PaneStrip);
-    PaneFilterCount->setObjectName(QStringLiteral("PaneFilterCount"));
-    // The filters keep their place whatever the search's line says and
-    // whether the stop button shows: the line takes what room is left and is
-    // cut rather than pushing them.
-    SearchProgressLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    strip->addWidget(PaneSizeLabel);
-    strip->addWidget(PaneSizeFilter);
-    strip->addSpacing(kPaneStripGap);
-    strip->addWidget(PaneDepthLabel);
-    strip->addWidget(PaneDepthFilter);
-    strip->addSpacing(kPaneStripGap);
-    strip->addWidget(PaneFilterCount);
-    strip->addSpacing(kPaneStripGap);
-    strip->addWidget(SearchProgressLine, 1);
-    strip->addWidget(SearchStopButton);
-}
-
-int TForm1::PaneStripHeight() const {
-    return PaneStrip->sizeHint().height();
 }
 
 void TForm1::CreateStatusBar() {
@@ -424,8 +249,8 @@ void TForm1::CreateMenus() {
     PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
     SpeichernalsIcon2 = AddAction(PopupMenu5, "SpeichernalsIcon2");
     SpeichernalsBitmap3 = AddAction(PopupMenu5, "SpeichernalsBitmap3");
-    PopupMenu5->addSeparator();
-    NeueVersionverfgbar1 = AddAction(PopupMenu5, "NeueVersionverfgbar1");
+    // The update command's item and a separator go before "Schließen" once
+    // the update check is made.
     PopupMenu5->addSeparator();
     Schlieen3 = AddAction(PopupMenu5, "Schlieen3");
 
@@ -444,52 +269,4 @@ void TForm1::CreateMenus() {
     Ordner1 = AddAction(PopupMenu7, "Ordner1");
     Ordner1->setCheckable(true);
     Ordner1->setChecked(true);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addMenu(QString());
-    N1->setObjectName(QStringLiteral("N1"));
-    GroeSymbole1 = AddAction(N1, "GroeSymbole1");
-    KleineSymbole1 = AddAction(N1, "KleineSymbole1");
-    Liste1 = AddAction(N1, "Liste1");
-    Details1 = AddAction(N1, "Details1");
-    PopupMenu1->addSeparator();
-    Aktualisieren1 = AddAction(PopupMenu1, "Aktualisieren1");
-
-    // The icon pane's menu; the save items show and enable with the selection.
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Speichern1 = AddAction(PopupMenu2, "Speichern1");
-    SpeichernalsBitmap1 = AddAction(PopupMenu2, "SpeichernalsBitmap1");
-    SpeichernalsJPG1 = AddAction(PopupMenu2, "SpeichernalsJPG1");
-    SpeichernalsPNG1 = AddAction(PopupMenu2, "SpeichernalsPNG1");
-    Speichernunter1 = AddAction(PopupMenu2, "Speichernunter1");
-    SpeichernalsIconGruppe1 = AddAction(PopupMenu2, "SpeichernalsIconGruppe1");
-    AuswahlalsIcon1 = AddAction(PopupMenu2, "AuswahlalsIcon1");
-    Kopieren1 = AddAction(PopupMenu2, "Kopieren1");
-    // Shown beside the item; the pane itself answers Ctrl+C.
-    Kopieren1->setShortcut(QKeySequence::Copy);
-    Kopieren1->setShortcutContext(Qt::WidgetShortcut);
-    Kopieren1->setEnabled(false);
-    PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N6"));
-    Allesmarkieren1 = AddAction(PopupMenu2, "Allesmarkieren1");
-    Markierungumdrehen1 = AddAction(PopupMenu2, "Markierungumdrehen1");
-    PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N10"));
-    Eigenschaften3 = AddAction(PopupMenu2, "Eigenschaften3");
-    PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N11"));
-    HintergrundfarbeBitmap1 = AddAction(PopupMenu2, "HintergrundfarbeBitmap1");
-    for (QAction* save :
-         {Speichern1, SpeichernalsBitmap1, SpeichernalsJPG1, SpeichernalsPNG1, Speichernunter1}) {
-        save->setVisible(false);
-    }
-    Speichern1->setEnabled(false);
-    SpeichernalsBitmap1->setEnabled(false);
-    SpeichernalsPNG1->setEnabled(false);
-    SpeichernalsIconGruppe1->setEnabled(false);
-    AuswahlalsIcon1->setEnabled(false);
-}
-
-void TForm1::CreateSortArrows() {
-    Image2 = SortArrow(true);
-    Image1 = SortArrow(false);
 }

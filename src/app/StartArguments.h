@@ -10,8 +10,8 @@
 namespace app {
 
 struct StartArguments {
-    std::optional<std::string> path;
-    std::optional<std::string> searchFolder;
+    std::optional<std::string> path{};
+    std::optional<std::string> searchFolder{};
 };
 
 StartArguments ReadStartArguments(int argc, const char* const* argv);

@@ -200,13 +200,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        TForm1 form;
-        if (form.StartUpStopped) {
+        // pixmarrow PATH: a folder is listed, a file's icons are shown;
+        // --search FOLDER lists the folder and searches it. The arguments'
+        // bytes are paths as this system spells them, UTF-8 or not
+        // (QApplication has taken its own options out of argv). The window
+        // opens them once it shows, in the main loop.
+        TForm1 form(app::ReadStartArguments(argc, argv));
+        if (form.closed()) {
             return 0;
         }
-        application.germanTexts = [&form] {
-            return form.State != nullptr && form.State->germanTexts() != 0;
-        };
+        application.germanTexts = [&form] { return form.germanTexts() != 0; };
         // The window's language is asked only while the window lives.
         struct ForgetWindow {
             GuardedApplication& application;
@@ -214,28 +217,14 @@ int main(int argc, char** argv) {
         } forgetWindow{application};
         closeOnSignal.setWindow(&form);
         closeOnSignal.closeIfRequested();
-        if (form.WindowClosed) {
+        if (form.closed()) {
             return 0;
         }
         form.show();
-        closeOnSignal.closeIfRequested();
-        if (form.WindowClosed) {
-            return 0;
-        }
-        // pixmarrow PATH: a folder is listed, a file's icons are shown;
-        // --search FOLDER lists the folder and searches it. The arguments'
-        // bytes are paths as this system spells them, UTF-8 or not
-        // (QApplication has taken its own options out of argv).
-        const app::StartArguments arguments = app::ReadStartArguments(argc, argv);
-        if (arguments.searchFolder) {
-            form.OpenSearchArgument(*arguments.searchFolder);
-        } else if (arguments.path) {
-            form.OpenPathArgument(*arguments.path);
-        }
         // A close during the start-up ran before the main loop: a quit asked
         // for then reaches no loop, so the loop is not started at all.
         closeOnSignal.closeIfRequested();
-        if (form.WindowClosed) {
+        if (form.closed()) {
             return 0;
         }
         closeOnSignal.endMainLoopOnClose();

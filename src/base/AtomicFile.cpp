@@ -92,9 +92,6 @@ bool LinkUnnamedFile(int fd, const std::string& path) {
     return false;
 }
 
-thread_local WriteRun* g_currentRun = nullptr;
-thread_local CommitCondition* g_commitCondition = nullptr;
-
 }  // namespace
 
 AtomicFile::AtomicFile(std::string targetPath, Durability durability)
@@ -118,6 +115,12 @@ AtomicFile::AtomicFile(std::string targetPath, Durability durability)
     } else {
         noteError();
     }
+}
+
+AtomicFile::AtomicFile(std::string targetPath, WriteSession& session)
+    : AtomicFile(std::move(targetPath), session.durability()) {
+    session_ = &session;
+    keepExisting_ = session.keepsExisting();
 }
 
 void AtomicFile::noteError() {
@@ -194,7 +197,7 @@ bool AtomicFile::commit() {
         discard();
         return false;
     }
-    if (!CommitCondition::holdsForCommit()) {
+    if (session_ != nullptr && !session_->mayCommit()) {
         errno = EIO;
         noteError();
         discard();
@@ -221,8 +224,8 @@ bool AtomicFile::commit() {
     if (durability_ == Durability::Sync) {
         SyncFolder(FolderOf(target_));
     } else if (durability_ == Durability::SyncFile) {
-        if (WriteRun* run = WriteRun::current()) {
-            run->noteFolder(FolderOf(target_));
+        if (session_ != nullptr) {
+            session_->noteWrittenFolder(FolderOf(target_));
         } else {
             SyncFolder(FolderOf(target_));
         }
@@ -388,31 +391,47 @@ void AtomicFile::discard() {
     }
 }
 
-WriteRun::WriteRun(Flush flush, Existing existing) : flush_(flush), existing_(existing) {
-    if (g_currentRun == nullptr) {
-        g_currentRun = this;
-        active_ = true;
-    }
-}
+WriteSession::WriteSession(Flush flush, Existing existing) : flush_(flush), existing_(existing) {}
 
-WriteRun::~WriteRun() {
+WriteSession::WriteSession(WriteSession& outer, std::function<bool()> holds)
+    : outer_(&outer), flush_(outer.flush_), existing_(outer.existing_), holds_(std::move(holds)) {}
+
+WriteSession::~WriteSession() {
     finish();
-    if (active_) {
-        g_currentRun = nullptr;
+}
+
+Durability WriteSession::durability() const {
+    switch (flush_) {
+        case Flush::EachWrite:
+            return Durability::Sync;
+        case Flush::WrittenFiles:
+            return Durability::SyncFile;
+        case Flush::None:
+            break;
     }
+    return Durability::NoSync;
 }
 
-WriteRun* WriteRun::current() {
-    return g_currentRun;
+bool WriteSession::mayCommit() {
+    if (holds_) {
+        asked_ = true;
+        if (!holds_()) {
+            refused_ = true;
+            return false;
+        }
+    }
+    return outer_ == nullptr || outer_->mayCommit();
 }
 
-void WriteRun::noteFolder(const std::string& folder) {
-    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+void WriteSession::noteWrittenFolder(const std::string& folder) {
+    if (outer_ != nullptr) {
+        outer_->noteWrittenFolder(folder);
+    } else if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
         folders_.push_back(folder);
     }
 }
 
-bool WriteRun::finish() {
+bool WriteSession::finish() {
     bool ok = true;
     // The names of the flushed files reach the disk with their folders.
     for (const std::string& folder : folders_) {
@@ -426,27 +445,6 @@ bool WriteRun::finish() {
     }
     folders_.clear();
     return ok;
-}
-
-CommitCondition::CommitCondition(std::function<bool()> holds)
-    : holds_(std::move(holds)), outer_(g_commitCondition) {
-    g_commitCondition = this;
-}
-
-CommitCondition::~CommitCondition() {
-    g_commitCondition = outer_;
-}
-
-bool CommitCondition::holdsForCommit() {
-    for (CommitCondition* condition = g_commitCondition; condition != nullptr;
-         condition = condition->outer_) {
-        condition->asked_ = true;
-        if (!condition->holds_()) {
-            condition->refused_ = true;
-            return false;
-        }
-    }
-    return true;
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& target) {
@@ -469,18 +467,15 @@ std::string WriteResult::reason(bool german) const {
     return ErrnoText(error, german);
 }
 
-WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+WriteResult WriteFileAtomically(WriteSession& session, const std::string& path,
+                                std::span<const uint8_t> bytes) {
     const std::span<const uint8_t> pieces[] = {bytes};
-    return WriteFileAtomically(path, pieces);
+    return WriteFileAtomically(session, path, pieces);
 }
 
-WriteResult WriteFileAtomically(const std::string& path,
+WriteResult WriteFileAtomically(WriteSession& session, const std::string& path,
                                 std::span<const std::span<const uint8_t>> pieces) {
-    const WriteRun* run = WriteRun::current();
-    AtomicFile file(path, run != nullptr ? run->durability() : Durability::Sync);
-    if (run != nullptr && run->keepsExisting()) {
-        file.keepExistingTarget();
-    }
+    AtomicFile file(path, session);
     if (file.write(pieces) && file.commit()) {
         return WriteResult::written(path);
     }

@@ -43,16 +43,21 @@ enum class Durability {
     // The file and its folder: for files whose loss would cost the user work
     // they cannot redo, such as the settings.
     Sync,
-    // The file; the WriteRun running on this thread flushes its folder once
-    // when it ends.
+    // The file; the writer's WriteSession flushes its folder once when it
+    // ends (a writer without one flushes the folder at once).
     SyncFile,
     // Nothing: the system writes the file out in its own time, as cp does.
     NoSync,
 };
 
+class WriteSession;
+
 class AtomicFile {
 public:
     explicit AtomicFile(std::string targetPath, Durability durability = Durability::Sync);
+    // A writer of the session: flushed, an existing file replaced or kept,
+    // and committed only while the session's conditions hold, as it says.
+    AtomicFile(std::string targetPath, WriteSession& session);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();
@@ -76,9 +81,9 @@ public:
 
     // Flushes (as its durability says) and moves the file over the target;
     // false on any failure, in which case the target is untouched and the
-    // temporary file is gone. A target that exists and is no regular file
-    // (a device, FIFO, socket, folder or symbolic link) is never replaced:
-    // the commit fails with kNotRegularFile.
+    // temporary file is gone. A commit its session refuses fails with EIO. A target that exists and
+    // is no regular file (a device, FIFO, socket, folder or symbolic link) is never replaced: the
+    // commit fails with kNotRegularFile.
     bool commit();
 
     const std::string& targetPath() const { return target_; }
@@ -103,69 +108,64 @@ private:
     bool unnamed_ = false;  // an O_TMPFILE file, linked into place by commit()
     bool keepExisting_ = false;
     Durability durability_;
+    WriteSession* session_ = nullptr;
 };
 
-// A run that writes many files (the extractor's run, the window's saves of
-// several icons): while it lives on a thread, WriteFileAtomically on that
-// thread flushes nothing, or with Flush::WrittenFiles each file it wrote,
-// and finish() (or the end of its life) each folder written to once. No other
-// program's unwritten data is flushed. Scopes do not nest: an inner one
-// leaves the files to the outer.
-class WriteRun {
+// The rules a run of writes follows, handed by reference to every writer
+// that writes for it, so that each call site shows them: how its files are
+// flushed, whether they replace files that exist at their targets, and a
+// condition each commit must meet. A session that flushes the written files
+// flushes each folder written to once, at finish() or at the end of its life;
+// no other program's unwritten data is flushed.
+class WriteSession {
 public:
-    enum class Flush { None, WrittenFiles };
-    // Whether the run's files replace files that exist at their targets, or
-    // fail with EEXIST and leave them (AtomicFile::keepExistingTarget).
+    enum class Flush {
+        EachWrite,     // each file and its folder as it is committed (Durability::Sync)
+        WrittenFiles,  // each file as it is committed, and its folder once at the end
+        None,          // nothing: each file still appears whole or not at all
+    };
+    // Whether the files replace files that exist at their targets, or fail
+    // with EEXIST and leave them (AtomicFile::keepExistingTarget).
     enum class Existing { Replace, Keep };
-    explicit WriteRun(Flush flush = Flush::None, Existing existing = Existing::Replace);
-    WriteRun(const WriteRun&) = delete;
-    WriteRun& operator=(const WriteRun&) = delete;
-    ~WriteRun();
+
+    explicit WriteSession(Flush flush = Flush::EachWrite, Existing existing = Existing::Replace);
+    // A session within outer for a save whose bytes may turn out bad while
+    // they are written (the source file shrank), so that such a file never
+    // takes the target's place: it writes as outer does, and its commits
+    // meet holds as well as outer's conditions. A refused commit fails with
+    // EIO.
+    WriteSession(WriteSession& outer, std::function<bool()> holds);
+    WriteSession(const WriteSession&) = delete;
+    WriteSession& operator=(const WriteSession&) = delete;
+    ~WriteSession();
 
     // Flushes the folders written to so far; false when a flush failed.
     bool finish();
 
-    // The scope running on this thread, or null.
-    static WriteRun* current();
-    // How the files of the run are committed.
-    Durability durability() const {
-        return flush_ == Flush::WrittenFiles ? Durability::SyncFile : Durability::NoSync;
-    }
+    // How the files of the session are committed.
+    Durability durability() const;
     bool keepsExisting() const { return existing_ == Existing::Keep; }
-    // Notes a folder a file of the run was flushed into.
-    void noteFolder(const std::string& folder);
 
-private:
-    bool active_ = false;
-    Flush flush_;
-    Existing existing_;
-    std::vector<std::string> folders_;  // distinct folders written to
-};
-
-// A condition every commit on this thread must meet while it lives: for a
-// save whose bytes may turn out bad while they are written (the source file
-// shrank), so that such a file never takes the target's place. A refused
-// commit fails with EIO. Scopes nest: a commit must meet every condition
-// living on its thread.
-class CommitCondition {
-public:
-    explicit CommitCondition(std::function<bool()> holds);
-    CommitCondition(const CommitCondition&) = delete;
-    CommitCondition& operator=(const CommitCondition&) = delete;
-    ~CommitCondition();
-
-    // The condition as the current commit on this thread asks it: true
-    // without a scope.
-    static bool holdsForCommit();
-    // Whether a commit asked the condition, and whether one was refused.
+    // Asks the session's condition, then its outer sessions', as a commit
+    // does: true when all hold (or there are none).
+    bool mayCommit();
+    // Whether a commit asked this session's condition, and whether it
+    // refused one.
     bool asked() const { return asked_; }
     bool refused() const { return refused_; }
 
+    // Notes the folder of a file the session committed, to be flushed at
+    // its end.
+    void noteWrittenFolder(const std::string& folder);
+
 private:
+    WriteSession* outer_ = nullptr;
+    Flush flush_;
+    Existing existing_;
     std::function<bool()> holds_;
-    CommitCondition* outer_;
     bool asked_ = false;
     bool refused_ = false;
+    std::vector<std::string> folders_;  // distinct folders written to
 };
 
 // Removes what killed writers of target left beside it: their named
@@ -174,12 +174,12 @@ private:
 // target is at work (it holds a lock that every writer takes).
 void RemoveLeftoverTemporaryFiles(const std::string& target);
 
-// Writes bytes to path through an AtomicFile; the failure and its reason when
-// anything failed. Flushed, and an existing file replaced or kept, as the
-// WriteRun on this thread says; else synced and replaced.
-WriteResult WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// Writes bytes to path through an AtomicFile of the session; the failure and
+// its reason when anything failed.
+WriteResult WriteFileAtomically(WriteSession& session, const std::string& path,
+                                std::span<const uint8_t> bytes);
 // The same for a file made of pieces, written in order without joining them.
-WriteResult WriteFileAtomically(const std::string& path,
+WriteResult WriteFileAtomically(WriteSession& session, const std::string& path,
                                 std::span<const std::span<const uint8_t>> pieces);
 
 }  // namespace pix

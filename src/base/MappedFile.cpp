@@ -144,14 +144,9 @@ void UnguardRange(int slot) {
 
 }  // namespace
 
-std::optional<MappedFile> MappedFile::open(const std::string& path, int* error) {
+Checked<MappedFile> MappedFile::open(const std::string& path) {
     int failure = 0;
-    auto fail = [&](int reason) {
-        if (error != nullptr) {
-            *error = reason != 0 ? reason : EIO;
-        }
-        return std::nullopt;
-    };
+    auto fail = [](int reason) { return ReadError::systemError(reason); };
     struct stat info {};
     int fd = OpenRegularFile(path, info, failure);
     if (fd < 0) {
@@ -179,8 +174,8 @@ std::optional<MappedFile> MappedFile::open(const std::string& path, int* error) 
     return MappedFile(static_cast<const uint8_t*>(data), size, slot, path, device, inode);
 }
 
-std::shared_ptr<const MappedFile> MappedFile::openShared(const std::string& path, int* error) {
-    auto file = open(path, error);
+std::shared_ptr<const MappedFile> MappedFile::openShared(const std::string& path) {
+    auto file = open(path);
     return file ? std::make_shared<const MappedFile>(std::move(*file)) : nullptr;
 }
 

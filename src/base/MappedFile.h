@@ -14,17 +14,19 @@
 #include <string>
 #include <utility>
 
+#include "base/ReadError.h"
+
 namespace pix {
 
 class MappedFile {
 public:
-    // The mapping of the file, or nullopt; *error (when given) then holds the
-    // errno of the open or the mapping that failed, or ENODEV for a file that
-    // is no regular file.
-    static std::optional<MappedFile> open(const std::string& path, int* error = nullptr);
-    // The same as one mapping for several readers of the file; null on failure.
-    static std::shared_ptr<const MappedFile> openShared(const std::string& path,
-                                                        int* error = nullptr);
+    // The mapping of the file, or the system error of the open or the
+    // mapping that failed (ReadError::systemError; ENODEV for a file that is
+    // no regular file).
+    static Checked<MappedFile> open(const std::string& path);
+    // The same as one mapping for several readers of the file; null on
+    // failure, whose reason open gives.
+    static std::shared_ptr<const MappedFile> openShared(const std::string& path);
 
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;

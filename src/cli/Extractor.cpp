@@ -41,30 +41,32 @@ const char* ExtensionOf(Format format) {
 }
 
 // The file mapped once for everything the run reads of it, or null with the
-// reason it cannot be read at all in reason. Opening it without blocking tells
-// a file or a folder on the way that may not be read from one that is missing.
-std::shared_ptr<const pix::MappedFile> OpenInput(const std::string& path, std::string& reason) {
+// reason it cannot be read at all.
+struct Input {
+    std::shared_ptr<const pix::MappedFile> file;
+    std::string reason;  // why file is null
+};
+
+// Opening the file without blocking tells a file or a folder on the way that
+// may not be read from one that is missing.
+Input OpenInput(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        reason = ReasonOf(errno);
-        return nullptr;
+        return {nullptr, ReasonOf(errno)};
     }
     if (!S_ISREG(info.st_mode)) {
-        reason = "not a regular file";
-        return nullptr;
+        return {nullptr, "not a regular file"};
     }
-    int error = 0;
-    auto file = pix::MappedFile::openShared(path, &error);
-    if (!file) {
-        reason = error == ENODEV ? "not a regular file" : ReasonOf(error);
-        return nullptr;
+    auto opened = pix::MappedFile::open(path);
+    if (!opened) {
+        return {nullptr, opened.error().text()};
     }
+    auto file = std::make_shared<const pix::MappedFile>(std::move(*opened));
     if (icons::IconFileBeyondLimits(path, *file)) {
-        reason = std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
-                 ", beyond this program's limits";
-        return nullptr;
+        return {nullptr, std::string("icon file larger than ") + gfx::kMaxIconFileSizeText +
+                             ", beyond this program's limits"};
     }
-    return file;
+    return {std::move(file), {}};
 }
 
 // The words for a write that failed. A target that is no regular file (a
@@ -78,15 +80,16 @@ std::string WriteFailureText(const pix::WriteResult& written) {
 
 // An image of an icon file is saved as a one-image icon file of its own,
 // not as the whole file the window saves.
-std::optional<pix::WriteResult> SaveAsIconFile(const icons::TFoundFile& found,
+std::optional<pix::WriteResult> SaveAsIconFile(pix::WriteSession& session,
+                                               const icons::TFoundFile& found,
                                                const iconexport::ListIcon& listIcon,
                                                const std::string& target) {
     if (icons::IsIconFileRow(found)) {
         if (!found.Block().empty()) {
-            return icons::WriteIconFileOfBlock(found.Block(), target);
+            return icons::WriteIconFileOfBlock(session, found.Block(), target);
         }
     }
-    return iconexport::SaveRowAsIconFile(found, listIcon, target,
+    return iconexport::SaveRowAsIconFile(session, found, listIcon, target,
                                          iconexport::IconSourceFallback::ListIcon);
 }
 
@@ -104,8 +107,7 @@ bool Extractor::keptWithoutForce(const std::string& target, Tell tell) const {
 }
 
 bool Extractor::process(const std::string& argument) {
-    std::string reason;
-    auto file = OpenInput(argument, reason);
+    auto [file, reason] = OpenInput(argument);
     if (!file) {
         Complain(argument, reason);
         return false;
@@ -166,7 +168,8 @@ bool Extractor::writeCombined() {
         }
         return file.unreadable == 0;
     }
-    if (pix::WriteResult written = pix::WriteFileAtomically(target, file.bytes); !written) {
+    if (pix::WriteResult written = pix::WriteFileAtomically(session_, target, file.bytes);
+        !written) {
         Complain(target, WriteFailureText(written));
         return false;
     }
@@ -219,7 +222,7 @@ bool Extractor::processGroups(const std::string& argument, const std::string& pa
             })) {
             continue;
         }
-        if (pix::WriteResult written = group.file.write(target); !written) {
+        if (pix::WriteResult written = group.file.write(session_, target); !written) {
             Complain(target, WriteFailureText(written));
             ok = false;
             continue;
@@ -283,8 +286,9 @@ bool Extractor::save(const icons::TFoundFile& found, int row, const std::string&
     // and no blank picture is written in the image's place. Without
     // --force the run's writes keep an existing file in the step that
     // places the new one.
-    iconexport::GuardedSave saved =
-        iconexport::SaveIfIntact(found, [&] { return saveAs(found, row, target); });
+    iconexport::GuardedSave saved = iconexport::SaveIfIntact(
+        session_, found,
+        [&](pix::WriteSession& intact) { return saveAs(intact, found, row, target); });
     if (saved.damaged) {
         Complain(found.Path(), "icon " + std::to_string(found.Number) +
                                    " is damaged: the file shrank while it was read");
@@ -297,14 +301,16 @@ bool Extractor::save(const icons::TFoundFile& found, int row, const std::string&
     return report(saved.result, found, target);
 }
 
-std::optional<pix::WriteResult> Extractor::saveAs(const icons::TFoundFile& found, int row,
+std::optional<pix::WriteResult> Extractor::saveAs(pix::WriteSession& session,
+                                                  const icons::TFoundFile& found, int row,
                                                   const std::string& target) {
     const iconexport::ListIcon listIcon(collection_.IconList32, row);
     if (options_.format == Format::Ico) {
-        return SaveAsIconFile(found, listIcon, target);
+        return SaveAsIconFile(session, found, listIcon, target);
     }
     if (options_.format == Format::Png) {
-        return iconexport::SaveRowAsPng(found, listIcon, iconexport::RowIconUse::MultiSave, target);
+        return iconexport::SaveRowAsPng(session, found, listIcon, iconexport::RowIconUse::MultiSave,
+                                        target);
     }
     gfx::IconPtr icon = iconexport::FindRowIcon(found, listIcon, iconexport::RowIconUse::MultiSave);
     if (!icon) {
@@ -312,7 +318,7 @@ std::optional<pix::WriteResult> Extractor::saveAs(const icons::TFoundFile& found
     }
     auto format = options_.format == Format::Bmp ? iconexport::PictureFormat::Bitmap
                                                  : iconexport::PictureFormat::Jpeg;
-    return iconexport::SaveIconAsPicture(*icon, options_.background, format, target);
+    return iconexport::SaveIconAsPicture(session, *icon, options_.background, format, target);
 }
 
 void Extractor::reportWritten(const std::string& target) const {

@@ -18,7 +18,11 @@ namespace cli {
 
 class Extractor {
 public:
-    explicit Extractor(const Options& options) : options_(options) {}
+    // Every file of the run is written through session, which says how
+    // they are flushed and whether they replace existing files (--sync,
+    // --force).
+    Extractor(const Options& options, pix::WriteSession& session)
+        : options_(options), session_(session) {}
 
     // Adds the file's icons to the collection and lists or saves them; false
     // when the file gave no icon or one could not be saved.
@@ -48,7 +52,8 @@ private:
     bool save(const icons::TFoundFile& found, int row, const std::string& caption);
 
     // The row written in the run's format; nullopt when it cannot be drawn.
-    std::optional<pix::WriteResult> saveAs(const icons::TFoundFile& found, int row,
+    std::optional<pix::WriteResult> saveAs(pix::WriteSession& session,
+                                           const icons::TFoundFile& found, int row,
                                            const std::string& target);
 
     // Whether the run keeps the regular file that exists at target (without
@@ -61,6 +66,7 @@ private:
     void reportWritten(const std::string& target) const;
 
     const Options& options_;
+    pix::WriteSession& session_;
     icons::IconCollection collection_;
     // --combine: the records of every file, in the order read.
     std::vector<icons::TFoundFile> combined_;

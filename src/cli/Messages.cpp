@@ -1,8 +1,8 @@
 #include "cli/Messages.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "base/ReadError.h"
 
 namespace cli {
 
@@ -48,16 +48,7 @@ void Notice(const Options& options, const std::string& file, const std::string& 
 }
 
 std::string ReasonOf(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return "no such file";
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        default:
-            return std::strerror(error);
-    }
+    return pix::ReadError::SystemReason(error);
 }
 
 }  // namespace cli

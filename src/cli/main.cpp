@@ -71,13 +71,14 @@ int Run(int argc, char** argv) {
     }
     bool allOk = true;
     const std::vector<std::string> files = FilesToProcess(*options, allOk);
-    Extractor extractor(*options);
     {
         // Each file appears whole or not at all; only --sync flushes them, and
         // then only the files of the run, not the whole file system.
-        pix::WriteRun run(
-            options->sync ? pix::WriteRun::Flush::WrittenFiles : pix::WriteRun::Flush::None,
-            options->force ? pix::WriteRun::Existing::Replace : pix::WriteRun::Existing::Keep);
+        pix::WriteSession session(
+            options->sync ? pix::WriteSession::Flush::WrittenFiles : pix::WriteSession::Flush::None,
+            options->force ? pix::WriteSession::Existing::Replace
+                           : pix::WriteSession::Existing::Keep);
+        Extractor extractor(*options, session);
         ProgressLine progress(*options, files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             progress.erase();
@@ -88,7 +89,7 @@ int Run(int argc, char** argv) {
         if (!options->combine.empty()) {
             allOk = extractor.writeCombined() && allOk;
         }
-        if (!run.finish()) {
+        if (!session.finish()) {
             Complain(options->outputDir, "could not be flushed to disk");
             allOk = false;
         }

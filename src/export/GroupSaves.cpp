@@ -142,7 +142,7 @@ GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::
     GroupSaveReport report;
     GroupSaveBudget budget(saves);
     std::set<std::string> taken;
-    pix::WriteRun run;
+    pix::WriteSession session(pix::WriteSession::Flush::None);
     for (const GroupSave& save : saves) {
         // Past the budget no file is written; the groups that cannot be
         // written anyway are still reported.
@@ -173,7 +173,7 @@ GroupSaveReport WriteGroupSaves(const std::vector<GroupSave>& saves, const std::
         if (target.empty()) {
             continue;
         }
-        if (pix::WriteResult result = save.file.write(target)) {
+        if (pix::WriteResult result = save.file.write(session, target)) {
             report.written.push_back(target);
         } else {
             report.failed.push_back(std::move(result));

@@ -15,17 +15,19 @@ const char* ExtensionOf(PictureFormat format) {
 // nothing (each file appears whole or not at all); rows and names pair up in order, as the dialog
 // lists one name per row. save returns nullopt for a row it wrote nothing for. Ends at the first
 // failure and at a cancel.
-using RowSave = std::function<std::optional<pix::WriteResult>(const icons::TFoundFile& row,
-                                                              const std::string& base)>;
+using RowSave = std::function<std::optional<pix::WriteResult>(
+    pix::WriteSession& session, const icons::TFoundFile& row, const std::string& base)>;
 RowsSaveResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
                            const std::vector<std::string>& names, const std::string& destFolder,
                            ExistingTargets* existing, const RowSave& save) {
     RowsSaveResult outcome{pix::WriteResult::written(destFolder)};
-    pix::WriteRun run;
+    pix::WriteSession session(pix::WriteSession::Flush::None);
     for (size_t k = 0; k < std::min(rows.size(), names.size()); ++k) {
         // A row whose file shrank while it was read shows blank and is not saved.
         std::optional<pix::WriteResult> result =
-            SaveIfIntact(rows[k], [&] { return save(rows[k], destFolder + names[k]); }).result;
+            SaveIfIntact(session, rows[k], [&](pix::WriteSession& intact) {
+                return save(intact, rows[k], destFolder + names[k]);
+            }).result;
         if (result && !result->ok()) {
             static_cast<pix::WriteResult&>(outcome) = *result;
             return outcome;
@@ -41,11 +43,13 @@ RowsSaveResult SaveEachRow(const std::vector<icons::TFoundFile>& rows,
     return outcome;
 }
 
-// One row saved to target: what save wrote, or ImageUnreadable when it wrote
-// nothing (the row has no image, or its file shrank while it was read).
+// One row saved to target, flushed to disk with its folder: what save wrote,
+// or ImageUnreadable when it wrote nothing (the row has no image, or its file
+// shrank while it was read).
 pix::WriteResult SaveSingleRow(const icons::TFoundFile& row, const std::string& target,
-                               const std::function<std::optional<pix::WriteResult>()>& save) {
-    std::optional<pix::WriteResult> result = SaveIfIntact(row, save).result;
+                               const GuardedWrite& save) {
+    pix::WriteSession session;
+    std::optional<pix::WriteResult> result = SaveIfIntact(session, row, save).result;
     return result ? std::move(*result) : ImageUnreadable(target);
 }
 
@@ -56,16 +60,17 @@ RowsSaveResult SaveRowsAsIconFiles(const std::vector<icons::TFoundFile>& rows,
                                    const std::string& destFolder,
                                    const gfx::ImageListBase& iconList32,
                                    ExistingTargets* existing) {
-    return SaveEachRow(
-        rows, names, destFolder, existing,
-        [&](const auto& row, const std::string& base) -> std::optional<pix::WriteResult> {
-            const std::string target = base + (icons::IsCursorRow(row) ? ".cur" : ".ico");
-            if (!MayWrite(existing, target)) {
-                return std::nullopt;
-            }
-            return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
-                                     IconSourceFallback::ListIcon);
-        });
+    return SaveEachRow(rows, names, destFolder, existing,
+                       [&](pix::WriteSession& session, const auto& row,
+                           const std::string& base) -> std::optional<pix::WriteResult> {
+                           const std::string target =
+                               base + (icons::IsCursorRow(row) ? ".cur" : ".ico");
+                           if (!MayWrite(existing, target)) {
+                               return std::nullopt;
+                           }
+                           return SaveRowAsIconFile(session, row, ListIcon(iconList32, row.Index),
+                                                    target, IconSourceFallback::ListIcon);
+                       });
 }
 
 RowsSaveResult SaveRowsAsPictures(const std::vector<icons::TFoundFile>& rows,
@@ -73,38 +78,40 @@ RowsSaveResult SaveRowsAsPictures(const std::vector<icons::TFoundFile>& rows,
                                   const std::string& destFolder,
                                   const gfx::ImageListBase& iconList32, gfx::ColorRef background,
                                   PictureFormat format, ExistingTargets* existing) {
-    return SaveEachRow(
-        rows, names, destFolder, existing,
-        [&](const auto& row, const std::string& base) -> std::optional<pix::WriteResult> {
-            auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::MultiSave);
-            const std::string target = base + ExtensionOf(format);
-            if (!icon || !MayWrite(existing, target)) {
-                return std::nullopt;
-            }
-            return SaveIconAsPicture(*icon, background, format, target);
-        });
+    return SaveEachRow(rows, names, destFolder, existing,
+                       [&](pix::WriteSession& session, const auto& row,
+                           const std::string& base) -> std::optional<pix::WriteResult> {
+                           auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index),
+                                                   RowIconUse::MultiSave);
+                           const std::string target = base + ExtensionOf(format);
+                           if (!icon || !MayWrite(existing, target)) {
+                               return std::nullopt;
+                           }
+                           return SaveIconAsPicture(session, *icon, background, format, target);
+                       });
 }
 
 RowsSaveResult SaveRowsAsPng(const std::vector<icons::TFoundFile>& rows,
                              const std::vector<std::string>& names, const std::string& destFolder,
                              const gfx::ImageListBase& iconList32, ExistingTargets* existing) {
-    return SaveEachRow(
-        rows, names, destFolder, existing,
-        [&](const auto& row, const std::string& base) -> std::optional<pix::WriteResult> {
-            auto png = RowPngBytes(row, ListIcon(iconList32, row.Index), RowIconUse::MultiSave);
-            const std::string target = base + ".png";
-            if (!png || !MayWrite(existing, target)) {
-                return std::nullopt;
-            }
-            return pix::WriteFileAtomically(target, *png);
-        });
+    return SaveEachRow(rows, names, destFolder, existing,
+                       [&](pix::WriteSession& session, const auto& row,
+                           const std::string& base) -> std::optional<pix::WriteResult> {
+                           auto png = RowPngBytes(row, ListIcon(iconList32, row.Index),
+                                                  RowIconUse::MultiSave);
+                           const std::string target = base + ".png";
+                           if (!png || !MayWrite(existing, target)) {
+                               return std::nullopt;
+                           }
+                           return pix::WriteFileAtomically(session, target, *png);
+                       });
 }
 
 pix::WriteResult SaveRowAsIconFileAt(const icons::TFoundFile& row, const std::string& path,
                                      const gfx::ImageListBase& iconList32) {
     const std::string target = icons::IsCursorRow(row) ? CursorTarget(path) : path;
-    return SaveSingleRow(row, target, [&] {
-        return SaveRowAsIconFile(row, ListIcon(iconList32, row.Index), target,
+    return SaveSingleRow(row, target, [&](pix::WriteSession& session) {
+        return SaveRowAsIconFile(session, row, ListIcon(iconList32, row.Index), target,
                                  IconSourceFallback::Nothing);
     });
 }
@@ -112,19 +119,21 @@ pix::WriteResult SaveRowAsIconFileAt(const icons::TFoundFile& row, const std::st
 pix::WriteResult SaveRowAsPictureAt(const icons::TFoundFile& row, const std::string& path,
                                     const gfx::ImageListBase& iconList32, gfx::ColorRef background,
                                     PictureFormat format) {
-    return SaveSingleRow(row, path, [&]() -> std::optional<pix::WriteResult> {
-        auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave);
-        if (!icon) {
-            return std::nullopt;
-        }
-        return SaveIconAsPicture(*icon, background, format, path);
-    });
+    return SaveSingleRow(
+        row, path, [&](pix::WriteSession& session) -> std::optional<pix::WriteResult> {
+            auto icon = FindRowIcon(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave);
+            if (!icon) {
+                return std::nullopt;
+            }
+            return SaveIconAsPicture(session, *icon, background, format, path);
+        });
 }
 
 pix::WriteResult SaveRowAsPngAt(const icons::TFoundFile& row, const std::string& path,
                                 const gfx::ImageListBase& iconList32) {
-    return SaveSingleRow(row, path, [&] {
-        return SaveRowAsPng(row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave, path);
+    return SaveSingleRow(row, path, [&](pix::WriteSession& session) {
+        return SaveRowAsPng(session, row, ListIcon(iconList32, row.Index), RowIconUse::SingleSave,
+                            path);
     });
 }
 

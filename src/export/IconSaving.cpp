@@ -16,11 +16,12 @@
 #include "export/SaveDlg.h"
 #include "export/SaveFileDialog.h"
 #include "export/SaveTargets.h"
-#include "iconpane/IconPane.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/Localisation.h"
+#include "settings/SettingsStore.h"
+#include "state/WindowState.h"
 
 namespace iconexport {
 
@@ -130,55 +131,58 @@ std::string GroupSaveProblems(const GroupSaveReport& report, int germanTexts) {
 
 }  // namespace
 
-IconSaving::IconSaving(iconpane::IconPane& pane, SavingContext context)
-    : QObject(context.window), pane_(pane), context_(std::move(context)) {}
+std::vector<icons::TFoundFile> ChosenIcons::records() const {
+    std::vector<icons::TFoundFile> records;
+    records.reserve(icons.size());
+    for (const ChosenIcon& icon : icons) {
+        records.push_back(icon.file);
+    }
+    return records;
+}
+
+IconSaving::IconSaving(QWidget* window, const state::WindowState& state,
+                       settings::SettingsStore& settings)
+    : QObject(window), window_(window), state_(state), settings_(settings) {}
 
 IconSaving::~IconSaving() = default;
 
 int IconSaving::germanTexts() const {
-    return context_.germanTexts ? context_.germanTexts() : 1;
+    return state_.germanTexts();
 }
 
-void IconSaving::OpenSaveDialog(int saveMode) {
-    const std::vector<int> rows = pane_.selectedRows();
-    if (rows.empty()) {
+void IconSaving::OpenSaveDialog(int saveMode, ChosenIcons chosen) {
+    if (chosen.empty()) {
         return;
     }
-    const std::string current = platform::CurrentDirectory();
-    saveMode_ = saveMode;
-    TForm2 form(context_.window);
-    form.SetSmallImages(&pane_.icons().IconList16);
-    for (int row : rows) {
-        if (std::optional<iconpane::PaneRow> data = pane_.rowData(row)) {
-            // The caption as a file name that fits with the save's extension,
-            // which has four bytes for every type.
-            form.AddRow(FitFileName(data->caption, ".ico"), data->imageIndex);
-        }
+    // Modal to the window, which stays as it is while the dialog is open; the
+    // dialog saves the icons chosen now and goes when it closes.
+    auto* form = new TForm2(window_);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->SetSmallImages(chosen.images16);
+    for (const ChosenIcon& icon : chosen.icons) {
+        // The caption as a file name that fits with the save's extension,
+        // which has four bytes for every type.
+        form->AddRow(FitFileName(icon.caption, ".ico"), icon.imageIndex);
     }
-    form.ApplyTexts(germanTexts(), saveMode_);
-    const std::string& saveDir = context_.fields->SaveDir;
-    form.SetFolderText(saveDir.empty() ? current : saveDir);
-    form.runSave = [this, &form] { return RunDialogSave(form); };
-    form.folderConfirmed = [this](const std::string& folder) { KeepSaveFolder(folder); };
-    form.browseDirectory = [this] { return BrowseDirectory(); };
-    form.exec();
+    form->ApplyTexts(germanTexts(), saveMode);
+    const std::string& saveDir = settings_.saveDir();
+    form->SetFolderText(saveDir.empty() ? platform::CurrentDirectory() : saveDir);
+    form->runSave = [this, form, saveMode, chosen = std::move(chosen)] {
+        return RunDialogSave(*form, saveMode, chosen);
+    };
+    form->folderConfirmed = [this](const std::string& folder) { KeepSaveFolder(folder); };
+    form->browseDirectory = [this] { return BrowseDirectory(germanTexts(), LastSaveFolder()); };
+    form->open();
 }
 
 void IconSaving::KeepSaveFolder(const std::string& folder) {
-    context_.fields->SaveDir = folder;
-    if (context_.storeSaveFolder) {
-        context_.storeSaveFolder(folder);
-    }
+    settings_.setSaveDir(folder);
 }
 
 std::string IconSaving::LastSaveFolder() const {
-    const std::string& saveDir = context_.fields->SaveDir;
+    const std::string& saveDir = settings_.saveDir();
     std::error_code ignored;
     return !saveDir.empty() && std::filesystem::is_directory(saveDir, ignored) ? saveDir : "";
-}
-
-std::string IconSaving::BrowseDirectory() const {
-    return context_.browseDirectory ? context_.browseDirectory(LastSaveFolder()) : std::string();
 }
 
 ExistingTargets IconSaving::AskingExistingTargets() const {
@@ -186,29 +190,31 @@ ExistingTargets IconSaving::AskingExistingTargets() const {
         [german = germanTexts()](const std::string& target) { return AskReplace(target, german); });
 }
 
-pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog) {
+pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog, int saveMode,
+                                           const ChosenIcons& chosen) {
     try {
-        return RunDialogSaveOf(dialog);
+        return RunDialogSaveOf(dialog, saveMode, chosen);
     } catch (const std::bad_alloc&) {
         // Memory ran out: this save fails with its reason, the program goes on.
         return pix::WriteResult::failed(dialog.FolderText(), ENOMEM);
     }
 }
 
-pix::WriteResult IconSaving::RunDialogSaveOf(const TForm2& dialog) {
+pix::WriteResult IconSaving::RunDialogSaveOf(const TForm2& dialog, int saveMode,
+                                             const ChosenIcons& chosen) {
     RowsSaveResult saved{pix::WriteResult::written(dialog.FolderText())};
-    switch (saveMode_) {
+    switch (saveMode) {
         case kSaveModeIcon:
-            saved = SaveIcons(dialog);
+            saved = SaveIcons(dialog, chosen);
             break;
         case kSaveModeBitmap:
-            saved = SaveIconsAsBMP(dialog);
+            saved = SaveIconsAsPictures(dialog, chosen, PictureFormat::Bitmap);
             break;
         case kSaveModeJpeg:
-            saved = SaveIconsAsJPG(dialog);
+            saved = SaveIconsAsPictures(dialog, chosen, PictureFormat::Jpeg);
             break;
         case kSaveModePng:
-            saved = SaveIconsAsPNG(dialog);
+            saved = SaveIconsAsPNG(dialog, chosen);
             break;
         default:
             break;
@@ -223,86 +229,66 @@ pix::WriteResult IconSaving::RunDialogSaveOf(const TForm2& dialog) {
     return saved;
 }
 
-RowsSaveResult IconSaving::SaveIcons(const TForm2& dialog) {
+RowsSaveResult IconSaving::SaveIcons(const TForm2& dialog, const ChosenIcons& chosen) {
     const std::string dest = PrepareDestination(dialog.FolderText());
     ExistingTargets existing = AskingExistingTargets();
-    return SaveRowsAsIconFiles(pane_.selectedRecords(), dialog.RowCaptions(), dest,
-                               pane_.icons().IconList32, &existing);
+    return SaveRowsAsIconFiles(chosen.records(), dialog.RowCaptions(), dest, *chosen.images32,
+                               &existing);
 }
 
-RowsSaveResult IconSaving::SaveIconsAsBMP(const TForm2& dialog) {
+RowsSaveResult IconSaving::SaveIconsAsPictures(const TForm2& dialog, const ChosenIcons& chosen,
+                                               PictureFormat format) {
     const std::string dest = PrepareDestination(dialog.FolderText());
     ExistingTargets existing = AskingExistingTargets();
-    return SaveRowsAsPictures(pane_.selectedRecords(), dialog.RowCaptions(), dest,
-                              pane_.icons().IconList32, SaveColorValue(context_.fields->SaveColor),
-                              PictureFormat::Bitmap, &existing);
+    return SaveRowsAsPictures(chosen.records(), dialog.RowCaptions(), dest, *chosen.images32,
+                              SaveColorValue(settings_.saveColor()), format, &existing);
 }
 
-RowsSaveResult IconSaving::SaveIconsAsJPG(const TForm2& dialog) {
+RowsSaveResult IconSaving::SaveIconsAsPNG(const TForm2& dialog, const ChosenIcons& chosen) {
     const std::string dest = PrepareDestination(dialog.FolderText());
     ExistingTargets existing = AskingExistingTargets();
-    return SaveRowsAsPictures(pane_.selectedRecords(), dialog.RowCaptions(), dest,
-                              pane_.icons().IconList32, SaveColorValue(context_.fields->SaveColor),
-                              PictureFormat::Jpeg, &existing);
+    return SaveRowsAsPng(chosen.records(), dialog.RowCaptions(), dest, *chosen.images32, &existing);
 }
 
-RowsSaveResult IconSaving::SaveIconsAsPNG(const TForm2& dialog) {
-    const std::string dest = PrepareDestination(dialog.FolderText());
-    ExistingTargets existing = AskingExistingTargets();
-    return SaveRowsAsPng(pane_.selectedRecords(), dialog.RowCaptions(), dest,
-                         pane_.icons().IconList32, &existing);
-}
-
-void IconSaving::SaveAs() {
-    const std::vector<int> rows = pane_.selectedRows();
-    std::optional<iconpane::PaneRow> row = pane_.rowData(rows.empty() ? -1 : rows.front());
-    if (!row) {
+void IconSaving::SaveAs(const ChosenIcons& chosen) {
+    if (chosen.empty()) {
         return;
     }
+    const ChosenIcon& first = chosen.icons.front();
     const std::string title(settings::PickText(germanTexts(), kSaveAsTitle));
-    const std::string path = AskSaveFileName(SaveAsDefaultName(row->caption), title, germanTexts(),
-                                             context_.fields->DialogIndex, LastSaveFolder());
+    const std::string path = AskSaveFileName(SaveAsDefaultName(first.caption), title, germanTexts(),
+                                             settings_.dialogIndex(), LastSaveFolder());
     if (path.empty()) {
         return;
     }
-    std::optional<pix::WriteResult> saved = SaveScanIconAs(path);
-    if (saved && !saved->ok()) {
-        ShowSaveError(*saved, germanTexts());
+    pix::WriteResult saved = SaveScanIconAs(first, *chosen.images32, path);
+    if (!saved.ok()) {
+        ShowSaveError(saved, germanTexts());
     }
 }
 
-std::optional<pix::WriteResult> IconSaving::SaveScanIconAs(const std::string& path) {
-    settings::SettingsFields& fields = *context_.fields;
-    fields.SaveAsKind = fields.DialogIndex = SaveAsKindOfPath(path);
-    const std::vector<int> rows = pane_.selectedRows();
-    std::optional<iconpane::PaneRow> row = pane_.rowData(rows.empty() ? -1 : rows.front());
-    if (!row) {
-        return std::nullopt;
+pix::WriteResult IconSaving::SaveScanIconAs(const ChosenIcon& icon,
+                                            const gfx::ImageListBase& images32,
+                                            const std::string& path) {
+    // The type of the name chosen is preselected in the next Save dialog.
+    const int kind = SaveAsKindOfPath(path);
+    settings_.setSaveAsKind(kind);
+    settings_.setDialogIndex(kind);
+    switch (kind) {
+        case kSaveAsPng:
+            return SaveRowAsPngAt(icon.file, path, images32);
+        case kSaveAsBitmap:
+        case kSaveAsJpeg:
+            return SaveRowAsPictureAt(
+                icon.file, path, images32, SaveColorValue(settings_.saveColor()),
+                kind == kSaveAsBitmap ? PictureFormat::Bitmap : PictureFormat::Jpeg);
+        default:
+            return SaveRowAsIconFileAt(icon.file, path, images32);
     }
-    if (fields.SaveAsKind == kSaveAsPng) {
-        return SaveRowAsPngAt(row->file, path, pane_.icons().IconList32);
-    }
-    if (fields.SaveAsKind != kSaveAsIcon) {
-        return SaveAsIconsAsBMP(path);
-    }
-    return SaveRowAsIconFileAt(row->file, path, pane_.icons().IconList32);
 }
 
-std::optional<pix::WriteResult> IconSaving::SaveAsIconsAsBMP(const std::string& path) {
-    const settings::SettingsFields& fields = *context_.fields;
-    const std::vector<int> rows = pane_.selectedRows();
-    std::optional<iconpane::PaneRow> row = pane_.rowData(rows.empty() ? -1 : rows.front());
-    if (!row || (fields.SaveAsKind != kSaveAsBitmap && fields.SaveAsKind != kSaveAsJpeg)) {
-        return std::nullopt;
-    }
-    const auto format =
-        fields.SaveAsKind == kSaveAsBitmap ? PictureFormat::Bitmap : PictureFormat::Jpeg;
-    return SaveRowAsPictureAt(row->file, path, pane_.icons().IconList32,
-                              SaveColorValue(fields.SaveColor), format);
-}
-
-void IconSaving::SaveSelectionAsOneIcon() {
-    std::vector<icons::TFoundFile> records = pane_.selectedRecords();
+void IconSaving::SaveSelectionAsOneIcon(const ChosenIcons& chosen) {
+    std::vector<icons::TFoundFile> records = chosen.records();
     if (records.empty()) {
         return;
     }
@@ -318,7 +304,8 @@ void IconSaving::SaveSelectionAsOneIcon() {
     if (path.empty()) {
         return;
     }
-    pix::WriteResult written = pix::WriteFileAtomically(path, combined.bytes);
+    pix::WriteSession session;
+    pix::WriteResult written = pix::WriteFileAtomically(session, path, combined.bytes);
     if (!written) {
         ShowSaveError(written, germanTexts());
         return;
@@ -331,12 +318,12 @@ void IconSaving::SaveSelectionAsOneIcon() {
     }
 }
 
-void IconSaving::SaveGroups() {
-    std::vector<icons::TFoundFile> rows = pane_.selectedRecords();
+void IconSaving::SaveGroups(const ChosenIcons& chosen) {
+    std::vector<icons::TFoundFile> rows = chosen.records();
     if (rows.empty()) {
         return;
     }
-    const std::string folder = BrowseDirectory();
+    const std::string folder = BrowseDirectory(germanTexts(), LastSaveFolder());
     if (folder.empty()) {
         return;
     }
@@ -369,33 +356,27 @@ void IconSaving::SaveGroups() {
 
 void IconSaving::ChooseBackground() {
     if (std::optional<platform::ColorRef> chosen =
-            platform::Dialogs().ChooseColor(SaveColorValue(context_.fields->SaveColor))) {
-        context_.fields->SaveColor = static_cast<double>(*chosen);
+            platform::Dialogs().ChooseColor(SaveColorValue(settings_.saveColor()))) {
+        settings_.setSaveColor(static_cast<double>(*chosen));
     }
 }
 
-QMimeData* IconSaving::MimeDataOf(const std::vector<int>& rows, TransferFolder& folder) {
-    std::vector<int> ordered = rows;
-    std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    std::vector<icons::TFoundFile> records;
-    for (int row : ordered) {
-        if (std::optional<iconpane::PaneRow> one = pane_.rowData(row)) {
-            records.push_back(std::move(one->file));
-        }
+QMimeData* IconSaving::MimeDataOf(const ChosenIcons& chosen, TransferFolder& folder) {
+    if (chosen.empty()) {
+        return nullptr;
     }
-    return MakeIconMimeData(records, pane_.icons().IconList32, folder);
+    return MakeIconMimeData(chosen.records(), *chosen.images32, folder);
 }
 
-void IconSaving::CopyToClipboard() {
-    QMimeData* data = MimeDataOf(pane_.selectedRows(), clipboardFolder_);
+void IconSaving::CopyToClipboard(const ChosenIcons& chosen) {
+    QMimeData* data = MimeDataOf(chosen, clipboardFolder_);
     if (data != nullptr) {
         QGuiApplication::clipboard()->setMimeData(data);
     }
 }
 
-QMimeData* IconSaving::DragData(const std::vector<int>& rows) {
-    return MimeDataOf(rows, dragFolder_);
+QMimeData* IconSaving::DragData(const ChosenIcons& chosen) {
+    return MimeDataOf(chosen, dragFolder_);
 }
 
 }  // namespace iconexport

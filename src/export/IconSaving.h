@@ -10,7 +10,6 @@
 // folder only when the save worked.
 
 #include <QObject>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,94 +19,99 @@
 #include "export/IconSaves.h"
 #include "export/IconTransfer.h"
 #include "icons/FoundIcon.h"
-#include "settings/SettingsStore.h"
+#include "platform/gfx/Gfx.h"
 
 class QMimeData;
 class QWidget;
 
-namespace iconpane {
-class IconPane;
+namespace settings {
+class SettingsStore;
+}
+namespace state {
+class WindowState;
 }
 
 namespace iconexport {
 
 class TForm2;
 
-// What the saves need of the window: the stored settings they read and keep
-// (SaveDir, SaveColor, SaveAsKind, DialogIndex), the language, the folder
-// picker and where a chosen folder is stored.
-struct SavingContext {
-    QWidget* window = nullptr;
-    settings::SettingsFields* fields = nullptr;
-    std::function<int()> germanTexts;
-    // The folder picker opening on startFolder (on the current folder when it
-    // is empty); empty when cancelled.
-    std::function<std::string(const std::string& startFolder)> browseDirectory;
-    std::function<void(const std::string& folder)> storeSaveFolder;
+// One icon a command works on: its record, its caption and the index of its
+// pictures in the lists of ChosenIcons.
+struct ChosenIcon {
+    icons::TFoundFile file;
+    std::string caption;
+    int imageIndex = -1;
+};
+
+// The icons a command works on, in the pane's order, with the lists of their
+// 32 x 32 and 16 x 16 pictures. The lists are the pane's and live as long as
+// it does; the window stays as it is while a save's dialog is open.
+struct ChosenIcons {
+    std::vector<ChosenIcon> icons;
+    const gfx::ImageListBase* images32 = nullptr;
+    const gfx::ImageListBase* images16 = nullptr;
+
+    bool empty() const { return icons.empty(); }
+    std::vector<icons::TFoundFile> records() const;
 };
 
 class IconSaving final : public QObject {
     Q_OBJECT
 
 public:
-    IconSaving(iconpane::IconPane& pane, SavingContext context);
+    // window: the owner of the dialogs. The saves read and keep the save
+    // folder, the save kinds and the background colour in settings.
+    IconSaving(QWidget* window, const state::WindowState& state, settings::SettingsStore& settings);
     ~IconSaving() override;
 
-    // The save dialog of a mode (kSaveModeIcon, ... kSaveModePng) for the
-    // selected icons.
-    void OpenSaveDialog(int saveMode);
-    // The single "save as" of the first selected icon through the Save
-    // dialog; the chosen name decides between icon, bitmap, JPEG and PNG.
-    void SaveAs();
-    // The whole groups of the selected icons, one file each, into a folder
+    // Opens the save dialog of a mode (kSaveModeIcon, ... kSaveModePng) for
+    // the chosen icons; its Save button saves them.
+    void OpenSaveDialog(int saveMode, ChosenIcons chosen);
+    // The single "save as" of the first chosen icon through the Save dialog;
+    // the chosen name decides between icon, bitmap, JPEG and PNG.
+    void SaveAs(const ChosenIcons& chosen);
+    // The whole groups of the chosen icons, one file each, into a folder
     // chosen with the folder picker.
-    void SaveGroups();
-    // The selected images as one icon file (a cursor file when they are all
+    void SaveGroups(const ChosenIcons& chosen);
+    // The chosen images as one icon file (a cursor file when they are all
     // cursors), at a path asked for with the Save dialog.
-    void SaveSelectionAsOneIcon();
+    void SaveSelectionAsOneIcon(const ChosenIcons& chosen);
     // The colour dialog for the background of the picture saves.
     void ChooseBackground();
-    // "Kopieren": the selected icons to the clipboard.
-    void CopyToClipboard();
-    // What dragging these pane rows carries; null without rows. The caller
+    // "Kopieren": the chosen icons to the clipboard.
+    void CopyToClipboard(const ChosenIcons& chosen);
+    // What dragging the chosen icons carries; null without icons. The caller
     // owns it.
-    QMimeData* DragData(const std::vector<int>& rows);
-
-    // The save the dialog's Save button runs (the mode of the last dialog).
-    int SaveMode() const { return saveMode_; }
-    // The files of the latest drag (none before the first).
-    const TransferFolder& DragFiles() const { return dragFolder_; }
-
-    // The saves of the dialog's Save button, one file per selected icon into
-    // the dialog's folder under the dialog's names; before a file is
-    // replaced the user is asked (replace, replace all, skip, cancel).
-    RowsSaveResult SaveIcons(const TForm2& dialog);
-    RowsSaveResult SaveIconsAsBMP(const TForm2& dialog);
-    RowsSaveResult SaveIconsAsJPG(const TForm2& dialog);
-    RowsSaveResult SaveIconsAsPNG(const TForm2& dialog);
-    // The single save of the first selected icon to path.
-    std::optional<pix::WriteResult> SaveScanIconAs(const std::string& path);
-    std::optional<pix::WriteResult> SaveAsIconsAsBMP(const std::string& path);
+    QMimeData* DragData(const ChosenIcons& chosen);
 
 private:
+    // The saves of the dialog's Save button, one file per chosen icon into
+    // the dialog's folder under the dialog's names; before a file is
+    // replaced the user is asked (replace, replace all, skip, cancel).
+    RowsSaveResult SaveIcons(const TForm2& dialog, const ChosenIcons& chosen);
+    RowsSaveResult SaveIconsAsPictures(const TForm2& dialog, const ChosenIcons& chosen,
+                                       PictureFormat format);
+    RowsSaveResult SaveIconsAsPNG(const TForm2& dialog, const ChosenIcons& chosen);
+    // The single save of an icon to path, as the path's type asks.
+    pix::WriteResult SaveScanIconAs(const ChosenIcon& icon, const gfx::ImageListBase& images32,
+                                    const std::string& path);
     // The save of the dialog's mode; a save the user cancelled at an existing
     // file gives ECANCELED.
-    pix::WriteResult RunDialogSave(const TForm2& dialog);
-    pix::WriteResult RunDialogSaveOf(const TForm2& dialog);
-    // SaveDir, stored for the next start.
+    pix::WriteResult RunDialogSave(const TForm2& dialog, int saveMode, const ChosenIcons& chosen);
+    pix::WriteResult RunDialogSaveOf(const TForm2& dialog, int saveMode, const ChosenIcons& chosen);
+    // The save folder, kept and stored for the next start.
     void KeepSaveFolder(const std::string& folder);
-    // The folder the pickers open on: SaveDir while it names a folder, else
-    // empty (the picker's own choice).
+    // The folder the pickers open on: the save folder while it names a
+    // folder, else empty (the picker's own choice).
     std::string LastSaveFolder() const;
-    std::string BrowseDirectory() const;
     // The question before a save replaces an existing file.
     ExistingTargets AskingExistingTargets() const;
-    QMimeData* MimeDataOf(const std::vector<int>& rows, TransferFolder& folder);
+    QMimeData* MimeDataOf(const ChosenIcons& chosen, TransferFolder& folder);
     int germanTexts() const;
 
-    iconpane::IconPane& pane_;
-    SavingContext context_;
-    int saveMode_ = 0;
+    QWidget* window_;
+    const state::WindowState& state_;
+    settings::SettingsStore& settings_;
     // The files of the latest copy and of the latest drag, kept until the
     // next one of each and removed with the window.
     TransferFolder clipboardFolder_{"clipboard"};

@@ -124,7 +124,7 @@ QMimeData* MakeIconMimeData(const std::vector<icons::TFoundFile>& rows,
             captions.push_back(icons::FoundFileCaption(row));
         }
         const std::vector<std::string> names = TransferFileNames(captions, ".ico");
-        pix::WriteRun run;
+        pix::WriteSession session(pix::WriteSession::Flush::None);
         for (size_t k = 0; k < rows.size(); ++k) {
             // A cursor keeps its hot spot in a cursor file.
             std::string target = (fs::path(dir) / names[k]).string();
@@ -132,8 +132,8 @@ QMimeData* MakeIconMimeData(const std::vector<icons::TFoundFile>& rows,
                 target = CursorTarget(target);
             }
             // A row without a file is left out; the others are still offered.
-            auto saved = SaveRowAsIconFile(rows[k], ListIcon(iconList32, rows[k].Index), target,
-                                           IconSourceFallback::ListIcon);
+            auto saved = SaveRowAsIconFile(session, rows[k], ListIcon(iconList32, rows[k].Index),
+                                           target, IconSourceFallback::ListIcon);
             if (saved && saved->ok()) {
                 written.push_back(target);
             }

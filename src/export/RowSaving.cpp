@@ -18,13 +18,14 @@ gfx::IconPtr CopyOf(const ListIcon& listIcon) {
     return icon == nullptr ? nullptr : std::make_unique<gfx::Icon>(*icon);
 }
 
-std::optional<pix::WriteResult> WriteListIcon(const ListIcon& listIcon32,
+std::optional<pix::WriteResult> WriteListIcon(pix::WriteSession& session,
+                                              const ListIcon& listIcon32,
                                               const std::string& target) {
     const gfx::Icon* icon = listIcon32.get();
     if (icon == nullptr) {
         return std::nullopt;
     }
-    return WriteHandleIcon(*icon, target);
+    return WriteHandleIcon(session, *icon, target);
 }
 
 // The image the record points at, made into an icon at its own size.
@@ -49,7 +50,8 @@ std::optional<std::vector<uint8_t>> StoredPngBlock(const icons::TFoundFile& row)
 
 // The cursor file of a cursor row, made of the block and hot spot the record
 // holds.
-pix::WriteResult SaveCursorRow(const icons::TFoundFile& row, const std::string& target) {
+pix::WriteResult SaveCursorRow(pix::WriteSession& session, const icons::TFoundFile& row,
+                               const std::string& target) {
     std::optional<icons::CursorImage> cursor = icons::CursorImageOf(row);
     if (!cursor) {
         return ImageUnreadable(target);
@@ -59,14 +61,15 @@ pix::WriteResult SaveCursorRow(const icons::TFoundFile& row, const std::string& 
     if (bytes.empty()) {
         return ImageUnreadable(target);
     }
-    return pix::WriteFileAtomically(target, bytes);
+    return pix::WriteFileAtomically(session, target, bytes);
 }
 
 // The whole icon file a row of an icon file was read from, as the record's
 // mapping holds it; nullopt when it is no icon file that can be saved. The
 // save takes in every image of the file, so it commits only while all the
 // file's bytes are still those read.
-std::optional<pix::WriteResult> SaveWholeIconFile(const icons::TFoundFile& row,
+std::optional<pix::WriteResult> SaveWholeIconFile(pix::WriteSession& session,
+                                                  const icons::TFoundFile& row,
                                                   const std::string& target) {
     const pix::MappedFile* file = row.Source ? row.Source->bytes.get() : nullptr;
     if (file == nullptr) {
@@ -78,8 +81,8 @@ std::optional<pix::WriteResult> SaveWholeIconFile(const icons::TFoundFile& row,
     if (!set) {
         return std::nullopt;
     }
-    pix::CommitCondition whole([file] { return file->intact(0, file->size()); });
-    return icons::WriteIconFile(*set, target);
+    pix::WriteSession whole(session, [file] { return file->intact(0, file->size()); });
+    return icons::WriteIconFile(whole, *set, target);
 }
 
 }  // namespace
@@ -104,27 +107,28 @@ std::string CursorTarget(const std::string& target) {
     return target;
 }
 
-std::optional<pix::WriteResult> SaveRowAsIconFile(const icons::TFoundFile& row,
+std::optional<pix::WriteResult> SaveRowAsIconFile(pix::WriteSession& session,
+                                                  const icons::TFoundFile& row,
                                                   const ListIcon& listIcon32,
                                                   const std::string& target,
                                                   IconSourceFallback fallback) {
     if (icons::IsCursorRow(row)) {
         // A cursor is saved with its hot spot, or not at all: a list image
         // would lose it.
-        return SaveCursorRow(row, target);
+        return SaveCursorRow(session, row, target);
     }
     if (row.Kind == icons::kShellExtractionKind) {
-        return WriteListIcon(listIcon32, target);
+        return WriteListIcon(session, listIcon32, target);
     }
     if (icons::IsIconFileRow(row)) {
-        if (auto written = SaveWholeIconFile(row, target)) {
+        if (auto written = SaveWholeIconFile(session, row, target)) {
             return written;
         }
     } else if (!row.Block().empty()) {
-        return icons::WriteIconFileOfBlock(row.Block(), target);
+        return icons::WriteIconFileOfBlock(session, row.Block(), target);
     }
     if (fallback == IconSourceFallback::ListIcon) {
-        if (auto written = WriteListIcon(listIcon32, target)) {
+        if (auto written = WriteListIcon(session, listIcon32, target)) {
             return written;
         }
     }
@@ -156,35 +160,37 @@ std::optional<std::vector<uint8_t>> RowPngBytes(const icons::TFoundFile& row,
     return PngFileBytes(*icon);
 }
 
-std::optional<pix::WriteResult> SaveRowAsPng(const icons::TFoundFile& row,
+std::optional<pix::WriteResult> SaveRowAsPng(pix::WriteSession& session,
+                                             const icons::TFoundFile& row,
                                              const ListIcon& listIcon32, RowIconUse use,
                                              const std::string& target) {
     auto png = RowPngBytes(row, listIcon32, use);
     if (!png) {
         return std::nullopt;
     }
-    return pix::WriteFileAtomically(target, *png);
+    return pix::WriteFileAtomically(session, target, *png);
 }
 
-GuardedSave SaveIfIntact(const icons::TFoundFile& row,
-                         const std::function<std::optional<pix::WriteResult>()>& save) {
+GuardedSave SaveIfIntact(pix::WriteSession& session, const icons::TFoundFile& row,
+                         const GuardedWrite& save) {
     // The file written takes its place only when the image was still whole
     // once all its bytes were read; a save that wrote nothing is asked after.
-    pix::CommitCondition intact([&row] { return row.Intact(); });
-    std::optional<pix::WriteResult> result = save();
+    pix::WriteSession intact(session, [&row] { return row.Intact(); });
+    std::optional<pix::WriteResult> result = save(intact);
     if (intact.refused() || (!intact.asked() && !row.Intact())) {
         return {std::nullopt, true};
     }
     return {std::move(result), false};
 }
 
-pix::WriteResult SaveIconAsPicture(const gfx::Icon& icon, gfx::ColorRef background,
-                                   PictureFormat format, const std::string& target) {
+pix::WriteResult SaveIconAsPicture(pix::WriteSession& session, const gfx::Icon& icon,
+                                   gfx::ColorRef background, PictureFormat format,
+                                   const std::string& target) {
     auto picture = icons::RenderIconToBitmap(&icon, background);
     if (format == PictureFormat::Bitmap) {
-        return WriteBitmapFile(*picture, target);
+        return WriteBitmapFile(session, *picture, target);
     }
-    return WriteJpegFile(*picture, target);
+    return WriteJpegFile(session, *picture, target);
 }
 
 }  // namespace iconexport

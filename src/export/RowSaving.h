@@ -57,7 +57,8 @@ pix::WriteResult ImageUnreadable(const std::string& target);
 // nullopt for a kind-1 row without a list image; ImageUnreadable when the
 // row's image cannot be read (and, where the fallback allows, no list image
 // takes its place); else the write's outcome.
-std::optional<pix::WriteResult> SaveRowAsIconFile(const icons::TFoundFile& row,
+std::optional<pix::WriteResult> SaveRowAsIconFile(pix::WriteSession& session,
+                                                  const icons::TFoundFile& row,
                                                   const ListIcon& listIcon32,
                                                   const std::string& target,
                                                   IconSourceFallback fallback);
@@ -80,26 +81,30 @@ std::optional<std::vector<uint8_t>> RowPngBytes(const icons::TFoundFile& row,
 
 // RowPngBytes written to target; nullopt (and nothing written) when the row
 // has no image.
-std::optional<pix::WriteResult> SaveRowAsPng(const icons::TFoundFile& row,
+std::optional<pix::WriteResult> SaveRowAsPng(pix::WriteSession& session,
+                                             const icons::TFoundFile& row,
                                              const ListIcon& listIcon32, RowIconUse use,
                                              const std::string& target);
 
 // A save that keeps nothing made of bytes the file lost while it was read: a
 // file that shrinks under its mapping reads as zeros where it lost bytes, and
-// a picture of those would be blank. The file save writes takes the target's
-// place only when the row's image is intact once its bytes were read (an
-// existing target then stays as it was). A damaged row gets no result.
+// a picture of those would be blank. save writes through the session it is
+// given, a session within session whose files take the target's place only
+// when the row's image is intact once its bytes were read (an existing target
+// then stays as it was). A damaged row gets no result.
 struct GuardedSave {
     std::optional<pix::WriteResult> result;  // what save returned
     bool damaged = false;
 };
-GuardedSave SaveIfIntact(const icons::TFoundFile& row,
-                         const std::function<std::optional<pix::WriteResult>()>& save);
+using GuardedWrite = std::function<std::optional<pix::WriteResult>(pix::WriteSession& session)>;
+GuardedSave SaveIfIntact(pix::WriteSession& session, const icons::TFoundFile& row,
+                         const GuardedWrite& save);
 
 enum class PictureFormat { Bitmap, Jpeg };
 
 // The icon drawn at its own size on the background and written to target.
-pix::WriteResult SaveIconAsPicture(const gfx::Icon& icon, gfx::ColorRef background,
-                                   PictureFormat format, const std::string& target);
+pix::WriteResult SaveIconAsPicture(pix::WriteSession& session, const gfx::Icon& icon,
+                                   gfx::ColorRef background, PictureFormat format,
+                                   const std::string& target);
 
 }  // namespace iconexport

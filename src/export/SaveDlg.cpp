@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <exception>
 
-#include "platform/paths/Paths.h"
+#include "export/SaveFileDialog.h"
 #include "platform/shell/IconImages.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/DialogService.h"
@@ -211,9 +211,7 @@ void TForm2::Button3Click() {
     if (browseDirectory) {
         folder = browseDirectory();
     } else {
-        folder = platform::Dialogs().BrowseForFolder(
-            {std::string(settings::PickText(germanTexts_, settings::kFolderPickerTitle)),
-             platform::CurrentDirectory()});
+        folder = BrowseDirectory(germanTexts_, {});
     }
     if (!folder.empty()) {
         SetFolderText(folder);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/paths/Paths.h"
 #include "platform/ui/DialogService.h"
 #include "settings/Localisation.h"
 
@@ -75,6 +76,12 @@ std::string AskIconFileName(const std::string& defaultName, const std::string& t
     request.filterIndex = 1;
     request.defaultExtension = filter.defaultExtension;
     return AskFileName(std::move(request), defaultName, title, germanTexts, initialFolder);
+}
+
+std::string BrowseDirectory(int germanTexts, const std::string& startFolder) {
+    return platform::Dialogs().BrowseForFolder(
+        {std::string(settings::PickText(germanTexts, settings::kFolderPickerTitle)),
+         startFolder.empty() ? platform::CurrentDirectory() : startFolder});
 }
 
 }  // namespace iconexport

@@ -1,6 +1,7 @@
 #pragma once
 
-// The system Save dialog of the single-icon save.
+// The system Save dialog of the single-icon save, and the folder picker of
+// the saves.
 
 #include <string>
 
@@ -22,5 +23,10 @@ std::string AskSaveFileName(const std::string& defaultName, const std::string& t
 // extension.
 std::string AskIconFileName(const std::string& defaultName, const std::string& title,
                             int germanTexts, bool cursor, const std::string& initialFolder = {});
+
+// The folder picker in the language of germanTexts, opening on startFolder
+// (on the process's current folder when it is empty). The chosen folder's
+// path, or an empty text when the user cancelled.
+std::string BrowseDirectory(int germanTexts, const std::string& startFolder);
 
 }  // namespace iconexport

@@ -251,28 +251,31 @@ std::vector<uint8_t> BitmapFileBytes(const gfx::Bitmap& picture) {
     return out.take();
 }
 
-pix::WriteResult WriteHandleIcon(const gfx::Icon& icon, const std::string& path) {
+pix::WriteResult WriteHandleIcon(pix::WriteSession& session, const gfx::Icon& icon,
+                                 const std::string& path) {
     try {
-        return pix::WriteFileAtomically(path, HandleIconBytes(icon));
+        return pix::WriteFileAtomically(session, path, HandleIconBytes(icon));
     } catch (const std::length_error&) {
         return pix::WriteResult::failed(path, EFBIG);
     }
 }
 
-pix::WriteResult WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path) {
+pix::WriteResult WriteBitmapFile(pix::WriteSession& session, const gfx::Bitmap& picture,
+                                 const std::string& path) {
     try {
-        return pix::WriteFileAtomically(path, BitmapFileBytes(picture));
+        return pix::WriteFileAtomically(session, path, BitmapFileBytes(picture));
     } catch (const std::length_error&) {
         return pix::WriteResult::failed(path, EFBIG);
     }
 }
 
-pix::WriteResult WriteJpegFile(const gfx::Bitmap& picture, const std::string& path) {
+pix::WriteResult WriteJpegFile(pix::WriteSession& session, const gfx::Bitmap& picture,
+                               const std::string& path) {
     auto jpeg = JpegFileBytes(picture);
     if (!jpeg) {
         return pix::WriteResult::failed(path, EINVAL);
     }
-    return pix::WriteFileAtomically(path, *jpeg);
+    return pix::WriteFileAtomically(session, path, *jpeg);
 }
 
 }  // namespace iconexport

@@ -25,17 +25,20 @@ std::optional<std::vector<uint8_t>> JpegFileBytes(const gfx::Bitmap& picture);
 // ones (colour 0) where it is 1. nullopt for an empty icon or when libpng fails.
 std::optional<std::vector<uint8_t>> PngFileBytes(const gfx::Icon& icon);
 
-// The writers below write through a temporary file renamed over the target,
-// and say which file they could not write and why.
+// The writers below write through a temporary file of the session renamed
+// over the target, and say which file they could not write and why.
 
 // The icon as a single-image icon file of 16 colours (the standard palette,
 // nearest colour per pixel) with the icon's own mask: 766 bytes for 32 x 32.
-pix::WriteResult WriteHandleIcon(const gfx::Icon& icon, const std::string& path);
+pix::WriteResult WriteHandleIcon(pix::WriteSession& session, const gfx::Icon& icon,
+                                 const std::string& path);
 
 // An uncompressed 24-bit bitmap file, bottom row first.
-pix::WriteResult WriteBitmapFile(const gfx::Bitmap& picture, const std::string& path);
+pix::WriteResult WriteBitmapFile(pix::WriteSession& session, const gfx::Bitmap& picture,
+                                 const std::string& path);
 
 // A baseline JFIF JPEG file, three components, quality 90.
-pix::WriteResult WriteJpegFile(const gfx::Bitmap& picture, const std::string& path);
+pix::WriteResult WriteJpegFile(pix::WriteSession& session, const gfx::Bitmap& picture,
+                               const std::string& path);
 
 }  // namespace iconexport

@@ -1,13 +1,19 @@
 #include "filelist/FileList.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
 
@@ -22,11 +28,15 @@
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/FileSystem.h"
+#include "platform/shell/ShellOpen.h"
 #include "platform/shell/SystemImageList.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SelectedRows.h"
 #include "platform/ui/UpdateLock.h"
+#include "settings/Localisation.h"
 #include "settings/SettingsStore.h"
+#include "state/WindowState.h"
 
 namespace filelist {
 
@@ -43,6 +53,45 @@ constexpr int kWidestListColumn = 400;
 constexpr int kLargeIconSpacing = 96;
 // Room beyond the widest date, for the cell's frame and a little air.
 constexpr int kDateColumnSlack = 8;
+constexpr int kFilterMinimumWidth = 200;
+// The columns as designed: width and alignment of name, size, type, date and
+// attributes.
+constexpr std::array<std::pair<int, Qt::Alignment>, 5> kColumns = {{{200, Qt::AlignLeft},
+                                                                    {80, Qt::AlignRight},
+                                                                    {80, Qt::AlignLeft},
+                                                                    {80, Qt::AlignLeft},
+                                                                    {80, Qt::AlignRight}}};
+
+// The status bar's count of selected files follows the number.
+constexpr settings::TextPair kObjectsSelected = {" Objekt markiert ", " Objects selected "};
+// Followed by the path.
+constexpr settings::TextPair kNoApplication = {"Für diese Datei ist keine Anwendung zugeordnet.\n",
+                                               "No application is associated with this file.\n"};
+
+// A 10 x 10 black triangle on white, pointing up or down: five rows of 2, 4,
+// 6, 8 and 10 pixels, centred; the down arrow is the up arrow upside down.
+constexpr int kSortArrowSize = 10;
+constexpr int kSortArrowRows = 5;
+
+QPixmap SortArrow(bool up) {
+    QImage image(kSortArrowSize, kSortArrowSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int firstRow = (kSortArrowSize - kSortArrowRows) / 2;
+    for (int row = 0; row < kSortArrowRows; ++row) {
+        const int width = 2 + 2 * row;
+        const int y = up ? firstRow + row : kSortArrowSize - 1 - (firstRow + row);
+        for (int x = (kSortArrowSize - width) / 2; x < (kSortArrowSize + width) / 2; ++x) {
+            image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+QAction* AddAction(QMenu* menu, const char* name) {
+    QAction* action = menu->addAction(QString());
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
 
 // The hourglass for the lifetime of the object; the cursor before comes back.
 class WaitCursor {
@@ -53,19 +102,33 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// The popup closes however the work ends.
-class WaitPopup {
+// The popup shows, painted, while the listing keeps the thread busy, and
+// closes however the listing ends.
+class PopupWhileListing {
 public:
-    WaitPopup(QWidget* owner, int* cancelRequest) { ShowWaitPopup(owner, cancelRequest); }
-    WaitPopup(const WaitPopup&) = delete;
-    WaitPopup& operator=(const WaitPopup&) = delete;
-    ~WaitPopup() { CloseWaitPopup(); }
+    explicit PopupWhileListing(WaitPopup& popup) : popup_(popup) {
+        popup_.showCentred(/*paintNow=*/true);
+    }
+    PopupWhileListing(const PopupWhileListing&) = delete;
+    PopupWhileListing& operator=(const PopupWhileListing&) = delete;
+    ~PopupWhileListing() { popup_.close(); }
+
+private:
+    WaitPopup& popup_;
 };
 
 }  // namespace
 
-FileList::FileList(ListViewControl* view, const settings::SettingsFields& fields, QObject* parent)
-    : QObject(parent), view_(view), fields_(fields), ModuleExtensions(kModuleExtensions) {
+FileList::FileList(QWidget* window, settings::SettingsStore& store, state::WindowState& state)
+    : QObject(window),
+      store_(store),
+      state_(state),
+      ModuleExtensions(kModuleExtensions),
+      Image1(SortArrow(false)),
+      Image2(SortArrow(true)) {
+    createView(window);
+    createFilterBar(window);
+    createMenu(window);
     FileListModel::Source source;
     source.dataHint = [this](int first, int last) { ListView1DataHint(first, last); };
     source.itemData = [this](int row, bool details) { return ListView1Data(row, details); };
@@ -77,7 +140,97 @@ FileList::FileList(ListViewControl* view, const settings::SettingsFields& fields
     source.image = [](int index) { return platform::SystemImageList::Instance().Icon(index); };
     source.uniformItemSize = [this] { return itemSize(); };
     model_ = new FileListModel(std::move(source), this);
-    view_->setSourceModel(model_);
+    ListView1->setSourceModel(model_);
+    fitDateColumn();
+    connectView();
+    applyLanguage();
+    connect(&state_, &state::WindowState::languageChanged, this, [this] { applyLanguage(); });
+}
+
+void FileList::createView(QWidget* window) {
+    ListView1 = new ListViewControl(window);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (const auto& [width, alignment] : kColumns) {
+        ListView1->addColumn(QString(), width, alignment);
+    }
+    ListView1->setViewStyle(ViewStyle::List);
+}
+
+void FileList::createFilterBar(QWidget* window) {
+    Panel4 = new QWidget(window);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* filter = new QVBoxLayout(Panel4);
+    filter->setContentsMargins(6, 2, 6, 2);
+    filter->setSpacing(2);
+    Label2 = new QLabel(Panel4);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    ComboBox1 = new QComboBox(Panel4);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(kFilterMinimumWidth);
+    for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
+        ComboBox1->addItem(QString());
+    }
+    filter->addWidget(Label2);
+    filter->addWidget(ComboBox1);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
+}
+
+void FileList::createMenu(QWidget* window) {
+    PopupMenu1 = new QMenu(window);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addMenu(QString());
+    N1->setObjectName(QStringLiteral("N1"));
+    const std::pair<const char*, void (FileList::*)()> commands[] = {
+        {"GroeSymbole1", &FileList::GroeSymbole1Click},
+        {"KleineSymbole1", &FileList::KleineSymbole1Click},
+        {"Liste1", &FileList::Liste1Click},
+        {"Details1", &FileList::Details1Click},
+    };
+    for (const auto& [name, command] : commands) {
+        connect(AddAction(N1, name), &QAction::triggered, this, command);
+    }
+    PopupMenu1->addSeparator();
+    connect(AddAction(PopupMenu1, "Aktualisieren1"), &QAction::triggered, this,
+            &FileList::Aktualisieren1Click);
+}
+
+// The watchers of the views are this object's: they go with it, even while
+// the views stay a moment longer.
+void FileList::connectView() {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1->iconView()),
+                                    static_cast<QAbstractItemView*>(ListView1->reportView())}) {
+        auto* events = new ViewEvents(view);
+        events->setParent(this);
+        events->keyDown = [this](const QKeyEvent& key) { ListView1KeyDown(key.key()); };
+        events->keyUp = [this](const QKeyEvent&) { ListView1KeyUp(); };
+        events->clicked = [this] { ListView1Click(); };
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
+    }
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ListView1Change(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { ListView1Change(); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ListView1ColumnClick(column); });
+}
+
+// The column captions and the filter's items in the chosen language (the
+// filter keeps its selected item); the selection's count again.
+void FileList::applyLanguage() {
+    const int german = state_.germanTexts();
+    for (const settings::ControlText& entry : settings::kMainWindowTexts) {
+        if (entry.column >= 0 && entry.control == std::string_view("ListView1")) {
+            ListView1->setColumnCaption(entry.column, platform::ToQString(settings::PickText(
+                                                          german, entry.german, entry.english)));
+        }
+    }
+    for (size_t i = 0; i < settings::kFilterItems.size(); ++i) {
+        ComboBox1->setItemText(static_cast<int>(i), platform::ToQString(settings::PickText(
+                                                        german, settings::kFilterItems[i])));
+    }
+    if (countShown_) {
+        ListView1Change();
+    }
 }
 
 // The rows' item-ID lists go back to the shell allocator. The model asks this
@@ -90,30 +243,34 @@ FileList::~FileList() {
 
 // --- Listing -----------------------------------------------------------------
 
-void FileList::ListFolder(platform::ShellFolder& desktop, platform::LPCITEMIDLIST pidl) {
+void FileList::ListFolder(platform::ShellFolder& desktop, const platform::ItemIdListPtr& pidl) {
+    SearchSelection.reset();
     platform::ShellError error;
-    std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl, &error);
+    std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl.get(), &error);
     if (!folder) {
         throw ShellFailure(error, "Der Ordner kann nicht geöffnet werden.",
                            "The folder cannot be opened.");
     }
-    view_->selectionModel()->clearSelection();
-    UpdateLock lock(view_);
+    ListView1->selectionModel()->clearSelection();
+    UpdateLock lock(ListView1);
     PopulateIDList(folder, pidl);
 }
 
 FilterRule FileList::currentFilterRule() const {
     FilterRule rule;
-    rule.mode = fields_.FileFilterMode;
+    rule.mode = store_.fileFilterMode();
     rule.moduleExtensions = ModuleExtensions;
-    rule.userExtensions = fields_.UserExtensions;
+    rule.userExtensions = store_.userExtensions();
     rule.testIcons = [](const std::string& path) { return icons::IconCollection::TestIcons(path); };
     return rule;
 }
 
 void FileList::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
-                              platform::LPCITEMIDLIST list) {
-    WaitPopup popup(view_->window(), &listingPopupClicked_);
+                              const platform::ItemIdListPtr& list) {
+    if (!popup_) {
+        popup_ = new WaitPopup(ListView1->window());
+    }
+    PopupWhileListing popup(*popup_);
     WaitCursor hourglass;
     // The old rows stay when the folder cannot be read.
     // Sorting by type needs the type of every row, content-typed ones too.
@@ -126,14 +283,14 @@ void FileList::PopulateIDList(const std::shared_ptr<platform::ShellFolder>& fold
     SortFolderItems(FolderItems, SortOrder{SortColumn, SortDescending});
     model_->setItemCount(static_cast<int>(FolderItems.size()));
     scrollHome();
-    view_->update();
+    ListView1->update();
 }
 
 // A new listing shows its first rows: the views keep their scroll position
 // across a change of their rows, which would show a new folder's middle or end.
 void FileList::scrollHome() {
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(view_->iconView()),
-                                    static_cast<QAbstractItemView*>(view_->reportView())}) {
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1->iconView()),
+                                    static_cast<QAbstractItemView*>(ListView1->reportView())}) {
         view->horizontalScrollBar()->setValue(0);
         view->verticalScrollBar()->setValue(0);
     }
@@ -160,7 +317,7 @@ void FileList::ListView1DataHint(int first, int last) {
 // size the view shows (a module's or an icon file's own first icon where it
 // has one), its type name and its file data.
 void FileList::FillItemDetails(int first, int last) {
-    const bool large = view_->viewStyle() == ViewStyle::Icon;
+    const bool large = ListView1->viewStyle() == ViewStyle::Icon;
     for (int index = std::max(first, 0); index <= last; ++index) {
         shell::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
         if (!row.DetailsPending) {
@@ -191,8 +348,8 @@ std::optional<int> FileList::ListView1DataFind(const std::string& text, int star
 // The widest of the longest names: measuring every name of a large folder
 // would cost more than the listing itself.
 QSize FileList::itemSize() {
-    const ViewStyle style = view_->viewStyle();
-    const QFontMetrics metrics = view_->iconView()->fontMetrics();
+    const ViewStyle style = ListView1->viewStyle();
+    const QFontMetrics metrics = ListView1->iconView()->fontMetrics();
     if (style == ViewStyle::Icon) {
         // Large icons stand in a grid of one spacing, their names wrapped to
         // two lines below them.
@@ -228,7 +385,7 @@ QSize FileList::itemSize() {
 // in the morning and in the evening, in the details view's font, with the
 // margins a cell keeps around its text.
 int FileList::dateColumnWidth() const {
-    QTreeView* view = view_->reportView();
+    QTreeView* view = ListView1->reportView();
     const QFontMetrics metrics = view->fontMetrics();
     int widest = 0;
     for (int month = 1; month <= 12; ++month) {
@@ -246,16 +403,16 @@ int FileList::dateColumnWidth() const {
 // --- Columns and order -----------------------------------------------------------
 
 void FileList::GetColumnWidth(platform::Registry& registry) {
-    UpdateLock lock(view_);
-    LoadColumnWidths(registry, view_->columnCount(), [this](int column, int width) {
-        view_->setColumnWidth(column, std::max(width, 0));
+    UpdateLock lock(ListView1);
+    LoadColumnWidths(registry, ListView1->columnCount(), [this](int column, int width) {
+        ListView1->setColumnWidth(column, std::max(width, 0));
     });
 }
 
 void FileList::WriteColumnWidth(platform::Registry& registry) {
     std::vector<int> widths;
-    for (int column = 0; column < view_->columnCount(); ++column) {
-        widths.push_back(view_->columnWidth(column));
+    for (int column = 0; column < ListView1->columnCount(); ++column) {
+        widths.push_back(ListView1->columnWidth(column));
     }
     SaveColumnWidths(registry, widths);
 }
@@ -282,17 +439,12 @@ void FileList::sortByColumn(int column) {
     SortColumn = column;
 }
 
-void FileList::setSortArrows(const QPixmap& up, const QPixmap& down) {
-    arrowUp_ = up;
-    arrowDown_ = down;
-}
-
 // Every other column loses its arrow, and its caption is left-aligned.
 void FileList::ClearSortArrows(int column) {
     model_->clearHeaderArrows(column);
-    for (int other = 0; other < view_->columnCount(); ++other) {
+    for (int other = 0; other < ListView1->columnCount(); ++other) {
         if (other != column) {
-            view_->setColumnAlignment(other, Qt::AlignLeft);
+            ListView1->setColumnAlignment(other, Qt::AlignLeft);
         }
     }
 }
@@ -301,11 +453,11 @@ void FileList::ClearSortArrows(int column) {
 // left-aligned. A column too narrow for its caption beside the arrow is
 // widened, so the arrow never cuts the caption.
 void FileList::SetSortArrow(int column, int direction) {
-    model_->setHeaderArrow(column, direction == 0 ? arrowUp_ : arrowDown_);
-    view_->setColumnAlignment(column, Qt::AlignLeft);
-    const int needed = view_->header()->sectionSizeHint(column);
-    if (view_->columnWidth(column) < needed) {
-        view_->setColumnWidth(column, needed);
+    model_->setHeaderArrow(column, direction == 0 ? Image2 : Image1);
+    ListView1->setColumnAlignment(column, Qt::AlignLeft);
+    const int needed = ListView1->header()->sectionSizeHint(column);
+    if (ListView1->columnWidth(column) < needed) {
+        ListView1->setColumnWidth(column, needed);
     }
 }
 
@@ -317,7 +469,7 @@ void FileList::showSortArrow() {
 // --- Selection -------------------------------------------------------------------
 
 std::vector<int> FileList::selectedRows() const {
-    return platform::SelectedRows(*view_->selectionModel());
+    return platform::SelectedRows(*ListView1->selectionModel());
 }
 
 std::vector<std::string> FileList::selectedFiles() const {
@@ -347,12 +499,12 @@ std::optional<int> FileList::rowOfPath(const std::string& path) const {
 }
 
 void FileList::selectRow(int row) {
-    QAbstractItemModel* rows = view_->currentView()->model();
+    QAbstractItemModel* rows = ListView1->currentView()->model();
     QModelIndex index = rows->index(row, 0);
-    view_->selectionModel()->select(
+    ListView1->selectionModel()->select(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    view_->currentView()->scrollTo(index);
+    ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    ListView1->currentView()->scrollTo(index);
 }
 
 void FileList::selectRows(const std::vector<int>& rows) {
@@ -360,11 +512,152 @@ void FileList::selectRows(const std::vector<int>& rows) {
         return;
     }
     selectRow(rows.front());
-    QAbstractItemModel* model = view_->currentView()->model();
+    QAbstractItemModel* model = ListView1->currentView()->model();
     for (size_t i = 1; i < rows.size(); ++i) {
-        view_->selectionModel()->select(model->index(rows[i], 0),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ListView1->selectionModel()->select(
+            model->index(rows[i], 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// --- The filter -------------------------------------------------------------------
+
+// An index outside the items (a damaged setting) shows no item: such a filter
+// lists the folders only.
+void FileList::ShowAppliedFilter() {
+    const int mode = store_.fileFilterMode();
+    ComboBox1->setCurrentIndex(mode >= 0 && mode < ComboBox1->count() ? mode : -1);
+}
+
+void FileList::fileTypesChanged() {
+    FilterIndexToStore = -1;
+    ShowAppliedFilter();
+}
+
+bool FileList::showAllFilesForThisStart() {
+    if (store_.fileFilterMode() == kAllFiles) {
+        return false;
+    }
+    FilterIndexToStore = ComboBox1->currentIndex();
+    store_.setFileFilterMode(kAllFiles);
+    ShowAppliedFilter();
+    return true;
+}
+
+int FileList::filterIndexToStore() const {
+    return FilterIndexToStore >= 0 ? FilterIndexToStore : ComboBox1->currentIndex();
+}
+
+void FileList::ComboBox1Click() {
+    store_.setFileFilterMode(ComboBox1->currentIndex());
+    FilterIndexToStore = -1;
+    emit listAgainRequested();
+}
+
+void FileList::Aktualisieren1Click() {
+    emit listAgainRequested();
+}
+
+// --- View styles ---------------------------------------------------------------------
+
+void FileList::applyStoredViewStyle(ViewStyle style) {
+    ListView1->setViewStyle(style);
+    SmallIconFlag = SmallIconFlagForStoredStyle(style, SmallIconFlag);
+}
+
+void FileList::restoreColumns() {
+    GetColumnWidth(store_.registry());
+    FileListHook(ListView1->header(), store_.registry());
+    showSortArrow();
+}
+
+void FileList::fitDateColumn() {
+    ListView1->setColumnWidth(kDateColumn, dateColumnWidth());
+}
+
+void FileList::SetViewStyle(ViewStyle style, int smallIconFlag) {
+    {
+        UpdateLock lock(ListView1);
+        ListView1->setViewStyle(style);
+        SmallIconFlag = smallIconFlag;
+    }
+    ListView1->update();
+}
+
+void FileList::GroeSymbole1Click() {
+    SetViewStyle(ViewStyle::Icon, 0);
+}
+
+void FileList::KleineSymbole1Click() {
+    SetViewStyle(ViewStyle::SmallIcon, 1);
+}
+
+void FileList::Liste1Click() {
+    SetViewStyle(ViewStyle::List, 1);
+}
+
+void FileList::Details1Click() {
+    SetViewStyle(ViewStyle::Report, 1);
+    showSortArrow();
+}
+
+// --- The user's keys and clicks -----------------------------------------------------
+
+void FileList::ListView1KeyDown(int key) {
+    if (key == Qt::Key_F5) {
+        emit listAgainRequested();
+    }
+}
+
+void FileList::ListView1ColumnClick(int column) {
+    sortByColumn(column);
+    emit listAgainRequested();
+}
+
+void FileList::ListView1Click() {
+    // A new choice ends a folder search's hold on the selection.
+    SearchSelection.reset();
+    emit filesChosen(selectedFiles());
+}
+
+void FileList::noteSearchStarted() {
+    SearchSelection = selectedRows();
+}
+
+void FileList::ListView1KeyUp() {
+    // A key that left the selection as it was when a folder search began
+    // (Escape stopping it, the menu key) keeps the search's icons.
+    if (SearchSelection && *SearchSelection == selectedRows()) {
+        return;
+    }
+    if (ListView1->selectionModel()->hasSelection()) {
+        ListView1Click();
+    }
+}
+
+void FileList::ListView1DblClick() {
+    const std::vector<int> selected = selectedRows();
+    if (selected.empty() || static_cast<size_t>(selected.front()) >= FolderItems.size()) {
+        return;
+    }
+    const int first = selected.front();
+    const std::string path = FolderItems[static_cast<size_t>(first)]->ParsingName;
+    if (isFolderRow(first)) {
+        emit folderRowOpened(path);
+        return;
+    }
+    // The desktop says why only on stderr; the user learns it here.
+    if (!platform::ShellExecuteOpen(path)) {
+        platform::ShowMessageBox(
+            std::string(settings::PickText(state_.germanTexts(), kNoApplication)) + path,
+            "Pixmarrow", platform::MessageIcon::Information);
+    }
+}
+
+void FileList::ListView1Change() {
+    countShown_ = true;
+    emit selectionCountChanged(
+        QString::number(selectedRows().size()) +
+        platform::ToQString(settings::PickText(state_.germanTexts(), kObjectsSelected)));
 }
 
 }  // namespace filelist

@@ -1,12 +1,19 @@
 #pragma once
 
-// The file list of the main window: the rows of the listed folder through the
-// file-type filter, their details read as they come into view, type-ahead,
-// the sort order with the header's arrows, the column widths and the
-// selection. The rows are virtual: the model asks this class for them.
+// The file list of the main window: the list view of the listed folder's rows
+// through the file-type filter, the filter bar, the list's background menu
+// with the view styles, the sort order with the header's arrows, the column
+// widths and the selection. The rows are virtual: the model asks this class
+// for them, and their details are read as they come into view.
+//
+// Which folder is listed is the tree's; this class lists the folder it is
+// given and asks for the listing to be done again (listAgainRequested) when
+// the filter, the order or the user asks for it. The files the user chooses
+// go out by filesChosen.
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <memory>
 #include <optional>
@@ -15,41 +22,58 @@
 
 #include "filelist/FileIcons.h"
 #include "filelist/FolderRows.h"
+#include "filelist/ListViewControl.h"
 #include "platform/shell/ItemIdList.h"
 
+class QAction;
+class QComboBox;
 class QHeaderView;
+class QLabel;
+class QMenu;
+class QString;
 
 namespace platform {
 class Registry;
 class ShellFolder;
 }  // namespace platform
 namespace settings {
-struct SettingsFields;
+class SettingsStore;
+}
+namespace state {
+class WindowState;
 }
 
 namespace filelist {
 
 class FileListModel;
-class ListViewControl;
+class WaitPopup;
 
 class FileList final : public QObject {
     Q_OBJECT
 
 public:
-    // The filter mode and the user's extensions are read from fields at each
-    // listing.
-    FileList(ListViewControl* view, const settings::SettingsFields& fields,
-             QObject* parent = nullptr);
+    // Builds the list view ListView1, the filter bar Panel4 and the background
+    // menu PopupMenu1 as widgets of window; the frame places the view and the
+    // bar in its layout. The filter and the user's extensions are read from
+    // store at each listing; the texts follow state's language.
+    FileList(QWidget* window, settings::SettingsStore& store, state::WindowState& state);
     ~FileList() override;
 
+    ListViewControl* view() const { return ListView1; }
+    // Panel4: "Dateifilter" over the filter combo.
+    QWidget* filterBar() const { return Panel4; }
+    // PopupMenu1: the view styles and "Aktualisieren", shown on the list's
+    // empty space.
+    QMenu* backgroundMenu() const { return PopupMenu1; }
     FileListModel* model() const { return model_; }
 
     // --- Listing ---------------------------------------------------------------
     // Binds the folder of the absolute list and lists it; raises ShellFailure
-    // when it cannot be bound or read (nothing changes).
-    void ListFolder(platform::ShellFolder& desktop, platform::LPCITEMIDLIST pidl);
+    // when it cannot be bound or read (nothing changes). A listing forgets the
+    // selection a search began from.
+    void ListFolder(platform::ShellFolder& desktop, const platform::ItemIdListPtr& pidl);
     void PopulateIDList(const std::shared_ptr<platform::ShellFolder>& folder,
-                        platform::LPCITEMIDLIST list);
+                        const platform::ItemIdListPtr& list);
     void ClearFolderItems();
     // The rows of the listed folder in display order (row i is list item i).
     const FolderItemList& rows() const { return FolderItems; }
@@ -60,7 +84,30 @@ public:
     // the small pictures (the type names follow it).
     const std::string& moduleExtensions() const { return ModuleExtensions; }
     int smallIconFlag() const { return SmallIconFlag; }
-    void setSmallIconFlag(int flag) { SmallIconFlag = flag; }
+
+    // --- The filter ---------------------------------------------------------------
+    // The combo shows the filter the listing applies (the stored one).
+    void ShowAppliedFilter();
+    // The file types changed in the options: their filter is the one to show
+    // and to store.
+    void fileTypesChanged();
+    // A file named at the start is shown even when the filter hides it: this
+    // start lists every file, and the filter chosen before is the one stored
+    // at close until the user picks one. False when every file is listed
+    // already (nothing changes).
+    bool showAllFilesForThisStart();
+    // The filter index stored at close.
+    int filterIndexToStore() const;
+
+    // --- Settings at start and close -----------------------------------------------
+    // The stored view style; the small-icon flag follows it as at start.
+    void applyStoredViewStyle(ViewStyle style);
+    ViewStyle viewStyle() const { return ListView1->viewStyle(); }
+    // The stored column widths, the saving of a width the user drags, and the
+    // sort arrow.
+    void restoreColumns();
+    // The date column as wide as the dates of the shell's language.
+    void fitDateColumn();
 
     // --- The virtual rows --------------------------------------------------------
     void ListView1DataHint(int first, int last);
@@ -84,8 +131,6 @@ public:
     void sortByColumn(int column);
     int sortColumn() const { return SortColumn; }
     bool sortDescending() const { return SortDescending; }
-    // The header's arrows: up for ascending, down for descending.
-    void setSortArrows(const QPixmap& up, const QPixmap& down);
     void ClearSortArrows(int column);
     void SetSortArrow(int column, int direction);
     // The one arrow of the order the rows are in, on the sorted column.
@@ -103,13 +148,57 @@ public:
     // Selects these rows; the first becomes current and is scrolled to.
     void selectRows(const std::vector<int>& rows);
 
+public slots:
+    // The view styles, from the background menu and the frame's "Ansicht".
+    void GroeSymbole1Click();
+    void KleineSymbole1Click();
+    void Liste1Click();
+    void Details1Click();
+    // The user picked a filter: it is kept and the folder listed again.
+    void ComboBox1Click();
+    void Aktualisieren1Click();
+    // The selected files are chosen (their icons are shown).
+    void ListView1Click();
+    // A file is opened with its application; a folder row is opened.
+    void ListView1DblClick();
+    // A folder search began: while the selection stays as it is now, a key
+    // does not choose its files again.
+    void noteSearchStarted();
+
+signals:
+    // The listed folder is to be listed again (filter, order, refresh).
+    void listAgainRequested();
+    void filesChosen(const std::vector<std::string>& files);
+    // The folder row at path was opened: its folder is to be listed.
+    void folderRowOpened(const std::string& path);
+    // The status text of the selection: "3 Objekt markiert ".
+    void selectionCountChanged(const QString& text);
+
 private:
+    void createView(QWidget* window);
+    void createFilterBar(QWidget* window);
+    void createMenu(QWidget* window);
+    void connectView();
+    void applyLanguage();
+    void SetViewStyle(ViewStyle style, int smallIconFlag);
+    void ListView1KeyDown(int key);
+    void ListView1KeyUp();
+    void ListView1ColumnClick(int column);
+    void ListView1Change();
     // Scrolls the views to their first row, fully left.
     void scrollHome();
     FilterRule currentFilterRule() const;
 
-    ListViewControl* view_;
-    const settings::SettingsFields& fields_;
+    settings::SettingsStore& store_;
+    state::WindowState& state_;
+    ListViewControl* ListView1 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QLabel* Label2 = nullptr;  // "Dateifilter"
+    QComboBox* ComboBox1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* N1 = nullptr;  // "&Ansicht"
+    // The listing's "Scanning . . ." popup, made at the first listing.
+    QPointer<WaitPopup> popup_;
     FileListModel* model_ = nullptr;
     std::shared_ptr<platform::ShellFolder> CurrentFolder;
     FolderItemList FolderItems;
@@ -120,13 +209,20 @@ private:
     int SortColumn = 0;
     bool SortDescending = false;
     int LastSortColumn = 0;
-    QPixmap arrowUp_;
-    QPixmap arrowDown_;
+    // The header's sort arrows: Image2 ascending (up), Image1 descending (down).
+    QPixmap Image1;
+    QPixmap Image2;
     // The own pictures of modules and icon files.
     OwnFileIcons ownFileIcons_;
     int widestNameWidth_ = -1;  // of the current rows; -1 until measured
-    // The listing's wait popup's click: the listing itself runs to its end.
-    int listingPopupClicked_ = 0;
+    // The filter stored at close instead of the combo's while a file named at
+    // the start is shown with every file listed; -1 when none.
+    int FilterIndexToStore = -1;
+    // The selection when a folder search began; see noteSearchStarted.
+    std::optional<std::vector<int>> SearchSelection;
+    // Whether the selection's count has been shown (it is shown again in a
+    // new language).
+    bool countShown_ = false;
 };
 
 }  // namespace filelist

@@ -13,6 +13,8 @@ namespace filelist {
 
 namespace {
 
+using shell::LPCITEMIDLIST;
+
 bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::string& parsingName,
               const FilterRule& filter) {
     if (filter.mode == kAllFiles) {
@@ -34,7 +36,8 @@ ShellFailure::ShellFailure(const platform::ShellError& error, std::string_view g
     : std::runtime_error(error.text.empty() ? std::string(platform::ShellText(german, english))
                                             : error.text) {}
 
-FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
+FolderItemList ListFolderObjects(platform::ShellFolder& folder,
+                                 const platform::ItemIdListPtr& folderList,
                                  const FilterRule& filter, int smallIconFlag, bool typesByContent) {
     platform::ShellError error;
     std::unique_ptr<platform::EnumIDList> enumerator = folder.EnumObjects(kListingContents, &error);
@@ -57,8 +60,8 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST fo
         shell::PShellItem& row = *rows.back();
         row.Folder = &folder;
         row.RelativeIDList = std::move(owned);
-        row.ParentIDList = folderList;
-        row.AbsoluteIDList = shell::ConcatIDLists(folderList, relative);
+        row.ParentIDList = folderList.get();
+        row.AbsoluteIDList = shell::ConcatIDLists(folderList.get(), relative);
         platform::SHFILEINFOA info;
         platform::SHGetFileInfoA(row.AbsoluteIDList.get(), 0, info,
                                  platform::SHGFI_SYSICONINDEX | platform::SHGFI_TYPENAME |

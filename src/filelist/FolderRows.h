@@ -16,8 +16,6 @@
 
 namespace filelist {
 
-using shell::LPCITEMIDLIST;
-
 // The rows in display order; row i is list item i.
 using FolderItemList = std::vector<std::unique_ptr<shell::PShellItem>>;
 
@@ -43,7 +41,8 @@ void ClearFolderItems(FolderItemList& rows);
 // be enumerated. smallIconFlag is 1 or 0 (SHGFI_SMALLICON). With typesByContent
 // the files whose names say nothing of their type are typed by their content
 // at once (for a sort by type); else that waits until a row is shown.
-FolderItemList ListFolderObjects(platform::ShellFolder& folder, LPCITEMIDLIST folderList,
+FolderItemList ListFolderObjects(platform::ShellFolder& folder,
+                                 const platform::ItemIdListPtr& folderList,
                                  const FilterRule& filter, int smallIconFlag,
                                  bool typesByContent = false);
 

@@ -7,11 +7,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
-TForm11* Form11 = nullptr;
+#include "platform/ui/PaintNow.h"
 
 namespace {
 
@@ -38,10 +37,11 @@ QPixmap ScanningPicture() {
 
 }  // namespace
 
-TForm11::TForm11(QWidget* owner, int* cancelRequest)
+namespace filelist {
+
+WaitPopup::WaitPopup(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                         Qt::WindowDoesNotAcceptFocus),
-      cancelRequest_(cancelRequest) {
+                         Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("Form11"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kClientSize);
@@ -74,65 +74,39 @@ TForm11::TForm11(QWidget* owner, int* cancelRequest)
     }
 }
 
-void TForm11::Panel1Click() {
-    if (cancelRequest_ != nullptr) {
-        *cancelRequest_ = 1;
+void WaitPopup::showCentred(bool paintNow) {
+    Label2->clear();
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->frameGeometry();
+        move(area.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
     }
-    close();
+    show();
+    raise();
+    if (paintNow) {
+        platform::PaintBeforeBlockingWork(this);
+    }
 }
 
-bool TForm11::eventFilter(QObject* watched, QEvent* event) {
+void WaitPopup::showProgress(int done, int total) {
+    if (!isVisible()) {
+        return;
+    }
+    Label2->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+    Label2->repaint();
+}
+
+// A click anywhere on the popup closes it.
+bool WaitPopup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
-        Panel1Click();
+        close();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm11::mousePressEvent(QMouseEvent* event) {
+void WaitPopup::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    Panel1Click();
-}
-
-namespace filelist {
-
-void ShowWaitPopup(QWidget* owner, int* cancelRequest, bool paintNow) {
-    // The previous popup may be the one whose click is being handled: it goes
-    // once control is back in the loop.
-    if (Form11 != nullptr) {
-        Form11->hide();
-        Form11->deleteLater();
-    }
-    Form11 = new TForm11(owner, cancelRequest);
-    // The popup goes with its owner; the program-wide reference must not
-    // outlive it.
-    QObject::connect(Form11, &QObject::destroyed, [popup = Form11] {
-        if (Form11 == popup) {
-            Form11 = nullptr;
-        }
-    });
-    if (owner != nullptr) {
-        QRect area = owner->frameGeometry();
-        Form11->move(area.center() - QPoint(kClientSize.width() / 2, kClientSize.height() / 2));
-    }
-    Form11->show();
-    if (paintNow) {
-        QCoreApplication::processEvents();
-    }
-}
-
-void ShowWaitProgress(int done, int total) {
-    if (Form11 == nullptr || !Form11->isVisible()) {
-        return;
-    }
-    Form11->Label2->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
-    Form11->Label2->repaint();
-}
-
-void CloseWaitPopup() {
-    if (Form11 != nullptr) {
-        Form11->close();
-    }
+    close();
 }
 
 }  // namespace filelist

@@ -1,6 +1,9 @@
 #include "fileops/FileOperations.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QTreeWidget>
@@ -11,9 +14,11 @@
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
 #include "platform/shell/FileOperations.h"
+#include "platform/shell/FileProgress.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 #include "shell/ShellItems.h"
@@ -37,6 +42,42 @@ int ChosenId(QAction* chosen) {
     return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
 }
 
+// Hands the key presses of a view to its handler; goes with the file
+// operations, so that no key reaches them after they are gone.
+class FileKeys final : public QObject {
+public:
+    FileKeys(QWidget* view, QObject* owner, std::function<bool(const QKeyEvent&)> onKey)
+        : QObject(owner), onKey_(std::move(onKey)) {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            return onKey_(static_cast<const QKeyEvent&>(*event));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(const QKeyEvent&)> onKey_;
+};
+
+// Enter opens the selection as a double click does.
+bool IsOpenKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool IsMenuKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Menu ||
+           (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+bool IsPlainKey(const QKeyEvent& key, Qt::Key code) {
+    return key.key() == code && key.modifiers() == Qt::NoModifier;
+}
+
 bool ChangesTheFolder(int id) {
     return id == platform::kShellNewFolder || id == platform::kShellPaste ||
            id == platform::kShellDelete || id == platform::kShellLink;
@@ -44,23 +85,111 @@ bool ChangesTheFolder(int id) {
 
 }  // namespace
 
-FileOperations::FileOperations(QWidget* window, QTreeWidget* tree, filelist::FileList& files,
+FileOperations::FileOperations(QWidget* window, filelist::FileList& files,
                                foldertree::FolderTree& folders, const state::WindowState& state)
     : QObject(window),
       window_(window),
-      tree_(tree),
+      tree_(folders.treeView()),
       files_(files),
       folders_(folders),
-      state_(state) {}
+      state_(state) {
+    watchListView(files_.view()->iconView());
+    watchListView(files_.view()->reportView());
+    watchTreeView();
+}
+
+void FileOperations::watchListView(QAbstractItemView* view) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+        ListView1ContextPopup(view->viewport()->mapToGlobal(at));
+    });
+    new FileKeys(view, this,
+                 [this, view](const QKeyEvent& key) { return listKeyPressed(view, key); });
+}
+
+void FileOperations::watchTreeView() {
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { TreeView1ContextPopup(at); });
+    new FileKeys(tree_, this, [this](const QKeyEvent& key) { return treeKeyPressed(key); });
+}
+
+bool FileOperations::listKeyPressed(QAbstractItemView* view, const QKeyEvent& key) {
+    if (IsPlainKey(key, Qt::Key_Delete)) {
+        DeleteSelectedFiles();
+    } else if (IsPlainKey(key, Qt::Key_F2)) {
+        Umbenennen2Click();
+    } else if (IsOpenKey(key)) {
+        if (!files_.selectedRows().empty()) {
+            files_.ListView1DblClick();
+        }
+    } else if (key.matches(QKeySequence::Copy)) {
+        copySelectedFiles();
+    } else if (key.matches(QKeySequence::Cut)) {
+        cutSelectedFiles();
+    } else if (key.matches(QKeySequence::Paste)) {
+        pasteIntoListedFolder();
+    } else if (IsMenuKey(key)) {
+        const QRect place = view->visualRect(view->currentIndex());
+        const QPoint at = place.isValid() ? place.center() : QPoint(4, 4);
+        ListView1ContextPopup(view->viewport()->mapToGlobal(at));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool FileOperations::treeKeyPressed(const QKeyEvent& key) {
+    if (IsPlainKey(key, Qt::Key_Delete)) {
+        if (TreeDeleteOffered(tree_->currentItem())) {
+            LoeschenBaum();
+        }
+        return true;
+    }
+    if (IsMenuKey(key)) {
+        if (QTreeWidgetItem* node = tree_->currentItem()) {
+            TreeView1ContextPopup(tree_->visualItemRect(node).center());
+        }
+        return true;
+    }
+    return false;
+}
+
+void FileOperations::ListView1ContextPopup(const QPoint& screenPoint) {
+    const std::vector<int> rows = files_.selectedRows();
+    if (rows.empty()) {
+        showFolderMenu(files_.backgroundMenu()->actions(), screenPoint);
+        return;
+    }
+    DoTheMenuThing(window_, files_.rows()[static_cast<size_t>(rows.front())]->Folder, screenPoint);
+}
+
+void FileOperations::TreeView1ContextPopup(const QPoint& position) {
+    showTreeMenu(position);
+}
+
+void FileOperations::OrdnermitUnterordnernnachIconsscannen1Click() {
+    const std::vector<int> rows = files_.selectedRows();
+    if (rows.empty() || static_cast<size_t>(rows.front()) >= files_.rows().size()) {
+        return;
+    }
+    emit searchRequested(files_.rows()[static_cast<size_t>(rows.front())]->ParsingName);
+}
+
+// Only a folder of the file system is searched.
+void FileOperations::BaumScan() {
+    const std::string folder = folders_.selectedFolderPath();
+    if (!folder.empty() && folder[0] == '/') {
+        emit searchRequested(folder);
+    }
+}
 
 std::string FileOperations::pick(const char* german, const char* english) const {
     return std::string(settings::PickText(state_.germanTexts(), german, english));
 }
 
 void FileOperations::listAgain() {
-    if (listSelectedFolder) {
-        listSelectedFolder();
-    }
+    emit listAgainRequested();
 }
 
 // The node reads its subfolders again, then the selected folder is listed.
@@ -113,18 +242,20 @@ int FileOperations::DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder
     RouteMenuMessages(&menu);
     const int id = ChosenId(menu.exec(point));
     if (id == kScanId) {
-        if (searchSelectedRow) {
-            searchSelectedRow();
-        }
+        OrdnermitUnterordnernnachIconsscannen1Click();
     } else if (id == kRenameId) {
-        renameSelectedRow();
+        Umbenennen2Click();
     } else if (id != 0) {
-        shellMenu_->InvokeCommand(id - 1, window_);
+        // A paste and a move to the trash end later: the folder is listed
+        // again then.
+        shellMenu_->InvokeCommand(id - 1, window_, this, [this, id] {
+            if (id == platform::kShellPaste || id == platform::kShellDelete ||
+                id == platform::kShellLink) {
+                relistAfterChangeBelow(folders_.selectedNode());
+            }
+        });
     }
     shellMenu_.reset();
-    if (id == platform::kShellPaste || id == platform::kShellDelete || id == platform::kShellLink) {
-        relistAfterChangeBelow(folders_.selectedNode());
-    }
     return 1;
 }
 
@@ -142,7 +273,7 @@ std::shared_ptr<platform::ContextMenu> FileOperations::selectionMenu() const {
 }
 
 std::shared_ptr<platform::ContextMenu> FileOperations::listedFolderMenu() const {
-    platform::LPCITEMIDLIST list = folders_.selectedList();
+    platform::LPCITEMIDLIST list = folders_.selectedList().get();
     if (list == nullptr || !folders_.desktopFolder()) {
         return nullptr;
     }
@@ -151,8 +282,8 @@ std::shared_ptr<platform::ContextMenu> FileOperations::listedFolderMenu() const 
 
 void FileOperations::DeleteSelectedFiles() {
     if (auto menu = selectionMenu()) {
-        menu->InvokeCommand(platform::kShellDelete - 1, window_);
-        relistAfterChangeBelow(folders_.selectedNode());
+        menu->InvokeCommand(platform::kShellDelete - 1, window_, this,
+                            [this] { relistAfterChangeBelow(folders_.selectedNode()); });
     }
 }
 
@@ -170,8 +301,8 @@ void FileOperations::cutSelectedFiles() {
 
 void FileOperations::pasteIntoListedFolder() {
     if (auto menu = listedFolderMenu()) {
-        menu->InvokeCommand(platform::kShellPaste - 1, window_);
-        relistAfterChangeBelow(folders_.selectedNode());
+        menu->InvokeCommand(platform::kShellPaste - 1, window_, this,
+                            [this] { relistAfterChangeBelow(folders_.selectedNode()); });
     }
 }
 
@@ -196,8 +327,8 @@ void FileOperations::showFolderMenu(const QList<QAction*>& viewItems, const QPoi
     RouteMenuMessages(&menu);
     const int id = ChosenId(menu.exec(point));
     if (shellMenu_ && (id == platform::kShellPaste || id == platform::kShellNewFolder)) {
-        shellMenu_->InvokeCommand(id - 1, window_);
-        relistAfterChangeBelow(folders_.selectedNode());
+        shellMenu_->InvokeCommand(id - 1, window_, this,
+                                  [this] { relistAfterChangeBelow(folders_.selectedNode()); });
     }
     shellMenu_.reset();
 }
@@ -207,7 +338,7 @@ void FileOperations::showFolderMenu(const QList<QAction*>& viewItems, const QPoi
 void FileOperations::showTreeMenu(const QPoint& position) {
     QTreeWidgetItem* node = tree_->itemAt(position);
     const foldertree::TreeNode* treeNode = foldertree::AsTreeNode(node);
-    if (treeNode == nullptr || treeNode->list() == nullptr) {
+    if (treeNode == nullptr || !treeNode->list()) {
         return;
     }
     folders_.selectNode(node);
@@ -224,7 +355,7 @@ bool FileOperations::TreeDeleteOffered(QTreeWidgetItem* node) const {
     return !path.empty() && path[0] == '/' && path != "/";
 }
 
-void FileOperations::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view,
+void FileOperations::DoExplorerMenu(const platform::ItemIdListPtr& list, QWidget* view,
                                     const QPoint& point) {
     const std::shared_ptr<platform::ShellFolder>& desktop = folders_.desktopFolder();
     if (!desktop) {
@@ -232,13 +363,13 @@ void FileOperations::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view,
     }
     int id = 0;
     try {
-        shellMenu_ = platform::GetContextMenuOf(*desktop, {list}, state_.germanTexts() != 0);
+        shellMenu_ = platform::GetContextMenuOf(*desktop, {list.get()}, state_.germanTexts() != 0);
         if (!shellMenu_) {
             return;
         }
         QMenu menu(window_);
         menu.setObjectName(QStringLiteral("ShellMenu"));
-        const std::string parsingName = shell::GetItemDisplayName(desktop.get(), list, true);
+        const std::string parsingName = shell::GetItemDisplayName(desktop.get(), list.get(), true);
         // "a path on a drive": a file-system path here.
         if (!parsingName.empty() && parsingName[0] == '/') {
             AppendItem(&menu, kScanId, pick("Suchen nach Icons ", "Search for Icons "));
@@ -258,16 +389,17 @@ void FileOperations::DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view,
             } else if (id == platform::kShellDelete) {
                 LoeschenBaum();
             } else if (id != 0) {
-                shellMenu_->InvokeCommand(id - 1, view);
+                shellMenu_->InvokeCommand(id - 1, view, this, [this, id] {
+                    if (ChangesTheFolder(id)) {
+                        relistAfterChangeBelow(folders_.selectedNode());
+                    }
+                });
             }
         }
         shellMenu_.reset();
         listAgain();
-        if (id == kScanId && searchTreeFolder) {
-            searchTreeFolder();
-        }
-        if (ChangesTheFolder(id)) {
-            relistAfterChangeBelow(folders_.selectedNode());
+        if (id == kScanId) {
+            BaumScan();
         }
     } catch (...) {
         shellMenu_.reset();
@@ -280,26 +412,36 @@ void FileOperations::LoeschenBaum() {
     if (path.empty()) {
         return;
     }
-    platform::DeleteToTrash({path}, state_.germanTexts() != 0, nullptr, window_);
-    // The parent reads its subfolders again; the folder's node stays selected
-    // when it is still there, else its parent is.
-    relistAfterChangeBelow(node->parent());
+    // Once the move has ended (or at once when it did not begin), the parent
+    // reads its subfolders again; the folder's node stays selected when it is
+    // still there, else its parent is. The node stays meanwhile: the progress
+    // window holds the user's input.
+    platform::FileOperationRun* run =
+        platform::DeleteToTrash({path}, state_.germanTexts() != 0, window_);
+    if (run == nullptr) {
+        relistAfterChangeBelow(node->parent());
+        return;
+    }
+    connect(run, &platform::FileOperationRun::finished, this,
+            [this, node] { relistAfterChangeBelow(node->parent()); });
 }
 
 // --- Rename ---------------------------------------------------------------------------
 
-void FileOperations::renameSelectedRow() {
+// The dialog is modal to the window and goes when it closes; OK renames.
+void FileOperations::Umbenennen2Click() {
     const std::vector<int> rows = files_.selectedRows();
     if (rows.empty()) {
         return;
     }
-    QPointer<TForm9> dialog =
-        new TForm9(window_, state_.germanTexts(),
-                   [this](const std::string& typed) { return RenameFile(typed); });
+    auto* dialog = new TForm9(window_, state_.germanTexts(),
+                              [self = QPointer<FileOperations>(this)](const std::string& typed) {
+                                  return self ? self->RenameFile(typed) : true;
+                              });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const std::string& caption = files_.rows()[static_cast<size_t>(rows.front())]->DisplayName;
     dialog->Edit1->setText(platform::ToQString(caption));
-    dialog->exec();
-    delete dialog.data();
+    dialog->open();
 }
 
 bool FileOperations::RenameFile(const std::string& typed) {

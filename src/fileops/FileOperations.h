@@ -2,19 +2,23 @@
 
 // The file operations of the main window: the shell's context menus of the
 // folder tree and the file list with the program's own items ("Umbenennen",
-// "Suchen nach Icons "), the tree's own delete, and the rename of a file list
-// row. After an operation that changes a folder, the tree reads the node's
-// subfolders again and the window lists the folder again.
+// "Suchen nach Icons "), the tree's own delete, the rename of a file list row,
+// and the keys a file manager offers for them (Delete, F2, Enter, the
+// clipboard keys, the menu key and Shift+F10). After an operation that
+// changes a folder, the tree reads the node's subfolders again (through its
+// rereadNode) and the listing is asked for again; a menu shown for a tree
+// node selects that node first (through the tree's selectNode).
 
 #include <QList>
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/shell/ItemIdList.h"
 
+class QAbstractItemView;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPoint;
 class QTreeWidget;
@@ -41,18 +45,20 @@ class FileOperations final : public QObject {
     Q_OBJECT
 
 public:
-    // window owns the menus and dialogs; the file list and the shared state
-    // are only read. The tree is changed in two ways: the node a menu is
-    // shown for is selected, and a node whose subfolders an operation changed
-    // reads them again (rereadNode).
-    FileOperations(QWidget* window, QTreeWidget* tree, filelist::FileList& files,
-                   foldertree::FolderTree& folders, const state::WindowState& state);
+    // Watches the keys and menu requests of the file list's views and the
+    // tree's view; window owns the menus and dialogs. The file list and the
+    // shared state are only read.
+    FileOperations(QWidget* window, filelist::FileList& files, foldertree::FolderTree& folders,
+                   const state::WindowState& state);
 
-    // Set by the window: list the selected folder again (its errors are the
-    // window's), search the selected row's folder, search the tree's folder.
-    std::function<void()> listSelectedFolder;
-    std::function<void()> searchSelectedRow;
-    std::function<void()> searchTreeFolder;
+    // Without a selection the list's background menu and the listed folder's
+    // own items, else the shell menu of the selection (screen coordinates).
+    void ListView1ContextPopup(const QPoint& screenPoint);
+    // The shell menu of the tree node at position (the tree's viewport).
+    void TreeView1ContextPopup(const QPoint& position);
+    // "Suchen nach Icons " on the file list's folder row and on the tree's node.
+    void OrdnermitUnterordnernnachIconsscannen1Click();
+    void BaumScan();
 
     // The shell menu of the selected rows at point (screen coordinates), with
     // "Umbenennen" and, on a folder, "Suchen nach Icons "; 0 when there is no
@@ -60,7 +66,7 @@ public:
     int DoTheMenuThing(QWidget* owner, platform::ShellFolder* folder, const QPoint& point);
     // The shell menu of the tree node at position (the tree's viewport).
     void showTreeMenu(const QPoint& position);
-    void DoExplorerMenu(platform::LPCITEMIDLIST list, QWidget* view, const QPoint& point);
+    void DoExplorerMenu(const platform::ItemIdListPtr& list, QWidget* view, const QPoint& point);
     // The tree's own delete of the selected node's folder, into the trash.
     void LoeschenBaum();
     bool TreeDeleteOffered(QTreeWidgetItem* node) const;
@@ -75,12 +81,23 @@ public:
     // view's items first, then what the listed folder itself offers (paste,
     // new folder).
     void showFolderMenu(const QList<QAction*>& viewItems, const QPoint& point);
-    // The rename dialog for the first selected row.
-    void renameSelectedRow();
+    // The rename dialog for the first selected row (F2, "Umbenennen").
+    void Umbenennen2Click();
     // False when the typed name is refused (the dialog stays open).
     bool RenameFile(const std::string& typed);
 
+signals:
+    // The listed folder is to be listed again.
+    void listAgainRequested();
+    // The folder and every folder below it are to be searched for icons.
+    void searchRequested(const std::string& folder);
+
 private:
+    // The keys and the menu requests of the views.
+    void watchListView(QAbstractItemView* view);
+    void watchTreeView();
+    bool listKeyPressed(QAbstractItemView* view, const QKeyEvent& key);
+    bool treeKeyPressed(const QKeyEvent& key);
     // A popup of menu (or of its submenus) about to show is handled by the
     // shell menu being shown.
     void RouteMenuMessages(QMenu* menu);

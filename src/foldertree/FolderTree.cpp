@@ -1,13 +1,22 @@
 #include "foldertree/FolderTree.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <optional>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
+#include "foldertree/TreeEvents.h"
 #include "foldertree/TreeNode.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
@@ -15,8 +24,10 @@
 #include "platform/shell/IconImages.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
+#include "shell/AddressIndent.h"
 #include "shell/ShellItems.h"
 
 namespace foldertree {
@@ -33,6 +44,17 @@ constexpr uint32_t kTreeEnumFlags =
 // The placeholder entry's text until the first listing.
 constexpr const char* kFolderPlaceholder = "Ordner";
 
+constexpr int kAddressPanelHeight = 28;
+constexpr int kAddressBarLeft = 60;
+// The address bar ends this far before the panel's right edge.
+constexpr int kAddressBarRightGap = 80;
+constexpr int kDesignWidth = 850;
+constexpr int kTreePaneWidth = 185;
+constexpr int kTitleStripHeight = 20;
+constexpr QSize kCloseButtonSize(20, 18);
+// The "X" sits this far left of the title strip's right edge.
+constexpr int kCloseButtonOffset = 24;
+
 // The image index of a tree node: the object's open-folder picture.
 int OpenFolderIconIndex(LPCITEMIDLIST absolute) {
     platform::SHFILEINFOA info;
@@ -45,8 +67,8 @@ int OpenFolderIconIndex(LPCITEMIDLIST absolute) {
 // The node for one object of folder, or null when it is no folder (files are
 // never tree nodes) or its list cannot be made. item stays the caller's.
 TreeNode* MakeBranchNode(platform::Malloc& allocator, const platform::ShellFolder& folder,
-                         LPCITEMIDLIST folderList, LPCITEMIDLIST item) {
-    ItemIdListPtr absolute = shell::ConcatIDListsWith(&allocator, folderList, item);
+                         const ItemIdListPtr& folderList, LPCITEMIDLIST item) {
+    ItemIdListPtr absolute = shell::ConcatIDListsWith(&allocator, folderList.get(), item);
     if (!absolute) {
         return nullptr;
     }
@@ -68,8 +90,8 @@ bool IsPlaceholder(const QTreeWidgetItem* item) {
 }
 
 // The first byte count of the desktop's list is the terminator.
-bool NamesTheDesktop(LPCITEMIDLIST list) {
-    return shell::GetIDListSize(list) == 2;
+bool NamesTheDesktop(const ItemIdListPtr& list) {
+    return shell::GetIDListSize(list.get()) == 2;
 }
 
 bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
@@ -94,14 +116,94 @@ struct PathNotFound {};
 
 }  // namespace
 
-FolderTree::FolderTree(QTreeWidget* tree, QComboBox* addressBar, QObject* parent)
-    : QObject(parent), tree_(tree), addressBar_(addressBar) {
-    // The tree scrolls sideways only when the user scrolls it: the view
-    // brings a new current node or an expanded branch into view in both
-    // directions, which leaves the upper levels cut to a letter or two in a
-    // narrow pane. The user's scrolls (arrows, wheel, a drag of the slider)
-    // set the place; any other change of it is taken back.
-    QScrollBar* sideways = tree_->horizontalScrollBar();
+FolderTree::FolderTree(QWidget* window) : QObject(window) {
+    CreateAddressBar(window);
+    CreateTreePane(window);
+    ConnectHandlers();
+    KeepSidewaysScrollOfUser();
+}
+
+void FolderTree::CreateAddressBar(QWidget* window) {
+    Panel5 = new QWidget(window);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setFixedHeight(kAddressPanelHeight);
+    Label1 = new QLabel(Panel5);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 6);
+    ComboBoxEx1 = new QComboBox(Panel5);
+    ComboBoxEx1->setObjectName(QStringLiteral("ComboBoxEx1"));
+    ComboBoxEx1->setMaxVisibleItems(8);
+    ComboBoxEx1->setIconSize(QSize(16, 16));
+    ComboBoxEx1->setGeometry(kAddressBarLeft, 2, kDesignWidth - kAddressBarRightGap,
+                             kAddressPanelHeight - 4);
+    // A path may be typed; what is typed is opened, never kept as an entry,
+    // and never completed to an entry's text.
+    ComboBoxEx1->setEditable(true);
+    ComboBoxEx1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxEx1->setCompleter(nullptr);
+    ComboBoxEx1->installEventFilter(this);
+    new shell::AddressIndentDelegate(ComboBoxEx1, AddressIndentRole);
+    Panel5->installEventFilter(this);
+}
+
+void FolderTree::CreateTreePane(QWidget* window) {
+    Panel3 = new QWidget(window);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* treePane = new QVBoxLayout(Panel3);
+    treePane->setContentsMargins(0, 0, 0, 0);
+    treePane->setSpacing(0);
+    Panel8 = new QFrame(Panel3);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    Panel8->setFixedHeight(kTitleStripHeight);
+    Panel8->setFrameShape(QFrame::StyledPanel);
+    Panel8->setAutoFillBackground(true);
+    Panel8->setBackgroundRole(QPalette::Button);
+    Label17 = new QLabel(Panel8);
+    Label17->setObjectName(QStringLiteral("Label17"));
+    Label17->move(6, 2);
+    SpeedButton1 = new QToolButton(Panel8);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setFixedSize(kCloseButtonSize);
+    SpeedButton1->move(kTreePaneWidth - kCloseButtonOffset, 1);
+    Panel8->installEventFilter(this);
+    TreeView1 = new QTreeWidget(Panel3);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setIndentation(19);
+    // Names are never cut: the column is as wide as the widest shown name,
+    // and a horizontal scroll bar reaches the deep ones.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TreeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    treePane->addWidget(Panel8);
+    treePane->addWidget(TreeView1, 1);
+}
+
+// The window lists a chosen folder and reports what goes wrong there; an
+// error while a node reads its subfolders is shown as any command's.
+void FolderTree::ConnectHandlers() {
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        platform::RunReportingErrors([&] { TreeView1Expanding(node); });
+    });
+    connect(ComboBoxEx1, &QComboBox::activated, this, [this] { ComboBoxEx1Click(); });
+    auto* events = new TreeEvents(TreeView1);
+    connect(events, &TreeEvents::clicked, this, [this] { TreeView1Click(); });
+    connect(events, &TreeEvents::keyPressed, this, [this](int key) { TreeView1KeyDown(key); });
+    connect(events, &TreeEvents::mouseMoved, this,
+            [this](const QPoint& position) { TreeView1MouseMove(position); });
+}
+
+// The tree scrolls sideways only when the user scrolls it: the view brings a
+// new current node or an expanded branch into view in both directions, which
+// leaves the upper levels cut to a letter or two in a narrow pane. The user's
+// scrolls (arrows, wheel, a drag of the slider) set the place; any other
+// change of it is taken back.
+void FolderTree::KeepSidewaysScrollOfUser() {
+    QScrollBar* sideways = TreeView1->horizontalScrollBar();
     connect(sideways, &QAbstractSlider::actionTriggered, this,
             [this, sideways] { userSideways_ = sideways->sliderPosition(); });
     connect(sideways, &QAbstractSlider::valueChanged, this, [this, sideways](int value) {
@@ -113,10 +215,79 @@ FolderTree::FolderTree(QTreeWidget* tree, QComboBox* addressBar, QObject* parent
     });
 }
 
-void FolderTree::listSelected() {
-    if (listSelectedFolder) {
-        listSelectedFolder();
+QWidget* FolderTree::treePane() const {
+    return Panel3;
+}
+
+QWidget* FolderTree::addressBar() const {
+    return Panel5;
+}
+
+// --- The tree pane -------------------------------------------------------------
+
+void FolderTree::SpeedButton1Click() {
+    if (!Panel3->isHidden()) {
+        shownTreeWidth_ = Panel3->width();
     }
+    Panel3->hide();
+    emit treePaneShown(false);
+}
+
+// Shows the pane when it is hidden; never hides it.
+void FolderTree::Ordner1Click() {
+    if (Panel3->isHidden()) {
+        Panel3->show();
+    }
+    emit treePaneShown(true);
+}
+
+// The splitter holds the pane and the rest of the window.
+void FolderTree::SetTreeWidth(int width) {
+    auto* splitter = qobject_cast<QSplitter*>(Panel3->parentWidget());
+    if (splitter == nullptr || splitter->count() != 2) {
+        return;
+    }
+    const QList<int> sizes = splitter->sizes();
+    const int rest = std::max(sizes.value(0) + sizes.value(1) - width, 1);
+    splitter->setSizes(splitter->indexOf(Panel3) == 0 ? QList<int>{width, rest}
+                                                      : QList<int>{rest, width});
+}
+
+int FolderTree::treePaneWidth() const {
+    return Panel3->isHidden() ? shownTreeWidth_ : Panel3->width();
+}
+
+// The panels change size after the window's own resize event (and the title
+// strip also when the splitter moves). Enter in the address bar reaches the
+// combo box, which has the focus for its text, or comes up from the text
+// when that had it; it is taken here once.
+bool FolderTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComboBoxEx1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit pathEntered(platform::ToUtf8(ComboBoxEx1->currentText()));
+            // The text shows the listed folder again, the one opened now or,
+            // when the path could not be opened, the one listed before.
+            ComboBoxEx1->setEditText(ComboBoxEx1->itemText(ComboBoxEx1->currentIndex()));
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Resize) {
+        if (watched == Panel5) {
+            FitAddressBar();
+        } else if (watched == Panel8) {
+            PlaceCloseButton();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FolderTree::FitAddressBar() {
+    ComboBoxEx1->resize(Panel5->width() - kAddressBarRightGap, ComboBoxEx1->height());
+}
+
+void FolderTree::PlaceCloseButton() {
+    SpeedButton1->move(Panel8->width() - kCloseButtonOffset, SpeedButton1->y());
 }
 
 // --- Start-up ----------------------------------------------------------------
@@ -136,19 +307,19 @@ void FolderTree::AttachSystemImageLists() {
     platform::SHGetFileInfoA(
         std::string(), 0, info,
         platform::SHGFI_SYSICONINDEX | platform::SHGFI_ICON | platform::SHGFI_SMALLICON);
-    tree_->setIconSize(
+    TreeView1->setIconSize(
         QSize(platform::SystemImageList::kSmallSize, platform::SystemImageList::kSmallSize));
 }
 
 void FolderTree::FillTreeAtDesktop() {
     ItemIdListPtr desktop(platform::SHGetSpecialFolderLocation(platform::CSIDL_DESKTOP));
     if (desktopFolder_ && desktop) {
-        FillBranchEx(*desktopFolder_, desktop.get(), nullptr);
+        FillBranchEx(*desktopFolder_, desktop, nullptr);
     }
 }
 
 void FolderTree::SelectFirstTreeNode() {
-    selectNode(tree_->topLevelItem(0));
+    selectNode(TreeView1->topLevelItem(0));
 }
 
 void FolderTree::GetHDPidls() {
@@ -156,18 +327,20 @@ void FolderTree::GetHDPidls() {
     if (desktopFolder_ && drives) {
         if (std::shared_ptr<platform::ShellFolder> folder =
                 desktopFolder_->BindToObject(drives.get())) {
-            GetHDPidls(*folder, drives.get());
+            GetHDPidls(*folder, drives);
         }
     }
 }
 
-void FolderTree::GetHDPidls(const platform::ShellFolder& drivesFolder, LPCITEMIDLIST drivesList) {
+void FolderTree::GetHDPidls(const platform::ShellFolder& drivesFolder,
+                            const ItemIdListPtr& drivesList) {
     driveList_.clear();
     addressIcons_.clear();
     platform::Malloc* allocator = platform::SHGetMalloc();
     auto items = drivesFolder.EnumObjects(platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS);
     while (ItemIdListPtr item{items ? items->Next() : nullptr}) {
-        if (ItemIdListPtr joined = shell::ConcatIDListsWith(allocator, drivesList, item.get())) {
+        if (ItemIdListPtr joined =
+                shell::ConcatIDListsWith(allocator, drivesList.get(), item.get())) {
             platform::SHFILEINFOA info;
             platform::SHGetFileInfoA(joined.get(), 0, info,
                                      platform::SHGFI_DISPLAYNAME | platform::SHGFI_ICON |
@@ -189,22 +362,22 @@ void FolderTree::GetHDPidls(const platform::ShellFolder& drivesFolder, LPCITEMID
 // One entry per drive list text with the icon of the same index, indented
 // when the text names a drive; the first is selected.
 void FolderTree::ShowDriveList() {
-    addressBar_->clear();
+    ComboBoxEx1->clear();
     for (size_t i = 0; i < driveList_.size(); ++i) {
-        addressBar_->addItem(platform::ToQString(driveList_[i]));
+        ComboBoxEx1->addItem(platform::ToQString(driveList_[i]));
         if (i < addressIcons_.size()) {
-            addressBar_->setItemIcon(static_cast<int>(i), addressIcons_[i]);
+            ComboBoxEx1->setItemIcon(static_cast<int>(i), addressIcons_[i]);
         }
         int indent = platform::IsDriveName(driveList_[i]) ? 1 : 0;
-        addressBar_->setItemData(static_cast<int>(i), indent, AddressIndentRole);
+        ComboBoxEx1->setItemData(static_cast<int>(i), indent, AddressIndentRole);
     }
-    addressBar_->setCurrentIndex(0);
-    lastAddressIndex_ = addressBar_->count() - 1;
+    ComboBoxEx1->setCurrentIndex(0);
+    lastAddressIndex_ = ComboBoxEx1->count() - 1;
 }
 
 // --- The tree -------------------------------------------------------------------
 
-void FolderTree::FillBranchEx(const platform::ShellFolder& folder, LPCITEMIDLIST list,
+void FolderTree::FillBranchEx(const platform::ShellFolder& folder, const ItemIdListPtr& list,
                               QTreeWidgetItem* parent) {
     platform::Malloc* allocator = platform::SHGetMalloc();
     if (!allocator) {
@@ -214,33 +387,42 @@ void FolderTree::FillBranchEx(const platform::ShellFolder& folder, LPCITEMIDLIST
     if (!items) {
         return;
     }
-    UpdateLock lock(tree_);
+    UpdateLock lock(TreeView1);
     QList<QTreeWidgetItem*> nodes;
     while (ItemIdListPtr item{items->Next()}) {
         if (TreeNode* node = MakeBranchNode(*allocator, folder, list, item.get())) {
             nodes.append(node);
         }
     }
-    QTreeWidgetItem* siblings = parent ? parent : tree_->invisibleRootItem();
+    QTreeWidgetItem* siblings = parent ? parent : TreeView1->invisibleRootItem();
     siblings->addChildren(nodes);
     siblings->sortChildren(0, Qt::AscendingOrder);
 }
 
-void FolderTree::expandNode(QTreeWidgetItem* node) {
+void FolderTree::TreeView1Click() {
+    emit folderChosen();
+}
+
+void FolderTree::TreeView1KeyDown(int key) {
+    if (key == Qt::Key_F5) {
+        TreeView1Click();
+    }
+}
+
+void FolderTree::TreeView1Expanding(QTreeWidgetItem* node) {
     if (node && node->childCount() > 0 && IsPlaceholder(node->child(0))) {
         delete node->takeChild(0);
         const TreeNode* treeNode = AsTreeNode(node);
-        LPCITEMIDLIST list = treeNode ? treeNode->list() : nullptr;
-        if (desktopFolder_ && list && !NamesTheDesktop(list)) {
+        if (desktopFolder_ && treeNode && treeNode->list() && !NamesTheDesktop(treeNode->list())) {
             // A folder that cannot be bound (gone, or no medium) just ends
             // without children.
             if (std::shared_ptr<platform::ShellFolder> folder =
-                    desktopFolder_->BindToObject(list)) {
-                FillBranchEx(*folder, list, node);
+                    desktopFolder_->BindToObject(treeNode->list().get())) {
+                FillBranchEx(*folder, treeNode->list(), node);
             }
         }
     }
-    tree_->sortItems(0, Qt::AscendingOrder);
+    TreeView1->sortItems(0, Qt::AscendingOrder);
 }
 
 int FolderTree::compareNodes(const QTreeWidgetItem* node1, const QTreeWidgetItem* node2) {
@@ -257,31 +439,32 @@ int FolderTree::compareNodes(const QTreeWidgetItem* node1, const QTreeWidgetItem
     return (order > 0) - (order < 0);
 }
 
-void FolderTree::showPointerAt(const QPoint& position) {
-    if (tree_->itemAt(position)) {
-        tree_->viewport()->setCursor(Qt::PointingHandCursor);
+void FolderTree::TreeView1MouseMove(const QPoint& position) {
+    if (TreeView1->itemAt(position)) {
+        TreeView1->viewport()->setCursor(Qt::PointingHandCursor);
     } else {
-        tree_->viewport()->unsetCursor();
+        TreeView1->viewport()->unsetCursor();
     }
 }
 
 QTreeWidgetItem* FolderTree::selectedNode() const {
-    QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 void FolderTree::selectNode(QTreeWidgetItem* node) {
     if (node) {
-        tree_->setCurrentItem(node);
+        TreeView1->setCurrentItem(node);
     } else {
-        tree_->clearSelection();
-        tree_->setCurrentItem(nullptr);
+        TreeView1->clearSelection();
+        TreeView1->setCurrentItem(nullptr);
     }
 }
 
-LPCITEMIDLIST FolderTree::selectedList() const {
+const ItemIdListPtr& FolderTree::selectedList() const {
+    static const ItemIdListPtr kNone;
     const TreeNode* node = AsTreeNode(selectedNode());
-    return node ? node->list() : nullptr;
+    return node ? node->list() : kNone;
 }
 
 QIcon FolderTree::selectedIcon() const {
@@ -300,7 +483,7 @@ std::string FolderTree::pathOfNode(const QTreeWidgetItem* node) const {
     if (!treeNode || !treeNode->list() || !desktopFolder_) {
         return {};
     }
-    return shell::GetItemDisplayName(desktopFolder_.get(), treeNode->list(), true);
+    return shell::GetItemDisplayName(desktopFolder_.get(), treeNode->list().get(), true);
 }
 
 void FolderTree::rereadNode(QTreeWidgetItem* node) {
@@ -308,7 +491,7 @@ void FolderTree::rereadNode(QTreeWidgetItem* node) {
         return;
     }
     const std::string selectedPath = selectedFolderPath();
-    UpdateLock lock(tree_);
+    UpdateLock lock(TreeView1);
     const bool selectedBelow = IsBelow(selectedNode(), node);
     if (selectedBelow) {
         selectNode(node);
@@ -327,11 +510,14 @@ void FolderTree::rereadNode(QTreeWidgetItem* node) {
     }
 }
 
-QTreeWidgetItem* FolderTree::childFolderNode(const std::string& path) {
+void FolderTree::openChildFolder(const std::string& path) {
     if (QTreeWidgetItem* node = selectedNode(); node && !node->isExpanded()) {
         node->setExpanded(true);
     }
-    return FindNodeByPath(path);
+    if (QTreeWidgetItem* target = FindNodeByPath(path)) {
+        selectNode(target);
+        TreeView1Click();
+    }
 }
 
 // --- Finding and opening nodes ----------------------------------------------------
@@ -359,11 +545,11 @@ QTreeWidgetItem* FolderTree::FindNodeByPathNoCase(const std::string& text) {
 QTreeWidgetItem* FolderTree::FindNode(const std::string& text, bool forParsing, bool ignoreCase) {
     std::string upperText = ignoreCase ? UpperText(text) : std::string();
     QTreeWidgetItem* firstWithoutCase = nullptr;
-    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
         const TreeNode* node = AsTreeNode(*it);
         std::string name;
         if (node && node->list()) {
-            name = shell::GetItemDisplayName(desktopFolder_.get(), node->list(), forParsing);
+            name = shell::GetItemDisplayName(desktopFolder_.get(), node->list().get(), forParsing);
         }
         if (name == text) {
             return *it;
@@ -376,10 +562,26 @@ QTreeWidgetItem* FolderTree::FindNode(const std::string& text, bool forParsing, 
 }
 
 void FolderTree::OpenSearchNode(const std::string& path) {
-    std::optional<UpdateLock> lock(std::in_place, tree_);
+    bool opened = false;
+    {
+        UpdateLock lock(TreeView1);
+        opened = SelectNodeOfPath(path);
+        if (!opened) {
+            // The tree keeps what was expanded, the first node is selected
+            // and the file list keeps what it shows.
+            selectNode(TreeView1->topLevelItem(0));
+        }
+    }
+    // The tree paints its new state before the folder is listed.
+    if (opened) {
+        TreeView1Click();
+    }
+}
+
+bool FolderTree::SelectNodeOfPath(const std::string& path) {
     try {
         // Computer first, so that the drives exist as nodes.
-        if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
+        if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
             const TreeNode* firstNode = AsTreeNode(first);
             if (QTreeWidgetItem* top =
                     FindNodeByNameNoCase(firstNode ? firstNode->name() : std::string())) {
@@ -413,15 +615,12 @@ void FolderTree::OpenSearchNode(const std::string& path) {
             }
             openProbe(prefix + separator + rest);
         }
-        // The tree paints its new state before the folder is listed.
-        lock.reset();
-        listSelected();
     } catch (...) {
-        // A component is missing (or the folder cannot be listed): the tree
-        // keeps what was expanded, the first node is selected and the file
-        // list keeps what it shows.
-        selectNode(tree_->topLevelItem(0));
+        // A component is missing.
+        return false;
     }
+    const ItemIdListPtr& list = selectedList();
+    return desktopFolder_ && list && desktopFolder_->BindToObject(list.get());
 }
 
 // --- The address bar -----------------------------------------------------------------
@@ -434,34 +633,36 @@ void FolderTree::ShowCurrentFolderEntry(const std::string& path, const QIcon& ic
         addressIcons_.push_back(icon);
     }
     if (lastAddressIndex_ > 0) {
-        addressBar_->removeItem(lastAddressIndex_);
+        ComboBoxEx1->removeItem(lastAddressIndex_);
     }
-    addressBar_->addItem(icon, platform::ToQString(path));
-    addressBar_->setItemData(addressBar_->count() - 1, 1, AddressIndentRole);
-    addressBar_->setCurrentIndex(lastAddressIndex_);
+    ComboBoxEx1->addItem(icon, platform::ToQString(path));
+    ComboBoxEx1->setItemData(ComboBoxEx1->count() - 1, 1, AddressIndentRole);
+    ComboBoxEx1->setCurrentIndex(lastAddressIndex_);
 }
 
-void FolderTree::chooseAddress() {
-    UpdateLock lock(tree_);
+void FolderTree::ComboBoxEx1Click() {
+    const int chosen = ComboBoxEx1->currentIndex();
+    if (chosen == lastAddressIndex_) {
+        return;
+    }
     try {
-        int chosen = addressBar_->currentIndex();
-        if (chosen != lastAddressIndex_) {
-            QTreeWidgetItem* first = tree_->topLevelItem(0);
-            selectNode(first);
-            if (first && !first->isExpanded()) {
-                first->setExpanded(true);
-            }
-            // Drive entries carry the drives folder's names as the drive list
-            // has them.
-            std::string caption = chosen >= 0 && static_cast<size_t>(chosen) < driveList_.size()
-                                      ? driveList_[static_cast<size_t>(chosen)]
-                                      : platform::ToUtf8(addressBar_->itemText(chosen));
-            selectNode(FindNodeByName(caption));
-            listSelected();
+        UpdateLock lock(TreeView1);
+        QTreeWidgetItem* first = TreeView1->topLevelItem(0);
+        selectNode(first);
+        if (first && !first->isExpanded()) {
+            first->setExpanded(true);
         }
+        // Drive entries carry the drives folder's names as the drive list
+        // has them.
+        std::string caption = chosen >= 0 && static_cast<size_t>(chosen) < driveList_.size()
+                                  ? driveList_[static_cast<size_t>(chosen)]
+                                  : platform::ToUtf8(ComboBoxEx1->itemText(chosen));
+        selectNode(FindNodeByName(caption));
     } catch (...) {
         // The address bar gives up quietly; the file list keeps what it shows.
+        return;
     }
+    TreeView1Click();
 }
 
 }  // namespace foldertree

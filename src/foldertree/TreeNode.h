@@ -21,7 +21,7 @@ public:
     static TreeNode* MakePlaceholder();
 
     const std::string& name() const { return name_; }
-    platform::LPCITEMIDLIST list() const { return list_.get(); }
+    const platform::ItemIdListPtr& list() const { return list_; }
     int imageIndex() const { return imageIndex_; }
     bool isPlaceholder() const { return imageIndex_ == -1; }
 

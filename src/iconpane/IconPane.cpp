@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -16,9 +15,8 @@
 #include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/SelectedRows.h"
 #include "platform/ui/UpdateLock.h"
-#include "settings/Localisation.h"
+#include "state/WindowState.h"
 
 namespace iconpane {
 
@@ -57,8 +55,9 @@ constexpr int kProgressIntervalMs = 200;
 
 // The files the search shows: those "Alle Dateien mit Icons" lists, and icon
 // libraries.
-icons::FolderSearch::FileTest SearchedFiles(const std::string& moduleExtensions) {
-    auto extensions = std::make_shared<const std::string>(moduleExtensions + ",ICL");
+icons::FolderSearch::FileTest SearchedFiles() {
+    auto extensions =
+        std::make_shared<const std::string>(std::string(filelist::kModuleExtensions) + ",ICL");
     return [extensions](const std::string& path, std::shared_ptr<const pix::MappedFile>& file) {
         filelist::FilterRule rule;
         rule.mode = filelist::kFilesWithIcons;
@@ -70,15 +69,6 @@ icons::FolderSearch::FileTest SearchedFiles(const std::string& moduleExtensions)
         };
         return filelist::FileMatchesFilter(rule, filelist::FilterExtension(path), path);
     };
-}
-
-// Every row of the pane as one selection range (none for an empty pane).
-QItemSelection AllRows(const QAbstractItemModel& rows) {
-    const int count = rows.rowCount();
-    if (count == 0) {
-        return {};
-    }
-    return QItemSelection(rows.index(0, 0), rows.index(count - 1, 0));
 }
 
 // Escape pressed anywhere in the window ends a running search. Watched for the
@@ -113,17 +103,21 @@ private:
 
 }  // namespace
 
-IconPane::IconPane(QWidget* window, const PaneControls& controls)
-    : QObject(window), window_(window), controls_(controls) {
+IconPane::IconPane(QWidget* window, state::WindowState& state, settings::SettingsStore& settings)
+    : QObject(window), window_(window), state_(state) {
     rows_ = new IconPaneModel(icons_, this);
-    rows_->setCaptionFont(controls_.view->font());
-    controls_.view->setModel(rows_);
-    connect(controls_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &IconPane::selectionChanged);
-    connect(rows_, &QAbstractItemModel::modelReset, this, &IconPane::selectionChanged);
-    connectStrip();
+    saving_ = new iconexport::IconSaving(window, state, settings);
+    waitPopup_ = new filelist::WaitPopup(window);
+    createPanel(window);
+    connectControls();
+    new EscapeEndsSearch(this, window_);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(kProgressIntervalMs);
+    connect(progressTimer_, &QTimer::timeout, this, [this] { showSearchProgress(); });
+    setGermanTexts(state_.germanTexts());
+    connect(&state_, &state::WindowState::languageChanged, this, &IconPane::setGermanTexts);
     if (lcTiming().isInfoEnabled()) {
-        new FirstTilesNote(controls_.view, rows_);
+        new FirstTilesNote(view_, rows_);
     }
 }
 
@@ -132,66 +126,20 @@ IconPane::~IconPane() {
     reading_.reset();
     search_.reset();
     // The view asks the rows until it goes; it must not find them half gone.
-    controls_.view->setModel(nullptr);
-}
-
-void IconPane::connectStrip() {
-    for (QComboBox* filter : {controls_.sizeFilter, controls_.depthFilter}) {
-        connect(filter, &QComboBox::activated, this, [this] { filterChanged(); });
+    if (view_) {
+        view_->setModel(nullptr);
     }
-    connect(controls_.stopButton, &QToolButton::clicked, this, [this] { stopSearch(); });
-    // The count follows every change of the rows: a refill, a new filter,
-    // icons arriving.
-    connect(rows_, &QAbstractItemModel::modelReset, this, [this] { showFilterCount(); });
-    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this] { showFilterCount(); });
-    new EscapeEndsSearch(this, window_);
-    progressTimer_ = new QTimer(this);
-    progressTimer_->setInterval(kProgressIntervalMs);
-    connect(progressTimer_, &QTimer::timeout, this, [this] { showSearchProgress(); });
-}
-
-void IconPane::setGermanTexts(int germanTexts) {
-    germanTexts_ = germanTexts;
-    auto pick = [this](std::string_view german, std::string_view english) {
-        return platform::ToQString(settings::PickText(germanTexts_, german, english));
-    };
-    controls_.sizeLabel->setText(pick("Größe", "Size"));
-    controls_.depthLabel->setText(pick("Farbtiefe", "Color depth"));
-    controls_.stopButton->setText(pick("Anhalten", "Stop"));
-    controls_.stopButton->setToolTip(pick("Suche anhalten (Esc)", "Stop the search (Esc)"));
-    const QString all = pick("Alle", "All");
-    auto fill = [&](QComboBox* combo, const auto& choices, auto textOf) {
-        const int current = std::max(combo->currentIndex(), 0);
-        combo->clear();
-        for (int choice : choices) {
-            combo->addItem(choice == 0 ? all : textOf(choice));
-        }
-        combo->setCurrentIndex(current);
-    };
-    fill(controls_.sizeFilter, kPaneFilterSizes,
-         [](int size) { return QStringLiteral("%1 x %1").arg(size); });
-    fill(controls_.depthFilter, kPaneFilterDepths, [](int depth) {
-        return depth == kPngDepth ? QStringLiteral("PNG") : QStringLiteral("%1 Bit").arg(depth);
-    });
-    if (searchState_ != kSearchNone) {
-        showSearchProgress();
-    }
-    showFilterCount();
 }
 
 void IconPane::showFilterCount() {
-    controls_.filterCount->setText(
+    filterCount_->setText(
         platform::ToQString(FilterCountText(rows_->rowCount(), rows_->itemCount(), germanTexts_)));
-}
-
-void IconPane::setDragData(std::function<QMimeData*(const std::vector<int>& rows)> dragData) {
-    rows_->dragData = std::move(dragData);
 }
 
 void IconPane::filterChanged() {
     PaneFilter filter;
-    const auto sizeIndex = static_cast<size_t>(std::max(controls_.sizeFilter->currentIndex(), 0));
-    const auto depthIndex = static_cast<size_t>(std::max(controls_.depthFilter->currentIndex(), 0));
+    const auto sizeIndex = static_cast<size_t>(std::max(sizeFilter_->currentIndex(), 0));
+    const auto depthIndex = static_cast<size_t>(std::max(depthFilter_->currentIndex(), 0));
     filter.size = kPaneFilterSizes.at(sizeIndex);
     filter.depth = kPaneFilterDepths.at(depthIndex);
     rows_->setFilter(filter);
@@ -211,24 +159,26 @@ void IconPane::empty() {
     // A reading still running would fill the pane again.
     if (reading_ && !search_) {
         reading_.reset();
-        filelist::CloseWaitPopup();
+        waitPopup_->close();
     }
-    platform::UpdateLock lock(controls_.view);
+    platform::UpdateLock lock(view_);
     rows_->setItemCount(0);
     emit noIconsReason({});
 }
 
 void IconPane::showIconsOf(std::vector<std::string> files) {
+    if (closed_) {
+        return;
+    }
     forgetSearchResults();
     reading_.reset();
     clearIcons();
     if (files.empty()) {
-        filelist::CloseWaitPopup();
-        emit selectionRead({});
+        waitPopup_->close();
         return;
     }
     startReading(icons::IconReading::filesOf(std::move(files)));
-    filelist::ShowWaitPopup(window_, &popupClicked_, /*paintNow=*/false);
+    waitPopup_->showCentred(/*paintNow=*/false);
 }
 
 void IconPane::startReading(icons::IconReading::NextFiles nextFiles) {
@@ -253,7 +203,7 @@ void IconPane::takeReadIcons() {
         showSearchProgress();
     } else {
         const icons::IconReading::FileProgress progress = reading_->fileProgress();
-        filelist::ShowWaitProgress(progress.done, progress.total);
+        waitPopup_->showProgress(progress.done, progress.total);
     }
 }
 
@@ -280,10 +230,13 @@ void IconPane::endReading() {
         endSearch(/*stopped=*/false);
         return;
     }
-    filelist::CloseWaitPopup();
+    waitPopup_->close();
     emit noIconsReason(noIconsText());
     withoutIcons_.clear();
-    emit selectionRead(std::exchange(beyondLimits_, {}));
+    const std::vector<std::string> beyondLimits = std::exchange(beyondLimits_, {});
+    if (!beyondLimits.empty() && !closed_) {
+        reportFilesBeyondLimits(beyondLimits);
+    }
 }
 
 QString IconPane::noIconsText() const {
@@ -299,6 +252,8 @@ QString IconPane::noIconsText() const {
 }
 
 void IconPane::stopReading() {
+    // Closed first: the end of a reading stopped here reports nothing.
+    closed_ = true;
     if (search_) {
         stopSearch();
         return;
@@ -308,27 +263,30 @@ void IconPane::stopReading() {
         takeReadIcons();
         // The worker may take a moment to notice; the wait popup goes now,
         // with the window it belongs to.
-        filelist::CloseWaitPopup();
+        waitPopup_->close();
     }
 }
 
 // --- The search ---------------------------------------------------------------------------
 
-void IconPane::searchFolder(const std::string& folder, const std::string& moduleExtensions) {
+void IconPane::searchFolder(const std::string& folder) {
+    if (closed_) {
+        return;
+    }
     stopSearch();
     reading_.reset();
-    filelist::CloseWaitPopup();
+    waitPopup_->close();
     clearIcons();
     searchCounts_ = {};
-    search_ = std::make_unique<icons::FolderSearch>(folder, SearchedFiles(moduleExtensions),
-                                                    /*wake=*/nullptr);
+    search_ = std::make_unique<icons::FolderSearch>(folder, SearchedFiles(), /*wake=*/nullptr);
     startReading([search = search_.get()](std::stop_token stop) {
         return search->waitForFound(std::move(stop));
     });
     searchState_ = kSearchRunning;
-    controls_.stopButton->show();
+    stopButton_->show();
     progressTimer_->start();
     showSearchProgress();
+    emit searchStarted();
 }
 
 void IconPane::stopSearch() {
@@ -349,7 +307,7 @@ void IconPane::endSearch(bool stopped) {
     search_.reset();
     searchState_ = stopped ? kSearchStopped : kSearchFinished;
     progressTimer_->stop();
-    controls_.stopButton->hide();
+    stopButton_->hide();
     showSearchProgress();
 }
 
@@ -362,45 +320,14 @@ void IconPane::showSearchProgress() {
     counts.files = searchCounts_.files;
     counts.icons = icons_.IconCount;
     counts.unreadableFolders = searchCounts_.unreadableFolders;
-    controls_.progressLine->setText(
+    progressLine_->setText(
         platform::ToQString(SearchProgressText(searchState_, counts, germanTexts_)));
 }
 
 void IconPane::forgetSearchResults() {
     stopSearch();
     searchState_ = kSearchNone;
-    controls_.progressLine->clear();
-}
-
-// --- Rows and selection -------------------------------------------------------------------
-
-std::optional<PaneRow> IconPane::rowData(int row) const {
-    return rows_->rowData(row);
-}
-
-std::vector<int> IconPane::selectedRows() const {
-    return platform::SelectedRows(*controls_.view->selectionModel());
-}
-
-std::vector<icons::TFoundFile> IconPane::selectedRecords() const {
-    std::vector<icons::TFoundFile> records;
-    for (int row : selectedRows()) {
-        if (std::optional<PaneRow> data = rowData(row)) {
-            records.push_back(std::move(data->file));
-        }
-    }
-    return records;
-}
-
-void IconPane::selectAll() {
-    controls_.view->setFocus();
-    platform::UpdateLock lock(controls_.view);
-    controls_.view->selectionModel()->select(AllRows(*rows_), QItemSelectionModel::Select);
-}
-
-void IconPane::invertSelection() {
-    platform::UpdateLock lock(controls_.view);
-    controls_.view->selectionModel()->select(AllRows(*rows_), QItemSelectionModel::Toggle);
+    progressLine_->clear();
 }
 
 }  // namespace iconpane

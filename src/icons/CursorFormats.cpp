@@ -4,6 +4,7 @@
 #include "icons/IconFormats.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/paths/Paths.h"
+#include "platform/winres/GroupDirectory.h"
 
 namespace icons {
 
@@ -46,19 +47,15 @@ std::optional<size_t> FindChunk(const pix::ByteReader& data, size_t begin, size_
     return std::nullopt;
 }
 
-std::optional<CursorEntry> ReadEntry(const pix::ByteReader& data, size_t index, bool icon) {
-    const size_t at = kIconDirectoryHeaderSize + index * kIconDirectoryEntrySize;
-    auto hotspotX = data.u16(at + 4);
-    auto hotspotY = data.u16(at + 6);
-    auto size = data.u32(at + 8);
-    auto offset = data.u32(at + 12);
-    if (!hotspotX || !hotspotY || !size || !offset || !data.contains(*offset, *size)) {
+// The entry of an image whose block lies inside data, or nullopt. An icon's
+// entry holds planes and bit count where a cursor's holds the hot spot.
+std::optional<CursorEntry> EntryInside(const pix::ByteReader& data, const winres::FileEntry& entry,
+                                       bool icon) {
+    if (!data.contains(entry.imageOffset, entry.bytesInRes)) {
         return std::nullopt;
     }
-    // An icon's entry holds planes and bit count where a cursor's holds the
-    // hot spot.
-    return CursorEntry{*offset, *size, icon ? uint16_t{0} : *hotspotX,
-                       icon ? uint16_t{0} : *hotspotY};
+    return CursorEntry{entry.imageOffset, entry.bytesInRes, icon ? uint16_t{0} : entry.planes,
+                       icon ? uint16_t{0} : entry.bitCount};
 }
 
 }  // namespace
@@ -66,17 +63,18 @@ std::optional<CursorEntry> ReadEntry(const pix::ByteReader& data, size_t index, 
 std::optional<std::vector<CursorEntry>> ReadCursorDirectory(std::span<const uint8_t> bytes,
                                                             bool acceptIcons) {
     pix::ByteReader data(bytes);
-    auto header = ReadDirectoryHeader(data);
-    if (!header ||
-        !(header->type == kCursorFileType || (acceptIcons && header->type == kIconFileType)) ||
-        !data.contains(kIconDirectoryHeaderSize, size_t{header->count} * kIconDirectoryEntrySize)) {
+    auto directory = winres::ReadFileDirectory(bytes);
+    if (!directory ||
+        !(directory->type == kCursorFileType ||
+          (acceptIcons && directory->type == kIconFileType)) ||
+        !directory->complete()) {
         return std::nullopt;
     }
     std::vector<CursorEntry> entries;
-    entries.reserve(header->count);
+    entries.reserve(directory->entries.size());
     uint64_t totalBytes = 0;
-    for (size_t i = 0; i < header->count; ++i) {
-        auto entry = ReadEntry(data, i, header->type == kIconFileType);
+    for (const winres::FileEntry& fileEntry : directory->entries) {
+        auto entry = EntryInside(data, fileEntry, directory->type == kIconFileType);
         if (!entry) {
             return std::nullopt;
         }

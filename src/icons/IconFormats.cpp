@@ -11,19 +11,12 @@ namespace icons {
 
 namespace {
 
-constexpr size_t kIconHeaderSize = 6;
-constexpr size_t kDirectoryEntrySize = 16;
 constexpr size_t kSizeImageField = 20;  // biSizeImage inside a BITMAPINFOHEADER
 
 // Beyond this many decoded pixels per icon file the remaining images get no
 // icon: a file of many small, highly compressed PNG images could otherwise
 // decode to far more memory than it occupies.
 constexpr uint64_t kMaxDecodedPixelsPerSet = 16u << 20;
-
-struct DirectoryEntry {
-    uint32_t bytesInImage = 0;
-    uint32_t imageOffset = 0;
-};
 
 // Colours of the colour table: biClrUsed's low 16 bits when set, else the
 // full table of a palette depth, else none.
@@ -43,22 +36,21 @@ int64_t ColoursUsed(const gfx::DibHeader& h) {
     }
 }
 
-std::optional<DirectoryEntry> ReadDirectoryEntry(const pix::ByteReader& file, size_t index) {
-    size_t at = kIconHeaderSize + index * kDirectoryEntrySize;
-    auto bytes = file.u32(at + 8);
-    auto offset = file.u32(at + 12);
-    if (!bytes || !offset) {
-        return std::nullopt;
+// The bytes all entries of the directory claim together.
+uint64_t ClaimedBytes(const winres::FileDirectory& directory) {
+    uint64_t total = 0;
+    for (const winres::FileEntry& entry : directory.entries) {
+        total += entry.bytesInRes;
     }
-    return DirectoryEntry{*bytes, *offset};
+    return total;
 }
 
 // The image block of a directory entry, copied; nullopt when the entry points
 // outside the file, so a damaged directory never makes us allocate more than
 // the file holds.
 std::optional<std::vector<uint8_t>> ReadImageBlock(const pix::ByteReader& file,
-                                                   const DirectoryEntry& entry) {
-    auto block = file.slice(entry.imageOffset, entry.bytesInImage);
+                                                   const winres::FileEntry& entry) {
+    auto block = file.slice(entry.imageOffset, entry.bytesInRes);
     if (!block) {
         return std::nullopt;
     }
@@ -74,25 +66,13 @@ std::unique_ptr<IconSet> ReadIconSet(std::span<const uint8_t> bytes, const std::
         return nullptr;
     }
     pix::ByteReader reader(bytes);
-    int count = ReadIconHeader(reader);
-    if (count < 0 || !reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
-        return nullptr;
-    }
-    std::vector<DirectoryEntry> entries;
-    uint64_t totalBytes = 0;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-        auto entry = ReadDirectoryEntry(reader, i);
-        if (!entry) {
-            return nullptr;
-        }
-        entries.push_back(*entry);
-        totalBytes += entries.back().bytesInImage;
-    }
+    auto directory = ReadIconDirectory(bytes);
     // Real icon files store each block once; entries that share or overlap
     // blocks would make us copy the same bytes many times over.
-    if (totalBytes > reader.size()) {
+    if (!directory || ClaimedBytes(*directory) > reader.size()) {
         return nullptr;
     }
+    const std::vector<winres::FileEntry>& entries = directory->entries;
     auto set = std::make_unique<IconSet>();
     set->fileName = path;
     set->images.resize(entries.size());
@@ -171,67 +151,54 @@ ImageFacts DescribeImageBlock(std::span<const uint8_t> block) {
     return {};
 }
 
-std::optional<DirectoryHeader> ReadDirectoryHeader(const pix::ByteReader& data) {
-    auto reserved = data.u16(0);
-    auto type = data.u16(2);
-    auto count = data.u16(4);
-    if (!reserved || !type || !count || *reserved != 0) {
+std::optional<winres::FileDirectory> ReadIconDirectory(std::span<const uint8_t> data) {
+    auto directory = winres::ReadFileDirectory(data);
+    if (!directory || directory->type != kIconFileType || !directory->complete()) {
         return std::nullopt;
     }
-    return DirectoryHeader{*type, *count};
+    return directory;
 }
 
-int ReadIconHeader(const pix::ByteReader& file) {
-    auto header = ReadDirectoryHeader(file);
-    return header && header->type == kIconFileType ? header->count : -1;
-}
-
-std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path) {
-    auto index = ReadIconFileIndexChecked(path);
-    return index ? std::move(index.value()) : nullptr;
-}
-
-pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std::string& path) {
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndex(const std::string& path) {
     auto mapped = pix::MappedFile::openShared(path);
     if (!mapped) {
         return pix::ReadError::notRecognised("cannot be mapped");
     }
-    return ReadIconFileIndexChecked(std::move(mapped));
+    return ReadIconFileIndex(std::move(mapped));
 }
 
-pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndex(
     std::shared_ptr<const pix::MappedFile> file) {
     auto index = std::make_unique<IconFileIndex>();
     index->file = std::move(file);
     pix::ByteReader reader(index->file->bytes());
-    int count = ReadIconHeader(reader);
-    if (count < 0) {
+    auto directory = winres::ReadFileDirectory(reader.bytes());
+    if (!directory || directory->type != kIconFileType) {
         return pix::ReadError::notRecognised();
     }
     if (reader.size() > gfx::kMaxIconFileSize) {
         return pix::ReadError::beyondLimits(std::string("icon file larger than ") +
                                             gfx::kMaxIconFileSizeText);
     }
-    if (!reader.contains(kIconHeaderSize, count * kDirectoryEntrySize)) {
-        return pix::ReadError::damaged(reader.size(), "file ends inside the directory of " +
-                                                          std::to_string(count) + " images");
+    if (!directory->complete()) {
+        return pix::ReadError::damaged(
+            reader.size(),
+            "file ends inside the directory of " + std::to_string(directory->count) + " images");
     }
-    index->images.reserve(static_cast<size_t>(count));
-    uint64_t totalBytes = 0;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-        auto entry = ReadDirectoryEntry(reader, i);
-        if (!entry || !reader.contains(entry->imageOffset, entry->bytesInImage)) {
+    index->images.reserve(directory->entries.size());
+    for (size_t i = 0; i < directory->entries.size(); ++i) {
+        const winres::FileEntry& entry = directory->entries[i];
+        if (!reader.contains(entry.imageOffset, entry.bytesInRes)) {
             return pix::ReadError::damaged(
-                kIconHeaderSize + i * kDirectoryEntrySize + 8,
+                kIconDirectoryHeaderSize + i * kIconDirectoryEntrySize + 8,
                 "image " + std::to_string(i) + " lies past the end of the file");
         }
-        index->images.push_back({entry->imageOffset, entry->bytesInImage, false});
-        totalBytes += entry->bytesInImage;
+        index->images.push_back({entry.imageOffset, entry.bytesInRes, false});
     }
     // The same refusal and the same decoding budget as ReadIconSet, so that
     // the images with an icon are exactly those ReadIconFile gives one.
-    if (totalBytes > reader.size()) {
-        return pix::ReadError::damaged(kIconHeaderSize,
+    if (ClaimedBytes(*directory) > reader.size()) {
+        return pix::ReadError::damaged(kIconDirectoryHeaderSize,
                                        "the images claim more bytes than the file holds");
     }
     uint64_t decodedPixels = 0;
@@ -248,14 +215,6 @@ pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(
         decodedPixels += uint64_t(facts.width) * uint64_t(facts.height);
     }
     return index;
-}
-
-std::optional<gfx::IconPtr> ReadIconFileImage(const IconFileIndex& index, int imageIndex) {
-    if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= index.images.size() ||
-        !index.images[static_cast<size_t>(imageIndex)].hasIcon) {
-        return gfx::IconPtr();
-    }
-    return gfx::CreateIconFromResourceEx(index.block(static_cast<size_t>(imageIndex)), 0, 0);
 }
 
 std::unique_ptr<IconSet> ReadIconFile(const std::string& path) {
@@ -330,21 +289,6 @@ std::unique_ptr<IconSet> IconSetOfBlock(std::span<const uint8_t> block,
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-gfx::IconPtr LoadModuleIcon(const winres::Module& module, uint16_t id, ImageFacts* facts) {
-    auto location = module.find(winres::RT_ICON, id);
-    if (!location) {
-        return nullptr;
-    }
-    auto data = module.data(*location);
-    if (data.empty()) {
-        return nullptr;
-    }
-    if (facts != nullptr) {
-        *facts = DescribeImageBlock(data);
-    }
-    return gfx::CreateIconFromResourceEx(data, 0, 0);
 }
 
 gfx::IconPtr MakeIconFromImage(const IconImage* image) {
@@ -422,8 +366,8 @@ void WriteIconHeader(pix::ByteWriter& out, uint16_t count) {
 }
 
 uint32_t ImageOffset(const IconSet& set, size_t index) {
-    uint32_t offset =
-        static_cast<uint32_t>(kIconHeaderSize + kDirectoryEntrySize * set.imageCount());
+    uint32_t offset = static_cast<uint32_t>(kIconDirectoryHeaderSize +
+                                            kIconDirectoryEntrySize * set.imageCount());
     for (size_t i = 0; i < index && i < set.images.size(); ++i) {
         offset += set.images[i].byteCount;
     }
@@ -446,8 +390,10 @@ std::vector<uint8_t> BuildIconFile(const IconSet& set) {
     return out.take();
 }
 
-pix::WriteResult WriteIconFileOfBlock(std::span<const uint8_t> block, const std::string& path) {
-    if (block.empty() || block.size() > UINT32_MAX - kIconHeaderSize - kDirectoryEntrySize) {
+pix::WriteResult WriteIconFileOfBlock(pix::WriteSession& session, std::span<const uint8_t> block,
+                                      const std::string& path) {
+    if (block.empty() ||
+        block.size() > UINT32_MAX - kIconDirectoryHeaderSize - kIconDirectoryEntrySize) {
         return pix::WriteResult::failed(path, EFBIG);
     }
     const BlockSides sides = SidesOfBlock(block);
@@ -455,7 +401,7 @@ pix::WriteResult WriteIconFileOfBlock(std::span<const uint8_t> block, const std:
     WriteIconHeader(head, 1);
     AppendDirectoryEntry(head, block, sides.width, sides.height,
                          static_cast<uint32_t>(block.size()),
-                         static_cast<uint32_t>(kIconHeaderSize + kDirectoryEntrySize));
+                         static_cast<uint32_t>(kIconDirectoryHeaderSize + kIconDirectoryEntrySize));
     // The block's head up to biSizeImage goes with the directory, the field
     // as 0, and the rest straight from where the block lies.
     size_t copied = 0;
@@ -465,14 +411,15 @@ pix::WriteResult WriteIconFileOfBlock(std::span<const uint8_t> block, const std:
         copied = kSizeImageField + 4;
     }
     const std::span<const uint8_t> pieces[] = {head.bytes(), block.subspan(copied)};
-    return pix::WriteFileAtomically(path, pieces);
+    return pix::WriteFileAtomically(session, path, pieces);
 }
 
-pix::WriteResult WriteIconFile(const IconSet& set, const std::string& path) {
+pix::WriteResult WriteIconFile(pix::WriteSession& session, const IconSet& set,
+                               const std::string& path) {
     if (set.images.size() > 0xFFFF) {
         return pix::WriteResult::failed(path, EFBIG);
     }
-    return pix::WriteFileAtomically(path, BuildIconFile(set));
+    return pix::WriteFileAtomically(session, path, BuildIconFile(set));
 }
 
 }  // namespace icons

@@ -15,16 +15,18 @@
 #include "base/ByteWriter.h"
 #include "base/MappedFile.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/winres/GroupDirectory.h"
 #include "platform/winres/Module.h"
 
 namespace icons {
 
 // The layout icon and cursor files share: a six-byte header (reserved, type,
-// image count), then one 16-byte directory entry per image.
-inline constexpr size_t kIconDirectoryHeaderSize = 6;
-inline constexpr size_t kIconDirectoryEntrySize = 16;
-inline constexpr uint16_t kIconFileType = 1;
-inline constexpr uint16_t kCursorFileType = 2;
+// image count), then one 16-byte directory entry per image; read by
+// winres::ReadFileDirectory.
+inline constexpr size_t kIconDirectoryHeaderSize = winres::kFileDirectoryHeaderSize;
+inline constexpr size_t kIconDirectoryEntrySize = winres::kFileDirectoryEntrySize;
+inline constexpr uint16_t kIconFileType = winres::kIconGroupType;
+inline constexpr uint16_t kCursorFileType = winres::kCursorGroupType;
 // A module's cursor image resource starts with its hot spot, two 16-bit values.
 inline constexpr size_t kCursorHotspotSize = 4;
 
@@ -65,18 +67,9 @@ struct ImageFacts {
 };
 ImageFacts DescribeImageBlock(std::span<const uint8_t> block);
 
-// The six-byte header of icon and cursor files and of the group resources:
-// its type and image count; nullopt when it is short or the reserved field is
-// not 0.
-struct DirectoryHeader {
-    uint16_t type = 0;
-    uint16_t count = 0;
-};
-std::optional<DirectoryHeader> ReadDirectoryHeader(const pix::ByteReader& data);
-
-// The six-byte icon file header: the image count (0 to 65535), or -1 when the
-// reserved field is not 0, the type is not 1 (2 is a cursor) or it is short.
-int ReadIconHeader(const pix::ByteReader& file);
+// The directory of an icon file (type kIconFileType) whose entries all lie
+// inside data; nullopt for anything else (a cursor file included).
+std::optional<winres::FileDirectory> ReadIconDirectory(std::span<const uint8_t> data);
 
 // Reads a whole .ico file, every image made into an icon (an image that cannot
 // be made into one keeps a null icon). Null for a file that is missing, short
@@ -92,7 +85,8 @@ bool IconFileBeyondLimits(const std::string& path, const pix::MappedFile& file);
 
 // An icon file's directory over the mapped file: where each image block lies
 // and whether ReadIconFile would make it into an icon, worked out from the
-// headers without decoding a pixel. Null exactly where ReadIconFile is null.
+// headers without decoding a pixel. There is none exactly where ReadIconFile
+// is null.
 struct IconFileIndex {
     struct Image {
         size_t offset = 0;
@@ -106,20 +100,12 @@ struct IconFileIndex {
         return file->bytes().subspan(images[index].offset, images[index].size);
     }
 };
-std::unique_ptr<IconFileIndex> ReadIconFileIndex(const std::string& path);
-
-// The same with the reason when there is no index: not an icon file, larger
-// than gfx::kMaxIconFileSize, or a directory that is damaged (offsets in the
-// file).
-pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(const std::string& path);
+// The index, or the reason there is none: not an icon file, larger than
+// gfx::kMaxIconFileSize, or a directory that is damaged (offsets in the file).
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndex(const std::string& path);
 // The same over a file mapped already.
-pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndexChecked(
+pix::Checked<std::unique_ptr<IconFileIndex>> ReadIconFileIndex(
     std::shared_ptr<const pix::MappedFile> file);
-
-// Image index of the file made into an icon, as ReadIconFile(path) would give
-// it: nullopt when the file cannot be read as an icon file, a null icon when
-// that image has none (or there is no such image).
-std::optional<gfx::IconPtr> ReadIconFileImage(const IconFileIndex& index, int imageIndex);
 
 // The same without icons, for saving; null when it cannot be read (memory
 // running out included).
@@ -132,10 +118,6 @@ std::unique_ptr<IconSet> ReadIconFileForSave(std::span<const uint8_t> file,
 // module is loaded privately for the call. Null when the module or the
 // resource is missing.
 std::unique_ptr<IconSet> ReadModuleIcon(const std::string& modulePath, uint16_t id);
-
-// The RT_ICON image with that identifier made into an icon of the image's own
-// size, or null; facts (when given) receive the image's header values.
-gfx::IconPtr LoadModuleIcon(const winres::Module& module, uint16_t id, ImageFacts* facts);
 
 // The same as ReadModuleIcon for a module that is loaded already.
 std::unique_ptr<IconSet> ReadModuleIcon(const winres::Module& module, uint16_t id);
@@ -164,10 +146,12 @@ std::vector<uint8_t> BuildIconFile(const IconSet& set);
 
 // Writes the set as an .ico file; the target is replaced only when the whole
 // file was written. False when the file could not be created or written.
-pix::WriteResult WriteIconFile(const IconSet& set, const std::string& path);
+pix::WriteResult WriteIconFile(pix::WriteSession& session, const IconSet& set,
+                               const std::string& path);
 
 // Writes the one-image icon file of an image block, byte for byte as
 // WriteIconFile writes IconSetOfBlock of it, without copying the block.
-pix::WriteResult WriteIconFileOfBlock(std::span<const uint8_t> block, const std::string& path);
+pix::WriteResult WriteIconFileOfBlock(pix::WriteSession& session, std::span<const uint8_t> block,
+                                      const std::string& path);
 
 }  // namespace icons

@@ -331,7 +331,7 @@ std::vector<uint8_t> GroupFile::bytes() const {
     return out;
 }
 
-pix::WriteResult GroupFile::write(const std::string& path) const {
+pix::WriteResult GroupFile::write(pix::WriteSession& session, const std::string& path) const {
     if (!writable()) {
         return pix::WriteResult::failed(path, EFBIG);
     }
@@ -342,7 +342,7 @@ pix::WriteResult GroupFile::write(const std::string& path) const {
     for (const GroupFileImage& image : content_->images) {
         pieces.push_back(image.block);
     }
-    return pix::WriteFileAtomically(path, pieces);
+    return pix::WriteFileAtomically(session, path, pieces);
 }
 
 // --- ModuleGroups ------------------------------------------------------------
@@ -453,10 +453,11 @@ std::vector<uint8_t> BuildCursorFile(const std::vector<CursorFileImage>& images)
 namespace {
 
 std::optional<SourceGroup> IconFileGroup(const std::string& path) {
-    auto index = ReadIconFileIndex(path);
-    if (!index || index->images.empty() || index->images.size() > 0xFFFF) {
+    auto read = ReadIconFileIndex(path);
+    if (!read || read.value()->images.empty() || read.value()->images.size() > 0xFFFF) {
         return std::nullopt;
     }
+    const std::unique_ptr<IconFileIndex>& index = read.value();
     // The directory entries' first eight bytes as they stand, the blocks
     // exactly as stored.
     pix::ByteReader source(index->file->bytes());
@@ -503,8 +504,8 @@ std::optional<SourceGroup> CursorFileGroup(const std::string& path) {
 std::unique_ptr<FileGroups> FileGroups::open(const std::string& path, bool cursorFile) {
     std::unique_ptr<FileGroups> groups(new FileGroups());
     groups->path_ = path;
-    if (std::shared_ptr<const winres::Module> module = winres::Module::open(path)) {
-        groups->module_ = std::make_unique<ModuleGroups>(std::move(module));
+    if (auto module = winres::Module::open(path)) {
+        groups->module_ = std::make_unique<ModuleGroups>(std::move(module.value()));
         return groups;
     }
     groups->whole_ = cursorFile ? CursorFileGroup(path) : IconFileGroup(path);

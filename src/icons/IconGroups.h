@@ -89,7 +89,7 @@ public:
     std::vector<uint8_t> bytes() const;
     // Writes the file to path through an atomic write, streaming from the
     // source; a file that is not writable fails with EFBIG.
-    pix::WriteResult write(const std::string& path) const;
+    pix::WriteResult write(pix::WriteSession& session, const std::string& path) const;
 
 private:
     // The header and the directory entries (16 bytes an image).

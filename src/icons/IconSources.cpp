@@ -117,7 +117,7 @@ pix::ReadError WhyNonModuleHasNoIcons(const std::string& path,
         return pix::ReadError::noIcons(cursors->images.empty() ? "the directory lists no image"
                                                                : "no cursor image can be read");
     }
-    auto index = ReadIconFileIndexChecked(std::move(file));
+    auto index = ReadIconFileIndex(std::move(file));
     if (index) {
         return WhyIconFileHasNoIcons(*index.value());
     }
@@ -169,7 +169,7 @@ FileIcons FileReading::run() {
         return pix::ReadError::notRecognised("cannot be mapped");
     }
     try {
-        auto opened = winres::Module::openChecked(file_, path_);
+        auto opened = winres::Module::open(file_, path_);
         std::unique_ptr<winres::Module> module = opened ? std::move(opened.value()) : nullptr;
         if (module && module->resourceFile() != path_) {
             file_ = module->mapping();
@@ -257,7 +257,7 @@ bool FileReading::addModuleIcons(const winres::Module& module) {
 }
 
 bool FileReading::addIconFileIcons() {
-    auto index = ReadIconFileIndexChecked(file_);
+    auto index = ReadIconFileIndex(file_);
     if (!index) {
         return false;
     }
@@ -419,11 +419,6 @@ void IconCollection::clear() {
     decodedOrder_.clear();
 }
 
-std::string IconCollection::IconEntry(int row) const {
-    const TFoundFile* found = record(row);
-    return found != nullptr ? IconEntryOf(*found) : std::string();
-}
-
 const TFoundFile* IconCollection::record(int row) const {
     if (row < 0 || static_cast<size_t>(row) >= FoundIcons.size()) {
         return nullptr;
@@ -450,17 +445,6 @@ void IconCollection::append(std::vector<TFoundFile> records) {
         rowBlocks_.push_back(it->second);
         ++IconCount;
     }
-}
-
-void IconCollection::GetAllIcons(const std::string& path, const ReadProgress& progress) {
-    if (FileIcons read = ReadFileIcons(path, progress)) {
-        append(std::move(read.value()));
-    }
-}
-
-bool IconCollection::IsPngImage(int row) const {
-    const TFoundFile* found = record(row);
-    return found != nullptr && found->Png;
 }
 
 uint32_t IconCollection::blockOfRow(int row) const {

@@ -72,9 +72,6 @@ public:
     gfx::LazyImageList ImageList5;
     int IconCount = 0;
 
-    // The entry line of record row (path|number|kind|bits|width|height|index);
-    // empty for a row out of range.
-    std::string IconEntry(int row) const;
     // The record of row, or null for a row out of range.
     const TFoundFile* record(int row) const;
 
@@ -85,17 +82,10 @@ public:
     // Appends records read by ReadFileIcons, numbering them on from IconCount.
     void append(std::vector<TFoundFile> records);
 
-    // Appends every icon of the file; clears nothing. A file without icons
-    // adds nothing.
-    void GetAllIcons(const std::string& path, const ReadProgress& progress = {});
-
     // The file filter's cheap test: does the shell's extraction find icon 0?
     static bool TestIcons(const std::string& path);
     // The same for the file mapped already, which path names.
     static bool TestIcons(const std::string& path, std::shared_ptr<const pix::MappedFile> file);
-
-    // Is the image of record row a PNG image? False for a row out of range.
-    bool IsPngImage(int row) const;
 
     // Distinct image blocks behind the records, and decoded ones held now.
     size_t distinctImageCount() const { return blocks_.size(); }

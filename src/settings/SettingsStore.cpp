@@ -183,12 +183,6 @@ void DeleteScanOptions(Registry& registry) {
     }
 }
 
-void SaveScanList(Registry& registry, SettingsFields& fields) {
-    fields.ScanList.clear();
-    DeleteScanOptions(registry);
-    GetScanList(registry, fields);
-}
-
 void GetTempDir(Registry& registry, SettingsFields& fields) {
     if (registry.OpenKey(kRootKey, true)) {
         if (registry.ValueExists("TempSaveDir")) {
@@ -268,6 +262,56 @@ void WriteScreenSettings(Registry& registry, const ScreenSettings& screen) {
                              {"viewstyle", IntToStr(screen.ViewStyle)},
                          });
     registry.CloseKey();
+}
+
+SettingsStore::SettingsStore() : SettingsStore(std::make_unique<platform::Registry>()) {}
+
+SettingsStore::SettingsStore(std::unique_ptr<platform::Registry> registry)
+    : registry_(std::move(registry)) {
+    registry_->SetRootKey(platform::HKEY_CURRENT_USER);
+}
+
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::load(const std::string& currentDirectory) {
+    if (!FileOptionsExist(*registry_)) {
+        SetDefaults(*registry_);
+    }
+    GetScanList(*registry_, fields_);
+    GetFileList(*registry_, fields_);
+    LoadInstallDir(*registry_, fields_, currentDirectory);
+    GetTempDir(*registry_, fields_);
+}
+
+std::optional<StoredScreenSettings> SettingsStore::readScreenSettings() {
+    std::optional<StoredScreenSettings> stored = ReadScreenSettings(*registry_);
+    if (stored) {
+        Assign(fields_.DialogIndex, stored->DialogIndex);
+        Assign(fields_.SaveColor, stored->SaveColor);
+    }
+    return stored;
+}
+
+void SettingsStore::writeScreenSettings(ScreenSettings screen) {
+    screen.DialogIndex = fields_.DialogIndex;
+    screen.SaveColor = fields_.SaveColor;
+    WriteScreenSettings(*registry_, screen);
+}
+
+std::vector<FileTypeItem> SettingsStore::fileTypeItems() {
+    return ReadFileTypeItems(*registry_);
+}
+
+void SettingsStore::saveFileTypes(const std::vector<FileTypeItem>& items) {
+    SaveFileListEntries(*registry_, items);
+    DeleteScanOptions(*registry_);
+    GetFileList(*registry_, fields_);
+    GetScanList(*registry_, fields_);
+}
+
+void SettingsStore::setSaveDir(const std::string& folder) {
+    fields_.SaveDir = folder;
+    SaveTempDir(*registry_, folder);
 }
 
 }  // namespace settings

@@ -2,15 +2,17 @@
 
 // The settings of Pixmarrow in HKEY_CURRENT_USER "Software\Pixmarrow": the
 // keys and values, their text forms and defaults, and the routines that load
-// and save them. The routines work on the main window's settings fields
-// (SettingsFields, which TForm1 inherits) through its registry object, so they
-// run and are tested without a window.
+// and save them. The routines work on a record of the loaded values
+// (SettingsFields) through a registry object, so they run and are tested
+// without a window; the program holds both in one SettingsStore, which it
+// hands to the parts of the window that read or change a setting.
 //
 // Every value is a string; numbers are decimal text. A stored text that is not
 // a number (or, for the filter and the view style, not one of the known codes)
 // skips only that value, with a note on stderr; the rest is loaded as usual.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +52,7 @@ struct FileTypeItem {
     bool operator==(const FileTypeItem&) const = default;
 };
 
-// The main window's fields that the settings fill, with their values before
-// anything is loaded.
+// The values the settings fill, with their values before anything is loaded.
 struct SettingsFields {
     std::string UserExtensions;  // active user file types, upper case, each + ";"
     int FileFilterMode = 6;      // the file-type filter in use
@@ -92,9 +93,6 @@ void SaveFileListEntries(platform::Registry& registry, const std::vector<FileTyp
 // Deletes the ScanOptions key (when it exists).
 void DeleteScanOptions(platform::Registry& registry);
 
-// Clears ScanList, deletes the ScanOptions key, loads again.
-void SaveScanList(platform::Registry& registry, SettingsFields& fields);
-
 void GetTempDir(platform::Registry& registry, SettingsFields& fields);
 void SaveTempDir(platform::Registry& registry, const std::string& folder);
 
@@ -133,5 +131,66 @@ struct ScreenSettings {
 
 // Writes the eleven screen settings in their order.
 void WriteScreenSettings(platform::Registry& registry, const ScreenSettings& screen);
+
+// The user's settings: the registry file under Software\Pixmarrow and the
+// values loaded from it. Each part of the window reads and changes the values
+// it needs through the named accessors; the store writes a value where it is
+// saved at once (the save folder, the file types) and the screen settings
+// when the window closes.
+class SettingsStore {
+public:
+    // The user's registry file, or the one given (tests).
+    SettingsStore();
+    explicit SettingsStore(std::unique_ptr<platform::Registry> registry);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    platform::Registry& registry() { return *registry_; }
+
+    // The start: the first-run defaults when the file types were never
+    // stored, then the scan and file-type settings, the install folder (the
+    // current directory at the first start) and the save folder.
+    void load(const std::string& currentDirectory);
+
+    // The screen settings as stored (nullopt when none are), and the ones
+    // written at close. Reading them takes the dialog index and the save
+    // colour into the loaded values.
+    std::optional<StoredScreenSettings> readScreenSettings();
+    // Writes the screen settings; the dialog index and the save colour come
+    // from the loaded values.
+    void writeScreenSettings(ScreenSettings screen);
+
+    // The file types: the active user extensions ("EXE;ICO;") and the filter.
+    const std::string& userExtensions() const { return fields_.UserExtensions; }
+    int fileFilterMode() const { return fields_.FileFilterMode; }
+    void setFileFilterMode(int mode) { fields_.FileFilterMode = mode; }
+    std::vector<FileTypeItem> fileTypeItems();
+    // Stores the file types, drops the stored scan options and loads both
+    // again (the filter becomes the one of the file-type settings).
+    void saveFileTypes(const std::vector<FileTypeItem>& items);
+
+    // The saves: the kind of the single-icon save, the type preselected in
+    // the Save dialog, the background colour of pictures, the last folder.
+    int saveAsKind() const { return fields_.SaveAsKind; }
+    void setSaveAsKind(int kind) { fields_.SaveAsKind = kind; }
+    int dialogIndex() const { return fields_.DialogIndex; }
+    void setDialogIndex(int index) { fields_.DialogIndex = index; }
+    double saveColor() const { return fields_.SaveColor; }
+    void setSaveColor(double color) { fields_.SaveColor = color; }
+    const std::string& saveDir() const { return fields_.SaveDir; }
+    // Kept and stored at once: the next start opens the save dialogs there.
+    void setSaveDir(const std::string& folder);
+
+    // Where language.dat and the version file are looked for.
+    const std::string& installDir() const { return fields_.InstallDir; }
+
+    // The loaded values as one record (for parts not yet on the accessors).
+    SettingsFields& fields() { return fields_; }
+
+private:
+    std::unique_ptr<platform::Registry> registry_;
+    SettingsFields fields_;
+};
 
 }  // namespace settings

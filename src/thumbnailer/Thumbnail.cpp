@@ -284,7 +284,8 @@ std::optional<RgbaPicture> MakeThumbnailOf(Run& run, const std::string& path, in
     if (size < 1 || size > gfx::kMaxImageDimension) {
         return std::nullopt;
     }
-    if (auto module = winres::Module::open(path)) {
+    if (auto opened = winres::Module::open(path)) {
+        const std::unique_ptr<winres::Module>& module = opened.value();
         // The first group that gives an image, as the shell's first icon.
         // Names that share a directory share its answer.
         std::set<std::pair<size_t, size_t>> fruitless;
@@ -309,10 +310,11 @@ std::optional<RgbaPicture> MakeThumbnailOf(Run& run, const std::string& path, in
     if (icons::IconFileBeyondLimits(path)) {
         return std::nullopt;
     }
-    auto index = icons::ReadIconFileIndex(path);
-    if (!index || !run.examine(index->images.size())) {
+    auto read = icons::ReadIconFileIndex(path);
+    if (!read || !run.examine(read.value()->images.size())) {
         return std::nullopt;
     }
+    const std::unique_ptr<icons::IconFileIndex>& index = read.value();
     std::vector<Source> sources;
     std::unordered_set<const uint8_t*> added;
     added.reserve(index->images.size());

@@ -1,6 +1,7 @@
 #include "update/UpdateCheck.h"
 
 #include <QDir>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/QtText.h"
+#include "state/WindowState.h"
 #include "update/InternetUpdate.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateTexts.h"
@@ -136,17 +138,20 @@ struct UpdateCheck::Transfer {
 };
 
 UpdateCheck::UpdateCheck(QWidget* owner, platform::Registry& registry,
-                         std::function<int()> germanTexts, std::function<bool()> windowClosed,
-                         int timeoutMs, int versionDeadlineMs)
+                         const state::WindowState& state, int timeoutMs, int versionDeadlineMs)
     : QObject(owner),
       owner_(owner),
       registry_(registry),
-      germanTexts_(std::move(germanTexts)),
-      windowClosed_(std::move(windowClosed)),
+      state_(state),
+      NeueVersionverfgbar1(new QAction(this)),
       timeoutMs_(timeoutMs),
       versionDeadline_(new QTimer(this)),
       UpdateFileName(kProposedName) {
     setObjectName(QStringLiteral("UpdateCheck"));
+    NeueVersionverfgbar1->setObjectName(QStringLiteral("NeueVersionverfgbar1"));
+    connect(NeueVersionverfgbar1, &QAction::triggered, this, [this] { Run(); });
+    connect(this, &UpdateCheck::transferRunningChanged, NeueVersionverfgbar1,
+            [this](bool running) { NeueVersionverfgbar1->setEnabled(!running); });
     versionDeadline_->setSingleShot(true);
     versionDeadline_->setInterval(versionDeadlineMs);
     connect(versionDeadline_, &QTimer::timeout, this, [this] {
@@ -163,10 +168,17 @@ UpdateCheck::~UpdateCheck() {
     delete checking_;
 }
 
+int UpdateCheck::germanTexts() const {
+    return state_.germanTexts();
+}
+
+// The window accepts every close: from here on a transfer's end says nothing.
 bool UpdateCheck::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == owner_ && event->type() == QEvent::Hide && transfer_ != nullptr &&
-        windowClosed_()) {
-        EndTransfer(false);
+    if (watched == owner_ && event->type() == QEvent::Close) {
+        ownerClosed_ = true;
+        if (transfer_ != nullptr) {
+            EndTransfer(false);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -176,7 +188,7 @@ void UpdateCheck::Run() {
         return;
     }
     MessageAnswer answer = platform::Dialogs().MessageBox(
-        {std::string(settings::PickText(germanTexts_(), kConsentText)),
+        {std::string(settings::PickText(germanTexts(), kConsentText)),
          std::string(kConsentCaption), MessageIcon::Warning, MessageButtons::YesNo});
     if (answer == MessageAnswer::Yes) {
         InitCheckNewVersion();
@@ -185,7 +197,7 @@ void UpdateCheck::Run() {
 
 void UpdateCheck::InitCheckNewVersion() {
     CheckingVersion = true;
-    const int germanTexts = germanTexts_();
+    const int germanTexts = state_.germanTexts();
     // While the version file comes, a window says so and offers a cancel
     // (the command itself waits meanwhile).
     auto* checking = new QProgressDialog(owner_);
@@ -212,9 +224,9 @@ void UpdateCheck::VersionFetched(int result, const std::string& localPath) {
     // Never inside the window's own signals: its cancel ends the transfer
     // from the event loop.
     delete checking_;
-    const int germanTexts = germanTexts_();
+    const int germanTexts = state_.germanTexts();
     if (result == 0) {
-        if (!windowClosed_()) {
+        if (!ownerClosed_) {
             Tell(germanTexts, kTransferFailedText, kTransferFailedCaption, MessageIcon::Warning);
         }
         return;
@@ -363,8 +375,8 @@ void UpdateCheck::DownLoadUpdate() {
     }
     const std::string url = UpdateBaseUrl(registry_) + std::string(kRemoteUpdateFile);
     DownloadFile(url, dialog->TargetPath(), [this, dialog](int result) {
-        if (result == 0 && !windowClosed_()) {
-            Tell(germanTexts_(), kTransferFailedText, kFailureCaption, MessageIcon::Warning);
+        if (result == 0 && !ownerClosed_) {
+            Tell(germanTexts(), kTransferFailedText, kFailureCaption, MessageIcon::Warning);
         }
         if (dialog != nullptr) {
             dialog->TransferEnded();
@@ -381,7 +393,7 @@ void UpdateCheck::OpenDownloadDialog() {
     }
     auto* dialog = new TForm12(owner_);
     Form12 = dialog;
-    if (germanTexts_() == 0) {
+    if (germanTexts() == 0) {
         dialog->ApplyEnglishTexts();
     }
     // The dialogs belong to the owner window and may outlive this object
@@ -407,7 +419,7 @@ void UpdateCheck::OpenDownloadDialog() {
 
 void UpdateCheck::ShowDownloadProgress(uint64_t received, std::optional<uint64_t> total) {
     if (Form12 != nullptr) {
-        Form12->ShowProgress(germanTexts_(), received, total);
+        Form12->ShowProgress(germanTexts(), received, total);
     }
 }
 

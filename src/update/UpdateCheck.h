@@ -15,9 +15,14 @@
 
 #include "platform/registry/Registry.h"
 
+class QAction;
 class QProgressDialog;
 class QTimer;
 class QWidget;
+
+namespace state {
+class WindowState;
+}
 
 namespace update {
 
@@ -42,14 +47,18 @@ class UpdateCheck final : public QObject {
 
 public:
     // owner: the window the download dialogs belong to (and this object);
-    // registry: where the update location and the installed build are read;
-    // germanTexts: the language of the moment; windowClosed: true once the
-    // window has closed, which ends a transfer at once and silences its
-    // failure.
-    UpdateCheck(QWidget* owner, platform::Registry& registry, std::function<int()> germanTexts,
-                std::function<bool()> windowClosed, int timeoutMs = kDefaultTimeoutMs,
+    // its close ends a transfer at once and silences its failure. registry:
+    // where the update location and the installed build are read; state: the
+    // language of the moment.
+    UpdateCheck(QWidget* owner, platform::Registry& registry, const state::WindowState& state,
+                int timeoutMs = kDefaultTimeoutMs,
                 int versionDeadlineMs = kVersionCheckDeadlineMs);
     ~UpdateCheck() override;
+
+    // The command's menu item "Neue Version verfügbar ?" (its text comes from
+    // the window's text table): it runs the command and is disabled while a
+    // transfer runs.
+    QAction* command() const { return NeueVersionverfgbar1; }
 
     // The command: the consent question, then the check; nothing while a
     // transfer runs.
@@ -60,7 +69,7 @@ signals:
     void transferRunningChanged(bool running);
 
 protected:
-    // The owner window hidden by its close: the transfer ends at once.
+    // The owner window's close: the transfer ends at once.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -93,8 +102,11 @@ private:
 
     QWidget* owner_;
     platform::Registry& registry_;
-    std::function<int()> germanTexts_;
-    std::function<bool()> windowClosed_;
+    int germanTexts() const;
+    const state::WindowState& state_;
+    // Set once the owner window has closed.
+    bool ownerClosed_ = false;
+    QAction* NeueVersionverfgbar1 = nullptr;
     int timeoutMs_;
 
     // Set while the version file is fetched, so that the transfer shows no

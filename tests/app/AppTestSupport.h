@@ -16,7 +16,6 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "export/IconSaving.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
 #include "platform/ui/DialogFrame.h"
@@ -54,7 +53,7 @@ inline void ExpectFixedFrame(const QWidget& dialog) {
 // Whether the icon pane is reading the icons of a selection or a search
 // (on a worker). The one place of the window tests that asks the pane itself.
 inline bool ReadingIcons(const TForm1& form) {
-    return form.Pane->reading();
+    return form.findChild<iconpane::IconPane*>()->reading();
 }
 
 // Lets the window's events run until the icon pane has read every icon of
@@ -73,7 +72,7 @@ inline void WaitForIcons(TForm1& form, int timeoutMs = 30000) {
 // Fills the icon pane with the icons of the files, as a selection of them in
 // the file list does, and waits until they are read.
 inline void ShowIconsOf(TForm1& form, std::vector<std::string> files) {
-    form.Pane->showIconsOf(std::move(files));
+    form.findChild<iconpane::IconPane*>()->showIconsOf(std::move(files));
     WaitForIcons(form);
     // The offscreen platform lets the wait popup take the activation, which
     // a desktop's window manager does not.
@@ -130,10 +129,13 @@ protected:
         FreshHomeTest::TearDown();
     }
 
-    TForm1& showWindow() {
-        form_ = std::make_unique<TForm1>();
+    // The window as "pixmarrow [--search FOLDER] [PATH]" starts it.
+    TForm1& showWindow(const app::StartArguments& arguments = {}) {
+        form_ = std::make_unique<TForm1>(arguments);
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        // What the command line names opens once the window shows.
+        QCoreApplication::processEvents();
         return *form_;
     }
 

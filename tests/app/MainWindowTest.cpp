@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <fstream>
@@ -35,6 +37,7 @@
 #include "filelist/ListViewControl.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "settings/Localisation.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -42,6 +45,13 @@ namespace {
 using Values = std::vector<std::pair<std::string, std::string>>;
 
 // The window's parts as the user sees them.
+// The file list of the window, for what no control shows.
+const filelist::FileList& ListOf(QWidget& form) {
+    auto* list = form.findChild<filelist::FileList*>();
+    EXPECT_NE(list, nullptr);
+    return *list;
+}
+
 filelist::ListViewControl* FileList(QWidget& form) {
     return apptest::Find<filelist::ListViewControl>(&form, "ListView1");
 }
@@ -132,7 +142,7 @@ protected:
     // The names the file list shows once the folder is opened as the command
     // line names it, in order of name.
     static std::vector<std::string> listedIn(TForm1& form, const std::string& folder) {
-        form.OpenPathArgument(folder);
+        apptest::TypeAddress(&form, folder);
         const QAbstractItemModel* rows = FileList(form)->currentView()->model();
         std::vector<std::string> names;
         for (int row = 0; row < rows->rowCount(); ++row) {
@@ -185,10 +195,9 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(Filter(*form)->currentIndex(), 6);
     EXPECT_EQ(Filter(*form)->currentText(), QStringLiteral("Benutzerdefiniert"));
     EXPECT_EQ(FileList(*form)->viewStyle(), filelist::ViewStyle::List);
-    EXPECT_EQ(form->SaveAsKind, 1);
     EXPECT_EQ(apptest::Find<QToolButton>(form.get(), "ToolButton1")->text(),
               QStringLiteral(" &Datei "));
-    EXPECT_EQ(form->Files->moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR,MUN");
+    EXPECT_EQ(ListOf(*form).moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR,MUN");
     EXPECT_EQ(TreeWidth(*form), 185);
     EXPECT_EQ(IconPaneHeight(*form), 122);
     EXPECT_TRUE(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings").empty());
@@ -224,6 +233,40 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     form.reset();
     TForm1 second;
     EXPECT_EQ(Filter(second)->currentIndex(), 6);
+}
+
+// Every text of the window's text table lands on the control it names, in
+// both languages: a control whose object name changed would keep no text.
+TEST_F(MainWindowTest, EveryTextOfTheTableLandsOnItsControl) {
+    for (int german : {1, 0}) {
+        SCOPED_TRACE(german);
+        writeLanguageFile(german != 0 ? "1\n" : "0\n");
+        auto form = startShown();
+        filelist::ListViewControl* list = FileList(*form);
+        for (const settings::ControlText& entry : settings::kMainWindowTexts) {
+            const QString text =
+                QString::fromUtf8(settings::PickText(german, entry.german, entry.english));
+            const std::string name(entry.control);
+            if (entry.column >= 0) {
+                EXPECT_EQ(list->columnCaption(entry.column), text) << name;
+                continue;
+            }
+            QObject* control = form->findChild<QObject*>(QString::fromStdString(name));
+            ASSERT_NE(control, nullptr) << "no control named " << name;
+            QString shown;
+            if (auto* action = qobject_cast<QAction*>(control)) {
+                shown = action->text();
+            } else if (auto* menu = qobject_cast<QMenu*>(control)) {
+                shown = menu->title();
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                shown = label->text();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                shown = button->text();
+            }
+            EXPECT_EQ(shown, text) << name;
+        }
+        form->close();
+    }
 }
 
 TEST_F(MainWindowTest, ASecondStartKeepsTheUsersFileTypes) {
@@ -331,7 +374,7 @@ TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
         EXPECT_EQ(FileList(*form)->viewStyle(), c.style) << c.viewstyle;
         // The flag starts at 1 and no stored style sets 0: a stored large-icon
         // style keeps the small icons' 1 where the large-icon command sets 0.
-        EXPECT_EQ(form->Files->smallIconFlag(), 1) << c.viewstyle;
+        EXPECT_EQ(ListOf(*form).smallIconFlag(), 1) << c.viewstyle;
         platform::ScriptedDialogService dialogs;
         platform::ScopedDialogService scoped(dialogs);
         showAnIcon(*form);
@@ -543,7 +586,7 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
         }
         filelist::ListViewControl* list = FileList(form);
         EXPECT_EQ(list->viewStyle(), c.style) << c.action;
-        EXPECT_EQ(form.Files->smallIconFlag(), c.smallIconFlag) << c.action;
+        EXPECT_EQ(ListOf(form).smallIconFlag(), c.smallIconFlag) << c.action;
         EXPECT_EQ(list->currentWidget(), list->currentView()) << c.action;
         // The change is painted: no lock is left behind.
         EXPECT_TRUE(list->currentView()->viewport()->updatesEnabled()) << c.action;
@@ -621,8 +664,8 @@ TEST_F(MainWindowTest, TerminationBeforeTheWindowExistsStopsItsBuilding) {
     ::raise(SIGTERM);
     EXPECT_TRUE(app::CloseRequested());
     auto form = std::make_unique<TForm1>();
-    EXPECT_TRUE(form->StartUpStopped);
-    EXPECT_TRUE(form->WindowClosed);
+    // Stopped before the tree was filled.
+    EXPECT_EQ(apptest::Find<QTreeWidget>(form.get(), "TreeView1")->topLevelItemCount(), 0);
     closeOnSignal.setWindow(form.get());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings"), (Values{{"left", "61"}}));
@@ -649,7 +692,6 @@ TEST_F(MainWindowTest, TerminationWithAMessageBoxOpenClosesBoxAndWindow) {
         EXPECT_TRUE(boxSeen);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_FALSE(form->isVisible());
-        EXPECT_TRUE(form->WindowClosed);
         Values screen = valuesOf("Software\\Pixmarrow\\Options\\ScreenSettings");
         ASSERT_EQ(screen.size(), 11u);
         EXPECT_EQ(screen[2], (std::pair<std::string, std::string>{"left", "71"}));

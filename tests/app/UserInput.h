@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +134,24 @@ inline QPoint ExpandArrowOf(QTreeWidget* tree, QTreeWidgetItem* node) {
 inline void ClickExpandArrow(QTreeWidget* tree, QTreeWidgetItem* node) {
     tree->scrollToItem(node);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ExpandArrowOf(tree, node));
+}
+
+// Types path into the address bar and presses Enter, as a user opens a path
+// the tree does not show: a folder is listed, a file's folder listed with the
+// file selected.
+inline void TypeAddress(const QObject* window, const std::string& path) {
+    auto* address = Find<QComboBox>(window, "ComboBoxEx1");
+    if (address == nullptr || address->lineEdit() == nullptr) {
+        ADD_FAILURE() << "the address bar takes no typed path";
+        return;
+    }
+    QLineEdit* line = address->lineEdit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, QString::fromStdString(path));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace apptest

@@ -45,7 +45,9 @@ TEST(AtomicFile, CommitsNewAndExistingTargetsLeavingNothingElse) {
 
 TEST(AtomicFile, AbandonedWriteLeavesTheTargetAndNoTemporaryFile) {
     pixtest::ScratchDir dir;
-    ASSERT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'o', 'l', 'd'}));
+    WriteSession session;
+    ASSERT_TRUE(
+        WriteFileAtomically(session, dir.file("kept"), std::vector<uint8_t>{'o', 'l', 'd'}));
     {
         AtomicFile file(dir.file("kept"));
         ASSERT_TRUE(file.write(std::string_view("new")));
@@ -58,8 +60,9 @@ TEST(AtomicFile, AbandonedWriteLeavesTheTargetAndNoTemporaryFile) {
 
 TEST(AtomicFile, NewFilesGetTheUsualPermissions) {
     pixtest::ScratchDir dir;
+    WriteSession session;
     mode_t mask = ::umask(022);
-    ASSERT_TRUE(WriteFileAtomically(dir.file("p"), std::vector<uint8_t>{1}));
+    ASSERT_TRUE(WriteFileAtomically(session, dir.file("p"), std::vector<uint8_t>{1}));
     ::umask(mask);
     struct stat info {};
     ASSERT_EQ(::stat(dir.file("p").c_str(), &info), 0);
@@ -68,18 +71,21 @@ TEST(AtomicFile, NewFilesGetTheUsualPermissions) {
 
 TEST(AtomicFile, TargetThatIsAFolderIsRefused) {
     pixtest::ScratchDir dir;
+    WriteSession session;
     std::filesystem::create_directory(dir.file("taken"));
     AtomicFile file(dir.file("taken"));
     ASSERT_TRUE(file.write(std::string_view("x")));
     EXPECT_FALSE(file.commit());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"taken"});
-    EXPECT_FALSE(WriteFileAtomically(dir.file("missing/a.ico"), std::vector<uint8_t>{'x'}));
+    EXPECT_FALSE(
+        WriteFileAtomically(session, dir.file("missing/a.ico"), std::vector<uint8_t>{'x'}));
 }
 
 // More pieces than one call of the system takes, empty ones among them.
 TEST(AtomicFile, PiecesAreWrittenInOrder) {
     pixtest::ScratchDir dir;
+    WriteSession session;
     std::vector<std::vector<uint8_t>> parts;
     std::vector<uint8_t> whole;
     for (int i = 0; i < 3000; ++i) {
@@ -87,19 +93,22 @@ TEST(AtomicFile, PiecesAreWrittenInOrder) {
         whole.insert(whole.end(), parts.back().begin(), parts.back().end());
     }
     std::vector<std::span<const uint8_t>> pieces(parts.begin(), parts.end());
-    ASSERT_TRUE(WriteFileAtomically(dir.file("joined"), pieces));
+    ASSERT_TRUE(WriteFileAtomically(session, dir.file("joined"), pieces));
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("joined")), whole);
 }
 
-// A commit whose condition fails leaves the target as it was; without a
-// condition every commit goes on.
-TEST(CommitCondition, ARefusedCommitLeavesTheTarget) {
+// A commit whose session's condition fails leaves the target as it was;
+// without a condition every commit goes on.
+TEST(WriteSession, ARefusedCommitLeavesTheTarget) {
     pixtest::ScratchDir dir;
-    ASSERT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'o', 'l', 'd'}));
+    WriteSession session;
+    ASSERT_TRUE(
+        WriteFileAtomically(session, dir.file("kept"), std::vector<uint8_t>{'o', 'l', 'd'}));
     {
-        CommitCondition never([] { return false; });
+        WriteSession never(session, [] { return false; });
         EXPECT_FALSE(never.asked());
-        const WriteResult result = WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'});
+        const WriteResult result =
+            WriteFileAtomically(never, dir.file("kept"), std::vector<uint8_t>{'n'});
         EXPECT_EQ(result.error, EIO);
         EXPECT_TRUE(never.asked());
         EXPECT_TRUE(never.refused());
@@ -108,12 +117,12 @@ TEST(CommitCondition, ARefusedCommitLeavesTheTarget) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"kept"});
     {
         // An inner condition that holds does not lift an outer one that fails.
-        CommitCondition outer([] { return false; });
-        CommitCondition inner([] { return true; });
-        EXPECT_FALSE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'}));
+        WriteSession outer(session, [] { return false; });
+        WriteSession inner(outer, [] { return true; });
+        EXPECT_FALSE(WriteFileAtomically(inner, dir.file("kept"), std::vector<uint8_t>{'n'}));
         EXPECT_TRUE(outer.refused());
     }
-    EXPECT_TRUE(WriteFileAtomically(dir.file("kept"), std::vector<uint8_t>{'n'}));
+    EXPECT_TRUE(WriteFileAtomically(session, dir.file("kept"), std::vector<uint8_t>{'n'}));
 }
 
 // What killed writers leave beside a target goes: a named temporary file
@@ -165,25 +174,24 @@ TEST(AtomicFile, LeftoversOfKilledWritersAreRemoved) {
     EXPECT_EQ(NamesIn(dir.path()), sorted);
 }
 
-TEST(WriteRun, WritesOfARunAreInPlaceFlushedOrNot) {
-    for (WriteRun::Flush flush : {WriteRun::Flush::None, WriteRun::Flush::WrittenFiles}) {
+TEST(WriteSession, WritesOfASessionAreInPlaceFlushedOrNot) {
+    for (WriteSession::Flush flush :
+         {WriteSession::Flush::EachWrite, WriteSession::Flush::WrittenFiles,
+          WriteSession::Flush::None}) {
         pixtest::ScratchDir dir;
         {
-            WriteRun run(flush);
-            EXPECT_EQ(WriteRun::current(), &run);
-            {
-                WriteRun inner;  // leaves the files to the outer scope
-                EXPECT_EQ(WriteRun::current(), &run);
-            }
+            WriteSession session(flush);
+            // A session within it leaves its folders to the outer one.
+            WriteSession inner(session, [] { return true; });
             for (int i = 0; i < 20; ++i) {
                 ASSERT_TRUE(
-                    WriteFileAtomically(dir.file(std::to_string(i)),
+                    WriteFileAtomically(i % 2 == 0 ? session : inner, dir.file(std::to_string(i)),
                                         std::vector<uint8_t>(100, static_cast<uint8_t>(i))));
             }
             EXPECT_EQ(NamesIn(dir.path()).size(), 20u);
-            EXPECT_TRUE(run.finish());
+            EXPECT_TRUE(inner.finish());
+            EXPECT_TRUE(session.finish());
         }
-        EXPECT_EQ(WriteRun::current(), nullptr);
         EXPECT_EQ(pixtest::ReadFileBytes(dir.file("7")), std::vector<uint8_t>(100, 7));
     }
 }

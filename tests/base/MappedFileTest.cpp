@@ -16,14 +16,14 @@ TEST(MappedFile, MapsARegularFileWhole) {
     pixtest::ScratchDir dir;
     const std::vector<uint8_t> bytes = {'M', 'Z', 0, 1, 2};
     auto file = pix::MappedFile::open(dir.write("a.dll", bytes));
-    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file);
     EXPECT_EQ(std::vector<uint8_t>(file->bytes().begin(), file->bytes().end()), bytes);
 }
 
 TEST(MappedFile, AnEmptyFileIsAnEmptyView) {
     pixtest::ScratchDir dir;
     auto file = pix::MappedFile::open(dir.write("empty", {}));
-    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file);
     EXPECT_EQ(file->size(), 0u);
 }
 
@@ -34,7 +34,7 @@ TEST(MappedFile, PagesLostToATruncationReadAsZeros) {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const std::string path = dir.write("shrinking.dll", std::vector<uint8_t>(3 * page, 0xAB));
     auto file = pix::MappedFile::open(path);
-    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file);
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(page)), 0);
     const std::span<const uint8_t> bytes = file->bytes();
     EXPECT_EQ(bytes[page - 1], 0xAB);
@@ -54,7 +54,7 @@ TEST(MappedFile, IntactTellsBytesLostToAShrinkingFile) {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const std::string path = dir.write("shrinking.dll", std::vector<uint8_t>(3 * page, 0xAB));
     auto file = pix::MappedFile::open(path);
-    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file);
     EXPECT_TRUE(file->intact(0, 3 * page));
     EXPECT_FALSE(file->intact(2 * page, page + 1));  // past the mapping
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(page + 10)), 0);
@@ -73,7 +73,7 @@ TEST(MappedFile, IntactTellsBytesLostToAShrinkingFile) {
 TEST(MappedFileDeathTest, OtherBusErrorsStillEndTheProcess) {
     pixtest::ScratchDir dir;
     auto file = pix::MappedFile::open(dir.write("a.dll", std::vector<uint8_t>{'M', 'Z'}));
-    ASSERT_TRUE(file.has_value());
+    ASSERT_TRUE(file);
     EXPECT_DEATH(::raise(SIGBUS), "");
 }
 
@@ -82,9 +82,16 @@ TEST(MappedFile, RefusesWhatIsNotARegularFile) {
     pixtest::ScratchDir dir;
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(pix::MappedFile::open(fifo).has_value());
-    EXPECT_FALSE(pix::MappedFile::open(dir.path()).has_value());
-    EXPECT_FALSE(pix::MappedFile::open(dir.file("missing")).has_value());
+    // Each says why, as the system gives it and in words.
+    const std::pair<std::string, std::string> cases[] = {{fifo, "not a regular file"},
+                                                         {dir.path(), "not a regular file"},
+                                                         {dir.file("missing"), "no such file"}};
+    for (const auto& [path, reason] : cases) {
+        auto file = pix::MappedFile::open(path);
+        ASSERT_FALSE(file) << path;
+        EXPECT_EQ(file.error().kind, pix::ReadErrorKind::SystemError) << path;
+        EXPECT_EQ(file.error().text(), reason) << path;
+    }
 }
 
 TEST(ReadSmallFile, ReadsUpToItsLimitAndRefusesMore) {

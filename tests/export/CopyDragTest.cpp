@@ -119,7 +119,9 @@ protected:
         }
         auto module = winres::LoadDataModule(Fixture("images-x86_64.dll"));
         ASSERT_NE(module, nullptr);
-        auto icon = icons::LoadModuleIcon(*module, 3, nullptr);
+        auto set = icons::ReadModuleIcon(*module, 3);
+        ASSERT_NE(set, nullptr);
+        auto icon = icons::MakeIconFromImage(&set->images[0]);
         ASSERT_NE(icon, nullptr);
         ExpectPictureOf(QImage::fromData(data.data(QStringLiteral("image/png")), "PNG"), *icon);
         ExpectPictureOf(qvariant_cast<QImage>(data.imageData()), *icon);

@@ -109,27 +109,20 @@ protected:
         }
     }
 
-    // Runs command, which opens the save dialog and waits in it; action (when
-    // given) gets the dialog, which is cancelled afterwards if still open.
+    // Runs command, which opens the save dialog; action (when given) gets the
+    // dialog, which is cancelled afterwards if still open.
     static void whileSaveDialogOpen(const std::function<void()>& command,
                                     const std::function<void(TForm2*)>& action) {
-        QTimer watch;
-        watch.setInterval(5);
-        bool acted = false;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
-                watch.stop();
-                acted = true;
-                action(dialog);
-                if (dialog->isVisible()) {
-                    dialog->reject();
-                }
-            }
-        });
-        watch.start();
         command();
         QCoreApplication::processEvents();
-        EXPECT_EQ(acted, static_cast<bool>(action)) << "save dialog";
+        auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        EXPECT_EQ(dialog != nullptr, static_cast<bool>(action)) << "save dialog";
+        if (dialog != nullptr && action) {
+            action(dialog);
+        }
+        if (dialog != nullptr && dialog->isVisible()) {
+            dialog->reject();
+        }
     }
 
     // The pane's menu asked for on the row and item clicked in it; inside the
@@ -327,17 +320,17 @@ TEST_F(ExportCommandsTest, SaveAsProposesTheCaptionWithoutDotsAndWritesWhatTheNa
     auto saved = icons::ReadIconFileForSave(out("a.icons/b.bmp"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->imageCount(), 3u);
-    EXPECT_EQ(form.SaveAsKind, 0);
 
-    // The type saved is the one the next Save dialog preselects.
+    // The type saved is the one the next Save dialog preselects: the icon
+    // type, then the bitmap's, then (stored at close) the JPEG's.
     chooseFromPaneMenu(1, "Speichernunter1");
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 1);
     EXPECT_EQ(QImage(QString::fromStdString(out("p.bmp")), "BMP").size(), QSize(32, 32));
-    EXPECT_EQ(form.SaveAsKind, 1);
     chooseFromPaneMenu(1, "Speichernunter1");
+    ASSERT_EQ(dialogs.saveRequests.size(), 3u);
+    EXPECT_EQ(dialogs.saveRequests[2].filterIndex, 2);
     EXPECT_EQ(QImage(QString::fromStdString(out("p.jpg")), "JPG").size(), QSize(32, 32));
-    EXPECT_EQ(form.SaveAsKind, 2);
     form.close();
     EXPECT_EQ(storedScreenSetting("DialogInd"), "2");
 }
@@ -379,9 +372,10 @@ TEST_F(ExportCommandsTest, CursorsAreSavedAsCursorFilesAndPictures) {
 // whole file that was shown, through the dialog, the single save and the
 // one-icon save, with no message.
 TEST_F(ExportCommandsTest, SavesWriteTheShownBytesAfterTheSourcesWereDeletedOrReplaced) {
+    pix::WriteSession session;
     const pixtest::Bytes cursorImage = pixtest::ReadFileBytes(Fixture("img32x1.bin"));
     fs::create_directories(folder);
-    ASSERT_TRUE(icons::WriteIconFile(*icons::ReadIconFileForSave(Fixture("three.ico")),
+    ASSERT_TRUE(icons::WriteIconFile(session, *icons::ReadIconFileForSave(Fixture("three.ico")),
                                      out("three-as-read.ico")));
     const pixtest::Bytes wholeIconFile = pixtest::ReadFileBytes(out("three-as-read.ico"));
     // The cursor file's first image (hot spot 3, 4) and its second (1, 2).
@@ -463,7 +457,10 @@ TEST_F(ExportCommandsTest, CancelledOrWithoutSelectionNothingHappens) {
     chooseFromPaneMenu(0, "Speichernunter1");  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests[0].title, "Save as ...");
-    EXPECT_EQ(form.SaveAsKind, 1);
+    // The cancelled save changes no type: the next dialog preselects the same.
+    chooseFromPaneMenu(0, "Speichernunter1");  // cancelled
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs.saveRequests[1].filterIndex, dialogs.saveRequests[0].filterIndex);
     form.close();
     EXPECT_EQ(storedScreenSetting("DialogInd"), "1");
     EXPECT_FALSE(fs::exists(folder));
@@ -502,7 +499,7 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
     ASSERT_EQ(filters.size(), 4u);
     EXPECT_EQ(filters[3].description, "PNG-Files (*.png)");
     EXPECT_EQ(QImage(QString::fromStdString(out("single.png")), "PNG").size(), QSize(48, 48));
-    EXPECT_EQ(form.SaveAsKind, 3);
+    // The PNG type is kept for the next save, and stored at close.
     form.close();
     EXPECT_EQ(storedScreenSetting("DialogInd"), "3");
 

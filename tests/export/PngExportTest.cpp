@@ -76,7 +76,8 @@ protected:
     // The row saved as PNG; the path of the file.
     std::string save(const icons::TFoundFile& row, const std::string& name) {
         std::string target = dir.file(name);
-        auto saved = SaveRowAsPng(row, static_cast<const gfx::Icon*>(nullptr),
+        pix::WriteSession session;
+        auto saved = SaveRowAsPng(session, row, static_cast<const gfx::Icon*>(nullptr),
                                   RowIconUse::MultiSave, target);
         EXPECT_TRUE(saved && saved->ok()) << name;
         return target;
@@ -98,10 +99,11 @@ TEST_F(PngExportTest, EveryDepthOfAModuleKeepsItsPixelsAndTransparency) {
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.bits) + " bits";
-        icons::ImageFacts facts;
-        auto icon = icons::LoadModuleIcon(*module, static_cast<uint16_t>(c.id), &facts);
+        auto set = icons::ReadModuleIcon(*module, static_cast<uint16_t>(c.id));
+        ASSERT_NE(set, nullptr) << what;
+        auto icon = icons::MakeIconFromImage(&set->images[0]);
         ASSERT_NE(icon, nullptr) << what;
-        ASSERT_EQ(facts.bitCount, c.bits) << what;
+        ASSERT_EQ(icons::DescribeImageBlock(set->images[0].bits).bitCount, c.bits) << what;
         pixtest::PngPixels png = ReadPng(save(Row(FixtureModule(), c.id), what + ".png"));
         EXPECT_EQ(png.width, c.side) << what;
         EXPECT_EQ(DifferingPixels(png, *icon, what), 0) << what;
@@ -178,8 +180,9 @@ TEST_F(PngExportTest, IconFileImagesLookAsImageMagickReadsThem) {
 }
 
 TEST_F(PngExportTest, ARowWithoutAnyImageWritesNothing) {
+    pix::WriteSession session;
     const std::string target = dir.file("none.png");
-    EXPECT_FALSE(SaveRowAsPng(Row(dir.file("missing.dll"), 1),
+    EXPECT_FALSE(SaveRowAsPng(session, Row(dir.file("missing.dll"), 1),
                               static_cast<const gfx::Icon*>(nullptr), RowIconUse::MultiSave,
                               target));
     EXPECT_FALSE(std::filesystem::exists(target));

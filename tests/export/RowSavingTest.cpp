@@ -12,6 +12,7 @@
 #include "icons/CursorFormats.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
+#include "support/FileIcons.h"
 #include "support/FoundRecords.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
@@ -57,10 +58,11 @@ protected:
 using SaveRowAsIconFileTest = SilentMessages;
 
 TEST_F(SaveRowAsIconFileTest, ModuleRowBecomesAOneImageFileOfItsResource) {
+    pix::WriteSession session;
     std::string target = dir.file("m.ico");
     auto list = ListIcon();
-    ASSERT_TRUE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 3, 0), list.get(), target,
-                                          IconSourceFallback::ListIcon)));
+    ASSERT_TRUE(Written(SaveRowAsIconFile(session, Row(FixtureModule("images"), 3, 0), list.get(),
+                                          target, IconSourceFallback::ListIcon)));
     auto saved = icons::ReadIconFileForSave(target);
     auto resource = icons::ReadModuleIcon(FixtureModule("images"), 3);
     ASSERT_NE(saved, nullptr);
@@ -73,27 +75,29 @@ TEST_F(SaveRowAsIconFileTest, ModuleRowBecomesAOneImageFileOfItsResource) {
 }
 
 TEST_F(SaveRowAsIconFileTest, IconFileRowSavesTheWholeFile) {
+    pix::WriteSession session;
     std::string source = dir.write("src.ico", ThreeImageIconFile());
     std::string target = dir.file("t.ico");
     auto list = ListIcon();
-    ASSERT_TRUE(Written(
-        SaveRowAsIconFile(Row(source, 1, 0), list.get(), target, IconSourceFallback::ListIcon)));
+    ASSERT_TRUE(Written(SaveRowAsIconFile(session, Row(source, 1, 0), list.get(), target,
+                                          IconSourceFallback::ListIcon)));
     auto saved = icons::ReadIconFileForSave(target);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->imageCount(), 3u);
 }
 
 TEST_F(SaveRowAsIconFileTest, ShellIconsAndLostSourcesUseTheListImage) {
+    pix::WriteSession session;
     auto list = ListIcon();
     // Kind 1, even of a module that has resources.
-    ASSERT_TRUE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 1, 1), list.get(),
+    ASSERT_TRUE(Written(SaveRowAsIconFile(session, Row(FixtureModule("images"), 1, 1), list.get(),
                                           dir.file("k1.ico"), IconSourceFallback::ListIcon)));
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("k1.ico")).size(), 766u);
     // A resource that is gone: the dialog's save falls back, the single save does not.
-    ASSERT_TRUE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
+    ASSERT_TRUE(Written(SaveRowAsIconFile(session, Row(FixtureModule("images"), 77, 0), list.get(),
                                           dir.file("gone.ico"), IconSourceFallback::ListIcon)));
     EXPECT_EQ(pixtest::ReadFileBytes(dir.file("gone.ico")).size(), 766u);
-    EXPECT_FALSE(Written(SaveRowAsIconFile(Row(FixtureModule("images"), 77, 0), list.get(),
+    EXPECT_FALSE(Written(SaveRowAsIconFile(session, Row(FixtureModule("images"), 77, 0), list.get(),
                                            dir.file("none.ico"), IconSourceFallback::Nothing)));
     EXPECT_TRUE(pixtest::ReadFileBytes(dir.file("none.ico")).empty());
 }
@@ -135,9 +139,10 @@ TEST_F(FindRowIconTest, IconFileImageWithoutIconDependsOnTheSave) {
 }
 
 TEST_F(FindRowIconTest, PicturesShowTheBackgroundWhereTransparent) {
+    pix::WriteSession session;
     auto icon = FindRowIcon(Row(FixtureModule("images"), 3, 0), nullptr, RowIconUse::SingleSave);
     ASSERT_NE(icon, nullptr);
-    SaveIconAsPicture(*icon, 255, PictureFormat::Bitmap, dir.file("p.bmp"));
+    SaveIconAsPicture(session, *icon, 255, PictureFormat::Bitmap, dir.file("p.bmp"));
     Bytes bmp = pixtest::ReadFileBytes(dir.file("p.bmp"));
     ASSERT_EQ(pix::ByteReader(bmp).i32(18).value_or(0), 48);
     // Bottom-left pixel lies in the transparent frame: red, stored blue first.
@@ -181,8 +186,9 @@ TEST_F(SilentMessages, RowsOfAFileThatShrankAreNotSaved) {
     // of the target: the target keeps what it held.
     const pixtest::Bytes old{'o', 'l', 'd'};
     ASSERT_TRUE(pixtest::WriteFileBytes(dir.file("cut.ico"), old));
-    GuardedSave cut = SaveIfIntact(rows[0], [&] {
-        pix::AtomicFile file(dir.file("cut.ico"), pix::Durability::NoSync);
+    pix::WriteSession session(pix::WriteSession::Flush::None);
+    GuardedSave cut = SaveIfIntact(session, rows[0], [&](pix::WriteSession& intact) {
+        pix::AtomicFile file(dir.file("cut.ico"), intact);
         EXPECT_TRUE(file.write(rows[0].Block()));
         EXPECT_EQ(::truncate(path.c_str(), 10), 0);
         return file.commit() ? pix::WriteResult::written(file.targetPath())
@@ -203,11 +209,13 @@ struct Saved {
 };
 
 Saved SaveEach(const std::vector<icons::TFoundFile>& rows, const std::string& target) {
+    pix::WriteSession session;
     Saved saved;
-    EXPECT_TRUE(
-        Written(SaveRowAsIconFile(rows[1], nullptr, target + ".ico", IconSourceFallback::Nothing)));
+    EXPECT_TRUE(Written(SaveRowAsIconFile(session, rows[1], nullptr, target + ".ico",
+                                          IconSourceFallback::Nothing)));
     saved.iconFile = pixtest::ReadFileBytes(target + ".ico");
-    EXPECT_TRUE(Written(SaveRowAsPng(rows[1], nullptr, RowIconUse::SingleSave, target + ".png")));
+    EXPECT_TRUE(
+        Written(SaveRowAsPng(session, rows[1], nullptr, RowIconUse::SingleSave, target + ".png")));
     saved.png = pixtest::ReadFileBytes(target + ".png");
     saved.combined = CombineImages(rows).bytes;
     return saved;
@@ -236,7 +244,7 @@ TEST_F(SilentMessages, SavesWriteTheBytesThatWereReadWhateverBecameOfTheFile) {
             const std::string path = source.write(
                 c.name, pixtest::ReadFileBytes(std::string(ICON_FIXTURE_DIR) + "/" + c.name));
             icons::IconCollection read;
-            read.GetAllIcons(path);
+            pixtest::AppendFileIcons(read, path);
             std::vector<icons::TFoundFile> rows;
             for (const icons::TFoundFile& found : read.FoundIcons) {
                 if (found.Kind == c.kind) {
@@ -266,12 +274,13 @@ TEST_F(SilentMessages, SavesWriteTheBytesThatWereReadWhateverBecameOfTheFile) {
 // writes nothing, never one that passes for written: a cursor has no list
 // image to fall back on, and here no row has one.
 TEST_F(SilentMessages, ARowWithoutItsImageBytesFailsToSaveAndWritesNothing) {
+    pix::WriteSession session;
     pixtest::ScratchDir into;
     gfx::ImageList noList(32, 32);
     for (const std::string entry :
          {"/gone/arrow.cur|0|2|1|32|32|0", "/gone/three.ico|1|0|8|32|32|0"}) {
         const icons::TFoundFile row = pixtest::RecordOf(entry);
-        auto dialogSave = SaveRowAsIconFile(row, iconexport::ListIcon(noList, 0),
+        auto dialogSave = SaveRowAsIconFile(session, row, iconexport::ListIcon(noList, 0),
                                             into.file("a.ico"), IconSourceFallback::ListIcon);
         ASSERT_TRUE(dialogSave) << entry;
         EXPECT_FALSE(dialogSave->ok()) << entry;

@@ -17,6 +17,7 @@
 #include "export/Writers.h"
 #include "icons/IconSources.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "support/FileIcons.h"
 #include "support/TestFiles.h"
 
 namespace iconexport {
@@ -250,7 +251,8 @@ private:
 };
 
 TEST_F(SavePicturesTest, TransparentPixelsTakeTheBackgroundColour) {
-    icons.GetAllIcons(Fixture("images-x86_64.dll"));  // row 2: 48 x 48 with a clear frame
+    pixtest::AppendFileIcons(icons,
+                             Fixture("images-x86_64.dll"));  // row 2: 48 x 48 with a clear frame
     save({row(2)}, {"red"}, kRed, PictureFormat::Bitmap);
     save({row(2)}, {"red"}, kRed, PictureFormat::Jpeg);
     save({row(2)}, {"white"}, gfx::kWhite, PictureFormat::Bitmap);
@@ -269,9 +271,9 @@ TEST_F(SavePicturesTest, TransparentPixelsTakeTheBackgroundColour) {
 }
 
 TEST_F(SavePicturesTest, AnIconFileRowAfterAModulesRowsTakesTheImageWithItsNumber) {
-    icons.GetAllIcons(Fixture("images-x86_64.dll"));   // rows 0 to 5
-    icons.GetAllIcons(Fixture("three.ico"));           // rows 6 to 8: 16, 32, 48 pixels
-    icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // row 10 is kind 1
+    pixtest::AppendFileIcons(icons, Fixture("images-x86_64.dll"));   // rows 0 to 5
+    pixtest::AppendFileIcons(icons, Fixture("three.ico"));           // rows 6 to 8: 16, 32, 48 pixels
+    pixtest::AppendFileIcons(icons, Fixture("lastbad-x86_64.dll"));  // row 10 is kind 1
     ASSERT_EQ(row(8).Number, 2);
     ASSERT_EQ(row(10).Kind, 1);
     save({row(8), row(10)}, {"from-file", "shell"}, gfx::kWhite, PictureFormat::Bitmap);
@@ -280,7 +282,7 @@ TEST_F(SavePicturesTest, AnIconFileRowAfterAModulesRowsTakesTheImageWithItsNumbe
 }
 
 TEST_F(SavePicturesTest, AFileThatCannotBeCreatedEndsTheSaveAndKeepsEarlierFiles) {
-    icons.GetAllIcons(Fixture("images-x86_64.dll"));
+    pixtest::AppendFileIcons(icons, Fixture("images-x86_64.dll"));
     pix::WriteResult saved = save({row(0), row(1), row(2)}, {"first", "missing/second", "third"},
                                   gfx::kWhite, PictureFormat::Jpeg);
     EXPECT_EQ(saved.path, dir.file("missing/second.jpg"));

@@ -11,6 +11,7 @@
 #include "export/Writers.h"
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
+#include "support/FileIcons.h"
 #include "support/TestFiles.h"
 
 namespace iconexport {
@@ -135,7 +136,7 @@ protected:
 };
 
 TEST_F(SaveRowsAsIconFilesTest, ModuleRowsHoldTheirOneResourceImage) {
-    icons.GetAllIcons(Fixture("images-x86_64.dll"));
+    pixtest::AppendFileIcons(icons, Fixture("images-x86_64.dll"));
     // Rows 0 (resource 1, 16 x 16, 4 bits) and 2 (resource 3, 48 x 48, 32 bits).
     EXPECT_TRUE(SaveRowsAsIconFiles({row(0), row(2)}, {"images-1(16-4)", "abc"}, dir.path() + "/",
                                     icons.IconList32));
@@ -151,8 +152,8 @@ TEST_F(SaveRowsAsIconFilesTest, ModuleRowsHoldTheirOneResourceImage) {
 }
 
 TEST_F(SaveRowsAsIconFilesTest, IconFileRowsSaveTheWholeFileAndShellRowsTheListImage) {
-    icons.GetAllIcons(Fixture("three.ico"));
-    icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // rows 3 and 4; 4 is kind 1
+    pixtest::AppendFileIcons(icons, Fixture("three.ico"));
+    pixtest::AppendFileIcons(icons, Fixture("lastbad-x86_64.dll"));  // rows 3 and 4; 4 is kind 1
     ASSERT_EQ(icons.IconCount, 5);
     ASSERT_EQ(row(4).Kind, 1);
     SaveRowsAsIconFiles({row(1), row(4)}, {"file", "shell"}, dir.path() + "/", icons.IconList32);
@@ -163,8 +164,8 @@ TEST_F(SaveRowsAsIconFilesTest, IconFileRowsSaveTheWholeFileAndShellRowsTheListI
 }
 
 TEST_F(SaveRowsAsIconFilesTest, AFileThatCannotBeCreatedEndsTheSaveAndKeepsEarlierFiles) {
-    icons.GetAllIcons(Fixture("lastbad-x86_64.dll"));  // row 1 is kind 1
-    icons.GetAllIcons(Fixture("three.ico"));
+    pixtest::AppendFileIcons(icons, Fixture("lastbad-x86_64.dll"));  // row 1 is kind 1
+    pixtest::AppendFileIcons(icons, Fixture("three.ico"));
     std::string missing = dir.file("missing/shell.ico");
     pix::WriteResult saved =
         SaveRowsAsIconFiles({row(0), row(1), row(2)}, {"first", "missing/shell", "third"},

@@ -33,14 +33,17 @@ gfx::IconPtr HalfTransparentIcon(int size, DibFormat format) {
 }
 
 TEST(WriteHandleIcon, WritesA16ColourIconFile) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     auto icon = HalfTransparentIcon(32, DibFormat::Rgb24);
     std::string path = dir.file("a.ico");
-    WriteHandleIcon(*icon, path);
+    WriteHandleIcon(session, *icon, path);
     Bytes file = pixtest::ReadFileBytes(path);
     ASSERT_EQ(file.size(), 766u);
     pix::ByteReader r(file);
-    EXPECT_EQ(icons::ReadIconHeader(r), 1);
+    auto directory = icons::ReadIconDirectory(file);
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->count, 1);
     EXPECT_EQ(*r.u8(6), 32);
     EXPECT_EQ(*r.u8(7), 32);
     EXPECT_EQ(*r.u8(8), 4);
@@ -66,10 +69,11 @@ TEST(WriteHandleIcon, WritesA16ColourIconFile) {
 }
 
 TEST(WriteHandleIcon, AlphaBecomesTheMask) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     auto block = pixtest::MakeDibBlock(
         16, 16, DibFormat::Argb32, [](int x, int) { return x < 8 ? 0x10FFFFFFu : 0xFFFFFFFFu; });
-    WriteHandleIcon(*gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));
+    WriteHandleIcon(session, *gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));
     auto set = icons::ReadIconFile(dir.file("a.ico"));
     ASSERT_NE(set, nullptr);
     auto picture = icons::RenderIconToBitmap(set->images[0].icon.get(), kRed);
@@ -81,11 +85,12 @@ TEST(WriteHandleIcon, AlphaBecomesTheMask) {
 // its colour weighted by its alpha; a transparent pixel is black under its
 // mask bit, so that a drawing that XORs the colour in leaves the background.
 TEST(WriteHandleIcon, OpaquePixelsTakeTheNearestColourOfTheirOwnColour) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     auto block = pixtest::MakeDibBlock(16, 16, DibFormat::Argb32, [](int x, int) {
         return x < 8 ? 0x8CE60000u : 0x15B60000u;  // (230, 0, 0) at alpha 140; at alpha 21
     });
-    WriteHandleIcon(*gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));
+    WriteHandleIcon(session, *gfx::CreateIconFromResourceEx(block, 0, 0), dir.file("a.ico"));
     Bytes file = pixtest::ReadFileBytes(dir.file("a.ico"));
     ASSERT_EQ(file.size(), 6u + 16 + 40 + 64 + 16 * 8 + 16 * 4);
     const size_t pixels = 6 + 16 + 40 + 64;
@@ -98,7 +103,8 @@ TEST(WriteHandleIcon, OpaquePixelsTakeTheNearestColourOfTheirOwnColour) {
 }
 
 Bytes BitmapFileOf(const gfx::Bitmap& picture, const pixtest::ScratchDir& dir) {
-    WriteBitmapFile(picture, dir.file("a.bmp"));
+    pix::WriteSession session;
+    WriteBitmapFile(session, picture, dir.file("a.bmp"));
     return pixtest::ReadFileBytes(dir.file("a.bmp"));
 }
 
@@ -175,10 +181,11 @@ bool DecodeJpeg(const std::string& path, DecodedJpeg& out) {
 }
 
 TEST(WriteJpegFile, WritesABaselineColourJpeg) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     auto icon = HalfTransparentIcon(32, DibFormat::Rgb24);
     auto picture = icons::RenderIconToBitmap(icon.get(), kRed);
-    WriteJpegFile(*picture, dir.file("a.jpg"));
+    WriteJpegFile(session, *picture, dir.file("a.jpg"));
     Bytes file = pixtest::ReadFileBytes(dir.file("a.jpg"));
     ASSERT_GT(file.size(), 20u);
     EXPECT_EQ(std::string(file.begin() + 6, file.begin() + 10), "JFIF");
@@ -196,21 +203,22 @@ TEST(WriteJpegFile, WritesABaselineColourJpeg) {
 }
 
 TEST(Writers, AFileThatCannotBeCreatedSaysWhyAndKeepsWhatWasThere) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     gfx::Bitmap picture(4, 4, 0xFFFFFFFF);
     auto icon = HalfTransparentIcon(32, DibFormat::Rgb24);
     std::string missing = dir.file("no-such-folder/a.bmp");
-    pix::WriteResult written = WriteBitmapFile(picture, missing);
+    pix::WriteResult written = WriteBitmapFile(session, picture, missing);
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(written.path, missing);
     EXPECT_EQ(written.error, ENOENT);
     EXPECT_EQ(written.reason(), std::strerror(ENOENT));
-    EXPECT_FALSE(WriteJpegFile(picture, dir.file("no-such-folder/a.jpg")));
-    EXPECT_FALSE(WriteHandleIcon(*icon, dir.file("no-such-folder/a.ico")));
+    EXPECT_FALSE(WriteJpegFile(session, picture, dir.file("no-such-folder/a.jpg")));
+    EXPECT_FALSE(WriteHandleIcon(session, *icon, dir.file("no-such-folder/a.ico")));
 
     // A target that is a folder cannot be replaced; nothing is left beside it.
     std::filesystem::create_directory(dir.file("taken.bmp"));
-    EXPECT_EQ(WriteBitmapFile(picture, dir.file("taken.bmp")).error, EISDIR);
+    EXPECT_EQ(WriteBitmapFile(session, picture, dir.file("taken.bmp")).error, EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.bmp")));
     size_t entries = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "FileListTestSupport.h"
 #include "filelist/ColumnWidths.h"
@@ -66,29 +66,34 @@ TEST_F(ColumnWidthsTest, ABadValueEndsTheLoadingThere) {
     }
 }
 
-TEST(WaitPopup, OnlyOneAtATimeAndAClickAsksToCancel) {
+TEST(WaitPopup, ShowsCentredOnItsOwnerAndAClickClosesIt) {
     QMainWindow owner;
     owner.resize(600, 400);
-    int cancel = 0;
-    filelist::ShowWaitPopup(&owner, &cancel);
-    QPointer<TForm11> first = Form11;
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->Label1->text(), QStringLiteral("Scanning . . ."));
-    EXPECT_EQ(first->size(), QSize(193, 64));
-    EXPECT_EQ(first->Image1->size(), QSize(44, 34));
+    auto* popup = new filelist::WaitPopup(&owner);
+    EXPECT_FALSE(popup->isVisible());
+    popup->showCentred(/*paintNow=*/true);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->objectName(), QStringLiteral("Form11"));
+    auto* label = popup->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Scanning . . ."));
+    EXPECT_EQ(popup->size(), QSize(193, 64));
+    EXPECT_EQ(popup->findChild<QLabel*>(QStringLiteral("Image1"))->size(), QSize(44, 34));
+    EXPECT_LE((popup->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+              2);
 
-    filelist::CloseWaitPopup();
-    EXPECT_FALSE(first->isVisible());
-    filelist::ShowWaitPopup(&owner, &cancel);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
-    ASSERT_NE(Form11, nullptr);
-    EXPECT_EQ(owner.findChildren<TForm11*>().size(), 1);
+    popup->showProgress(120, 1840);
+    auto* progress = popup->findChild<QLabel*>(QStringLiteral("Label2"));
+    EXPECT_EQ(progress->text(), QStringLiteral("120 / 1840"));
+    popup->close();
+    EXPECT_FALSE(popup->isVisible());
+    // Shown again, the same popup starts with an empty progress line.
+    popup->showCentred(/*paintNow=*/false);
+    EXPECT_TRUE(progress->text().isEmpty());
+    EXPECT_EQ(owner.findChildren<filelist::WaitPopup*>().size(), 1);
 
-    Form11->Panel1Click();
-    EXPECT_EQ(cancel, 1);
-    EXPECT_FALSE(Form11->isVisible());
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ public:
     BoundFolder& operator=(const BoundFolder&) = delete;
 
     platform::ShellFolder& folder() const { return *folder_; }
-    platform::LPCITEMIDLIST pidl() const { return pidl_.get(); }
+    const platform::ItemIdListPtr& pidl() const { return pidl_; }
 
 private:
     platform::ItemIdListPtr pidl_;

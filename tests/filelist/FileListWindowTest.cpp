@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -17,9 +18,11 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
@@ -41,6 +45,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/SelectedRows.h"
+#include "settings/Optionen.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -92,8 +97,9 @@ protected:
         std::ofstream(folder_ + "/readme.txt") << std::string(2500, 'x');
     }
 
-    TForm1& start() {
-        showWindow();
+    // The window as "pixmarrow [PATH]" starts it.
+    TForm1& start(const app::StartArguments& arguments = {}) {
+        showWindow(arguments);
         return *form_;
     }
 
@@ -101,7 +107,7 @@ protected:
     TForm1& startInFolder() {
         TForm1& form = start();
         chooseFilter(0);
-        form.OpenPathArgument(folder_);
+        apptest::TypeAddress(&form, folder_);
         EXPECT_EQ(listedFolder(), folder_);
         return form;
     }
@@ -116,6 +122,50 @@ protected:
     QLabel* statusPanel(int panel) const {
         const std::string name = "StatusPanel" + std::to_string(panel);
         return apptest::Find<QLabel>(form_.get(), name.c_str());
+    }
+
+    // The file list itself, for what no widget shows: the rows' records.
+    const filelist::FileList& fileList() const {
+        auto* files = form_->findChild<filelist::FileList*>();
+        EXPECT_NE(files, nullptr);
+        return *files;
+    }
+
+    // In "Optionen": every stored file type but kept is unticked, added is
+    // added (ticked), and OK stores them.
+    void keepFileTypes(const std::set<std::string>& kept, const QString& added) {
+        bool reached = false;
+        QTimer::singleShot(0, form_.get(), [&] {
+            auto* dialog = qobject_cast<settings::TForm6*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            reached = true;
+            QTreeWidget* types = dialog->ListView1;
+            for (int row = 0; row < types->topLevelItemCount(); ++row) {
+                QTreeWidgetItem* item = types->topLevelItem(row);
+                if (kept.count(item->text(0).toStdString()) == 0) {
+                    QTest::mouseClick(types->viewport(), Qt::LeftButton, {},
+                                      types->visualItemRect(item).center());
+                    QTest::keyClick(types, Qt::Key_Space);
+                }
+            }
+            QTest::mouseClick(dialog->Button3, Qt::LeftButton);
+            settings::TForm7* entry = dialog->findChildren<settings::TForm7*>().back();
+            QTest::keyClicks(entry->Edit1, added);
+            QTest::mouseClick(entry->Button2, Qt::LeftButton);
+            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(apptest::Find<QToolButton>(form_.get(), "ToolButton6"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(reached) << "the options dialog did not open modally";
+    }
+
+    // Whether a "Scanning . . ." popup shows over the window.
+    bool waitPopupShown() const {
+        const QList<filelist::WaitPopup*> popups = form_->findChildren<filelist::WaitPopup*>();
+        return std::any_of(popups.begin(), popups.end(),
+                           [](const QWidget* popup) { return popup->isVisible(); });
     }
 
     // The listed folder, as the address bar shows it.
@@ -264,7 +314,7 @@ TEST_F(FileListWindowTest, DetailsShowTheOneArrowOfTheSortedColumnBesideItsCapti
 }
 
 TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
-    TForm1& form = startInFolder();
+    startInFolder();
     showDetails();
     // The size column's texts ("20KB"; none for the folder: 0).
     auto sizes = [&] {
@@ -303,9 +353,9 @@ TEST_F(FileListWindowTest, ColumnClicksSortWithTheirArrows) {
     EXPECT_EQ(arrowed(), std::vector<int>{2});
     EXPECT_EQ(arrowOn(2), DownArrow());
     EXPECT_TRUE(arrowOn(1).isNull());
-    for (size_t i = 1; i < form.Files->rows().size(); ++i) {
-        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0)
-            << i;
+    const filelist::FileList& files = fileList();
+    for (size_t i = 1; i < files.rows().size(); ++i) {
+        EXPECT_LE(files.CompareRows(*files.rows()[i - 1], *files.rows()[i]), 0) << i;
     }
 
     // Attributes with the up arrow: larger values first, files (archive)
@@ -396,10 +446,12 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
     EXPECT_EQ(paneFiles(), (Names{"setup", "three"}));
     ASSERT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
     for (int row = 0; row < form.Pane->icons().IconCount; ++row) {
-        auto data = form.ListView2Data(row);
+        auto data = form.findChild<iconpane::IconPane*>()->rowData(row);
         ASSERT_TRUE(data) << row;
         EXPECT_EQ(data->imageIndex, row);
-        EXPECT_EQ(form.Pane->icons().IconEntry(row).rfind(data->file.Path() + "|", 0), 0u);
+        EXPECT_EQ(
+            icons::IconEntryOf(*form.Pane->icons().record(row)).rfind(data->file.Path() + "|", 0),
+            0u);
     }
     const Names captions = paneCaptions();
     EXPECT_EQ(captions.front().rfind("setup-", 0), 0u);
@@ -418,10 +470,9 @@ TEST_F(FileListWindowTest, TheWaitPopupShowsWhileIconsAreRead) {
     startInFolder();
     select({"three.ico", "lib.dll"});
     releaseKeyOverSelection();
-    ASSERT_NE(Form11, nullptr);
-    EXPECT_TRUE(Form11->isVisible());
+    EXPECT_TRUE(waitPopupShown());
     EXPECT_EQ(paneFiles(), (Names{"lib", "three"}));
-    EXPECT_FALSE(Form11->isVisible());
+    EXPECT_FALSE(waitPopupShown());
 }
 
 // Icons are read while the window answers: clicks and a listing meanwhile
@@ -525,19 +576,25 @@ TEST_F(FileListWindowTest, F5ListsTheFolderAgain) {
 }
 
 TEST_F(FileListWindowTest, APathOnTheCommandLine) {
-    TForm1& form = start();
-    form.OpenPathArgument(folder_ + "/setup.exe");
+    TForm1& form = start({.path = folder_ + "/setup.exe"});
     EXPECT_EQ(listedFolder(), folder_);
     EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("setup.exe")}));
     EXPECT_EQ(paneFiles(), (Names{"setup"}));
     EXPECT_TRUE(dialogs_.messageRequests.empty());
 
-    form.OpenPathArgument(home_ + "/Icons/../Icons/sub/");
+    apptest::TypeAddress(&form, home_ + "/Icons/../Icons/sub/");
     EXPECT_EQ(listedFolder(), folder_ + "/sub");
 
-    form.OpenPathArgument(home_ + "/missing");
+    apptest::TypeAddress(&form, home_ + "/missing");
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find(home_ + "/missing"), std::string::npos);
+    EXPECT_EQ(listedFolder(), folder_ + "/sub");
+
+    // Named on the command line, a missing path has the same message.
+    form.close();
+    start({.path = home_ + "/missing"});
+    ASSERT_EQ(dialogs_.messageRequests.size(), 2u);
+    EXPECT_NE(dialogs_.messageRequests[1].text.find(home_ + "/missing"), std::string::npos);
 }
 
 // Files dropped from a file manager onto the window open as on the command
@@ -601,8 +658,7 @@ TEST_F(FileListWindowTest, APathThatIsNotUtf8OpensFromTheCommandLine) {
     const std::string folder = folder_ + "/caf\xe9 \xff";
     fs::create_directories(folder);
     fs::copy_file(Fixture("grouped-x86_64.dll"), folder + "/\xe4pp.exe");
-    TForm1& form = start();
-    form.OpenPathArgument(folder + "/\xe4pp.exe");
+    TForm1& form = start({.path = folder + "/\xe4pp.exe"});
     EXPECT_TRUE(dialogs_.messageRequests.empty());
     EXPECT_EQ(listedFolder(), Shown(folder));
     EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("\xe4pp.exe")}));
@@ -634,12 +690,12 @@ TEST_F(FileListWindowTest, RowsNeverShownAreNotReadAgain) {
     }
     TForm1& form = start();
     chooseFilter(0);
-    form.OpenPathArgument(folder_ + "/sub");
+    apptest::TypeAddress(&form, folder_ + "/sub");
     QCoreApplication::processEvents();
     view()->viewport()->repaint();
     ASSERT_EQ(view()->model()->rowCount(), 3000);
     size_t read = 0;
-    for (const auto& row : form.Files->rows()) {
+    for (const auto& row : fileList().rows()) {
         read += row->DetailsPending ? 0 : 1;
     }
     EXPECT_GT(read, 0u);
@@ -676,7 +732,7 @@ TEST_F(FileListWindowTest, EveryNewListingStartsAtItsFirstRow) {
     }
     TForm1& form = start();
     chooseFilter(0);
-    form.OpenPathArgument(folder_ + "/sub");
+    apptest::TypeAddress(&form, folder_ + "/sub");
     QAbstractItemView* view = this->view();
     QCoreApplication::processEvents();
     auto scrollToTheEnd = [&] {
@@ -703,8 +759,8 @@ TEST_F(FileListWindowTest, EveryNewListingStartsAtItsFirstRow) {
     showsItsFirstRow("a filter");
 
     scrollToTheEnd();
-    form.OpenPathArgument(folder_);
-    form.OpenPathArgument(folder_ + "/sub");
+    apptest::TypeAddress(&form, folder_);
+    apptest::TypeAddress(&form, folder_ + "/sub");
     showsItsFirstRow("another folder");
 
     view = showDetails();
@@ -731,9 +787,7 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
         EXPECT_TRUE(reader.OpenKeyReadOnly(settings::kScreenSettingsKey));
         return reader.ReadString("explorerscanall");
     };
-    TForm1& form = start();
-    EXPECT_EQ(filterCombo()->currentIndex(), 4);
-    form.OpenPathArgument(folder_ + "/three.ico");
+    TForm1& form = start({.path = folder_ + "/three.ico"});
     EXPECT_EQ(listedFolder(), folder_);
     EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("three.ico")}));
     EXPECT_EQ(paneFiles(), (Names{"three"}));
@@ -746,9 +800,7 @@ TEST_F(FileListWindowTest, AFileOnTheCommandLineIsShownThoughTheFilterHidesIt) {
     form_.reset();
 
     // A filter picked in that start is the one stored.
-    TForm1& again = start();
-    EXPECT_EQ(filterCombo()->currentIndex(), 4);
-    again.OpenPathArgument(folder_ + "/readme.txt");
+    TForm1& again = start({.path = folder_ + "/readme.txt"});
     EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("readme.txt")}));
     chooseFilter(2);
     again.close();
@@ -763,13 +815,13 @@ TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
     TForm1& form = start();
     EXPECT_EQ(filterCombo()->currentIndex(), 6);
     EXPECT_EQ(filterCombo()->currentText(), QStringLiteral("Benutzerdefiniert"));
-    form.OpenPathArgument(folder_);
+    apptest::TypeAddress(&form, folder_);
     EXPECT_EQ(rowOf("program"), -1);  // no extension: not a user-defined type
     EXPECT_NE(rowOf("three.ico"), -1);
 
     chooseFilter(0);
     EXPECT_NE(rowOf("program"), -1);
-    form.SaveFileList({{"ico", true}, {"txt", true}});
+    keepFileTypes({"ico"}, "txt");
     EXPECT_EQ(filterCombo()->currentIndex(), 6);
     EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
 
@@ -777,7 +829,7 @@ TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
     form_.reset();
     TForm1& again = start();
     EXPECT_EQ(filterCombo()->currentIndex(), 6);
-    again.OpenPathArgument(folder_);
+    apptest::TypeAddress(&again, folder_);
     EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
 }
 
@@ -799,7 +851,7 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
     fs::copy_file(Fixture("grouped-x86_64.dll"), folder_ + "/program");
     std::ofstream(folder_ + "/notes") << "Some words of plain text.\n";
     std::ofstream(folder_ + "/data.unknownext") << "Some words of plain text.\n";
-    TForm1& form = startInFolder();
+    startInFolder();
     QTreeView* view = showDetails();
     view->viewport()->repaint();
     auto typeOf = [&](const std::string& name) {
@@ -820,9 +872,9 @@ TEST_F(FileListWindowTest, FilesWithoutExtensionAreTypedByTheirContent) {
     clickHeader(2);
     const QString programType = typeOf("program");
     EXPECT_EQ(typeOf("notes"), text);
-    for (size_t i = 1; i < form.Files->rows().size(); ++i) {
-        EXPECT_LE(form.Files->CompareRows(*form.Files->rows()[i - 1], *form.Files->rows()[i]), 0)
-            << i;
+    const filelist::FileList& files = fileList();
+    for (size_t i = 1; i < files.rows().size(); ++i) {
+        EXPECT_LE(files.CompareRows(*files.rows()[i - 1], *files.rows()[i]), 0) << i;
     }
     EXPECT_NE(programType, unknown);
 }
@@ -897,7 +949,7 @@ TEST_F(FileListWindowTest, AFileWhoseNameHoldsBarsIsListedShownAndSaved) {
     QListView* pane = this->pane();
     ASSERT_EQ(pane->model()->rowCount(), 3);
     EXPECT_EQ(paneFiles(), (Names{"a|1|0|b"}));
-    EXPECT_EQ(form.ListView2Data(2)->file.Path(), folder_ + "/" + name);
+    EXPECT_EQ(form.findChild<iconpane::IconPane*>()->rowData(2)->file.Path(), folder_ + "/" + name);
     EXPECT_EQ(pane->model()->index(2, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("a|1|0|b-2(48-32)"));
 

@@ -184,7 +184,7 @@ TEST(FolderListing, RowsHoldTheirListsNamesAndFileData) {
     ASSERT_EQ(rows.items.size(), 1u);
     const shell::PShellItem& row = *rows.items[0];
     EXPECT_EQ(row.Folder, &bound.folder());
-    EXPECT_EQ(row.ParentIDList, bound.pidl());
+    EXPECT_EQ(row.ParentIDList, bound.pidl().get());
     EXPECT_EQ(row.ParsingName, path);
     EXPECT_EQ(row.DisplayName, "data.bin");
     EXPECT_TRUE(row.DetailsPending);

@@ -90,7 +90,7 @@ class FileOpsWindowTest : public apptest::WindowTest {
 protected:
     void TearDown() override {
         platform::SetMountPointFunction({});
-        platform::SetProgressTiming(500, 40);
+        platform::SetProgressTiming(500, 0);
         WindowTest::TearDown();
     }
 
@@ -111,7 +111,7 @@ protected:
         QComboBox* combo = apptest::Find<QComboBox>(form_.get(), "ComboBox1");
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Home);  // all files
-        form_->OpenPathArgument(folder_);
+        apptest::TypeAddress(form_.get(), folder_);
         EXPECT_EQ(listedFolder(), folder_);
         return *form_;
     }
@@ -121,6 +121,21 @@ protected:
         return apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1")->currentView();
     }
     QTreeWidget* tree() const { return apptest::Find<QTreeWidget>(form_.get(), "TreeView1"); }
+
+    // Waits until the file operations begun have ended (a paste or a move to
+    // the trash runs on after the menu or key that began it) and what follows
+    // their end (a report, the folder listed again) has run.
+    void waitForFileOperations() {
+        auto running = [this] {
+            return !form_->findChildren<platform::FileOperationRun*>().isEmpty();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (running() && waited.elapsed() < 30000) {
+            QTest::qWait(10);
+        }
+        EXPECT_FALSE(running()) << "a file operation did not end";
+    }
 
     // The listed folder, as the address bar shows it.
     std::string listedFolder() const {
@@ -200,6 +215,7 @@ protected:
         });
         trigger();
         QCoreApplication::processEvents();
+        waitForFileOperations();
         EXPECT_EQ(seen, menuExpected) << "a menu opened or not";
         return texts;
     }
@@ -235,9 +251,9 @@ protected:
         return names;
     }
 
-    // Runs trigger, which opens the rename dialog modally; types typed into
-    // its new-name field and presses OK (then Cancel, should it stay open).
-    // Returns the old name the dialog showed.
+    // Runs trigger, which opens the rename dialog modal to the window; types
+    // typed into its new-name field and presses OK (then Cancel, should it
+    // stay open). Returns the old name the dialog showed.
     std::string renameWith(const std::function<void()>& trigger, const QString& typed,
                            bool* stayedOpen = nullptr) {
         std::string oldName;
@@ -264,7 +280,11 @@ protected:
         });
         poll.start();
         trigger();
-        QCoreApplication::processEvents();
+        // The dialog opens without a loop of its own: the test's events run
+        // until it has been answered (generous: it must open, not open fast).
+        for (int wait = 0; wait < 500 && poll.isActive(); ++wait) {
+            QTest::qWait(10);
+        }
         poll.stop();
         EXPECT_FALSE(oldName.empty()) << "the rename dialog did not open";
         return oldName;
@@ -300,6 +320,7 @@ protected:
         });
         poll.start();
         trigger();
+        waitForFileOperations();
         poll.stop();
         EXPECT_EQ(clicked, cancelAt >= 0) << "Cancel was clicked or not";
         return title;
@@ -348,6 +369,7 @@ TEST_F(FileOpsWindowTest, FileManagerKeysCopyCutPasteAndOpen) {
     ASSERT_EQ(data->urls().size(), 1);
     EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), folder_ + "/b.ico");
     QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+    waitForFileOperations();
     EXPECT_EQ(ReadAll(folder_ + "/b (2).ico"), ReadAll(folder_ + "/b.ico"));
     EXPECT_TRUE(Has(listed(), "b (2).ico"));
 
@@ -357,6 +379,7 @@ TEST_F(FileOpsWindowTest, FileManagerKeysCopyCutPasteAndOpen) {
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_EQ(listedFolder(), folder_ + "/sub");
     QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+    waitForFileOperations();
     EXPECT_EQ(ReadAll(folder_ + "/sub/a.txt"), "a");
     EXPECT_FALSE(fs::exists(folder_ + "/a.txt"));
     EXPECT_TRUE(Has(listed(), "a.txt"));
@@ -425,6 +448,7 @@ TEST_F(FileOpsWindowTest, AFailedMoveToTheTrashGivesItsReasonInTheWindowsLanguag
         dialogs_.messageAnswers = {MessageAnswer::Yes};
         list()->setFocus();
         QTest::keyClick(list(), Qt::Key_Delete);
+        waitForFileOperations();
         ASSERT_EQ(dialogs_.messageRequests.size(), 2u) << language;
         EXPECT_EQ(dialogs_.messageRequests[1].text,
                   language[0] == '1' ? "In den Papierkorb verschieben nicht möglich:\n" + folder_ +
@@ -441,6 +465,7 @@ TEST_F(FileOpsWindowTest, DeleteKeyMovesTheSelectedFolderToTheTrash) {
     dialogs_.messageAnswers = {MessageAnswer::Yes};
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Delete);
+    waitForFileOperations();
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_FALSE(fs::exists(folder_ + "/sub"));
     EXPECT_EQ(ReadAll(trash_ + "/files/sub/inner/deep.txt"), "deep");
@@ -687,7 +712,7 @@ TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeeps
     EXPECT_FALSE(fs::exists(elsewhere + "/small.txt"));
 
     // Cancelled in the middle: the source is whole, nothing is left here.
-    platform::SetProgressTiming(0, 0);
+    platform::SetProgressTiming(0, 20);
     putCut({elsewhere + "/big"});
     EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300), "Verschieben");
     // A file's name, then the objects (the folders, the files) and bytes.
@@ -717,6 +742,84 @@ TEST_F(FileOpsWindowTest, APasteFromAnotherFileSystemShowsProgressAndCancelKeeps
     EXPECT_EQ(HiddenIn(folder_), Names{});
 }
 
+// A copy is stopped between the pieces of a large file too: the window
+// answers while the copy runs, and Cancel leaves neither the file nor its
+// working copy behind.
+TEST_F(FileOpsWindowTest, CancelInTheMiddleOfALargeFileLeavesNothingBehind) {
+    start();
+    const std::string elsewhere = std::string(std::getenv("HOME")) + "/Elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string large(8 << 20, 'L');
+    std::ofstream(elsewhere + "/large.bin") << large;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/large.bin"))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    platform::SetProgressTiming(0, 20);
+
+    EXPECT_EQ(withProgress([&] { nodeMenu(folderNode(), "Einfügen"); }, 300), "Kopieren");
+    EXPECT_EQ(progressLabel.rfind("large.bin\n", 0), 0u) << progressLabel;
+    EXPECT_FALSE(fs::exists(folder_ + "/large.bin"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+    EXPECT_EQ(ReadAll(elsewhere + "/large.bin"), large);
+    EXPECT_TRUE(dialogs_.messageRequests.empty()) << "a cancel is no error";
+}
+
+// SIGTERM while a long paste runs, with the window and the application's main
+// loop running as the program runs them: the window closes, the main loop
+// ends, and the copy stops at its next piece (the window's end waits for no
+// more than that), leaving no part of it behind.
+TEST_F(FileOpsWindowTest, TerminationDuringAPasteEndsTheProgramPromptly) {
+    start();
+    const std::string elsewhere = std::string(std::getenv("HOME")) + "/Elsewhere";
+    MakeBigFolder(elsewhere + "/big", 200);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(elsewhere + "/big"))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    // Unstopped, the paste would take ten seconds.
+    platform::SetProgressTiming(0, 50);
+    platform::QtDialogService dialogs;
+    platform::ScopedDialogService scoped(dialogs);
+    bool seen = false;
+    bool watchdog = false;
+    QElapsedTimer sinceSignal;
+    {
+        app::CloseOnSignal closeOnSignal(form_.get());
+        closeOnSignal.endMainLoopOnClose();
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* progress = form_->findChild<QProgressDialog*>();
+            if (progress != nullptr && progress->isVisible()) {
+                seen = true;
+                poll.stop();
+                sinceSignal.start();
+                ::raise(SIGTERM);
+            }
+        });
+        poll.start();
+        QTimer::singleShot(0, [&] {
+            list()->setFocus();
+            QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+        });
+        QTimer::singleShot(10000, &poll, [&] {
+            watchdog = true;
+            QCoreApplication::exit(1);
+        });
+        QApplication::exec();
+    }
+    EXPECT_TRUE(seen) << "the progress window did not show";
+    EXPECT_FALSE(watchdog) << "the main loop did not end";
+    EXPECT_FALSE(form_->isVisible());
+    form_.reset();
+    // Generous: a piece takes 50 ms here, the whole paste ten seconds.
+    if (seen) {
+        EXPECT_LT(sinceSignal.elapsed(), 5000);
+    }
+    EXPECT_FALSE(fs::exists(folder_ + "/big"));
+    EXPECT_EQ(HiddenIn(folder_), Names{});
+    EXPECT_TRUE(BigFolderWhole(elsewhere + "/big", 200));
+}
+
 TEST_F(FileOpsWindowTest, ATrashReachedByCopyShowsProgressAndCancelKeepsTheFolder) {
     start();
     // The list's folder is a file system of its own whose trash folder cannot
@@ -726,8 +829,8 @@ TEST_F(FileOpsWindowTest, ATrashReachedByCopyShowsProgressAndCancelKeepsTheFolde
     });
     std::ofstream(folder_ + "/.Trash-" + std::to_string(::getuid())) << "in the way";
     MakeBigFolder(folder_ + "/many", 40);
-    form_->OpenPathArgument(folder_);
-    platform::SetProgressTiming(0, 0);
+    apptest::TypeAddress(form_.get(), folder_);
+    platform::SetProgressTiming(0, 20);
 
     selectRow("many");
     list()->setFocus();
@@ -869,7 +972,7 @@ TEST_F(FileOpsWindowTest, NoProgressWindowAfterAnOperationEndedWithAnError) {
     MakeBigFolder(elsewhere + "/big", 40);
     ASSERT_EQ(::chmod((elsewhere + "/big/f20").c_str(), 0), 0);
     MountedApart(elsewhere);
-    platform::SetProgressTiming(0, 0);
+    platform::SetProgressTiming(0, 20);
     auto* data = new QMimeData;
     data->setData(
         "x-special/gnome-copied-files",
@@ -963,7 +1066,7 @@ TEST_F(FileOpsWindowTest, TerminationWhileAFileOperationWaitsForAnAnswerEndsTheP
             poll.start();
             QTimer::singleShot(0, [&] { c.trigger(); });
             // Generous: the loop must end, not end fast.
-            QTimer::singleShot(10000, [&] {
+            QTimer::singleShot(10000, &poll, [&] {
                 watchdog = true;
                 QCoreApplication::exit(1);
             });

@@ -11,6 +11,7 @@
 
 #include "iconpane/IconInfo.h"
 #include "iconpane/IconPaneModel.h"
+#include "support/FileIcons.h"
 #include "support/FoundRecords.h"
 
 namespace {
@@ -39,10 +40,10 @@ TEST_F(IconPaneTest, RowsShowTheCollectionsEntriesAndPictures) {
     icons::IconCollection icons;
     iconpane::IconPaneModel model(icons);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    icons.GetAllIcons(Fixture("grouped-x86_64.dll"));
+    pixtest::AppendFileIcons(icons, Fixture("grouped-x86_64.dll"));
     model.setItemCount(icons.IconCount);
     const int first = model.rowCount();
-    icons.GetAllIcons(Fixture("three.ico"));
+    pixtest::AppendFileIcons(icons, Fixture("three.ico"));
     model.growTo(icons.IconCount);
     ASSERT_GT(first, 0);
     ASSERT_EQ(model.rowCount(), icons.IconCount);

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "platform/ui/ScriptedDialogService.h"
 #include "platform/ui/SelectedRows.h"
 #include "support/CraftedFiles.h"
+#include "support/FileIcons.h"
 #include "support/ImageBlocks.h"
 #include "support/TestFiles.h"
 
@@ -131,28 +131,33 @@ protected:
 
     static constexpr const char* kScreenSettings = "Software\\Pixmarrow\\Options\\ScreenSettings";
 
+    // The properties dialog open over the window (modal to it), or null.
+    TForm10* openProperties() const {
+        for (TForm10* dialog : form_->findChildren<TForm10*>()) {
+            if (dialog->isVisible()) {
+                EXPECT_TRUE(dialog->isModal());
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
     // Runs command and returns the properties dialog it showed (its texts),
     // closing it; empty when none was shown.
     std::vector<QString> propertiesShownBy(const std::function<void()>& command) {
-        std::vector<QString> texts;
-        // The command may let events run before its dialog opens (a menu).
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&texts, &watch] {
-            if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
-                watch.stop();
-                texts = {dialog->windowTitle(),  dialog->PageControl1->tabText(0),
-                         dialog->Label1->text(), dialog->Label2->text(),
-                         dialog->Label3->text(), dialog->Label4->text(),
-                         dialog->Label6->text(), dialog->Label5->text()};
-                apptest::ExpectFrameShowsTitle(*dialog);
-                apptest::ExpectFixedFrame(*dialog);
-                dialog->Button1Click();
-            }
-        });
-        watch.start();
         command();
         QCoreApplication::processEvents();
+        TForm10* dialog = openProperties();
+        if (dialog == nullptr) {
+            return {};
+        }
+        std::vector<QString> texts = {dialog->windowTitle(),  dialog->PageControl1->tabText(0),
+                                      dialog->Label1->text(), dialog->Label2->text(),
+                                      dialog->Label3->text(), dialog->Label4->text(),
+                                      dialog->Label6->text(), dialog->Label5->text()};
+        apptest::ExpectFrameShowsTitle(*dialog);
+        apptest::ExpectFixedFrame(*dialog);
+        dialog->Button1Click();
         return texts;
     }
 
@@ -162,19 +167,13 @@ protected:
                                           std::initializer_list<QLabel * TForm10::*> labels) {
         selectPane({row});
         std::vector<QString> texts;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
-                watch.stop();
-                for (QLabel* TForm10::*label : labels) {
-                    texts.push_back((dialog->*label)->text());
-                }
-                dialog->Button1Click();
-            }
-        });
-        watch.start();
         chooseFromPaneMenu(row, "Eigenschaften3");
+        if (TForm10* dialog = openProperties()) {
+            for (QLabel* TForm10::*label : labels) {
+                texts.push_back((dialog->*label)->text());
+            }
+            dialog->Button1Click();
+        }
         return texts;
     }
 
@@ -283,21 +282,15 @@ TEST_F(IconPaneWindowTest, TheToolBarsFileMenuOpensTheSaveDialogForTheSelection)
                           Case{"SpeichernalsBitmap3", QStringLiteral("Speichern als Bitmap")}}) {
         int rowsShown = -1;
         QString title;
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog =
-                    qobject_cast<iconexport::TForm2*>(QApplication::activeModalWidget())) {
-                rowsShown = dialog->ListView1->topLevelItemCount();
-                title = dialog->windowTitle();
-                apptest::ExpectFrameShowsTitle(*dialog);
-                apptest::ExpectFixedFrame(*dialog);
-                dialog->reject();
-            }
-        });
-        watch.start();
         chooseFromToolButton("ToolButton1", c.action);
-        watch.stop();
+        QCoreApplication::processEvents();
+        if (auto* dialog = qobject_cast<iconexport::TForm2*>(QApplication::activeModalWidget())) {
+            rowsShown = dialog->ListView1->topLevelItemCount();
+            title = dialog->windowTitle();
+            apptest::ExpectFrameShowsTitle(*dialog);
+            apptest::ExpectFixedFrame(*dialog);
+            dialog->reject();
+        }
         EXPECT_EQ(rowsShown, 2) << c.action;
         EXPECT_EQ(title, c.title);
     }
@@ -370,7 +363,7 @@ TEST_F(IconPaneWindowTest, TheStatusBarSaysWhyTheClickedFilesGaveNoIcon) {
     ASSERT_NE(filter, nullptr);
     filter->setFocus();
     QTest::keyClick(filter, Qt::Key_Home);
-    form.OpenPathArgument(folder.string());
+    apptest::TypeAddress(&form, folder.string());
     auto* reason = find<QLabel>("StatusPanel3");
     ASSERT_NE(reason, nullptr);
 
@@ -466,8 +459,8 @@ TEST_F(IconPaneWindowTest, SavesTheSelectedImagesAsOneIconFile) {
     pixtest::ScratchDir dir;
     // The images of the rows, as the files hold them.
     icons::IconCollection read;
-    read.GetAllIcons(Fixture("groups-x86_64.dll"));
-    read.GetAllIcons(Fixture("cursors-x86_64.dll"));
+    pixtest::AppendFileIcons(read, Fixture("groups-x86_64.dll"));
+    pixtest::AppendFileIcons(read, Fixture("cursors-x86_64.dll"));
     ASSERT_EQ(read.IconCount, 8);
     auto blockOf = [&](int row) {
         auto block = read.record(row)->Block();
@@ -519,18 +512,12 @@ TEST_F(IconPaneWindowTest, GroupsThatMultiplyAreRefusedAndCounted) {
         << text;
 
     QString groups;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&groups, &watch] {
-        if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
-            watch.stop();
-            groups = dialog->Label7->toolTip().isEmpty() ? dialog->Label7->text()
-                                                         : dialog->Label7->toolTip();
-            dialog->Button1Click();
-        }
-    });
-    watch.start();
     chooseFromPaneMenu(0, "Eigenschaften3");
+    if (TForm10* dialog = openProperties()) {
+        groups = dialog->Label7->toolTip().isEmpty() ? dialog->Label7->text()
+                                                     : dialog->Label7->toolTip();
+        dialog->Button1Click();
+    }
     EXPECT_EQ(groups, QStringLiteral("Gruppen : 1, 2, 3, 4, 5, ... und 5 weitere"));
 }
 
@@ -576,7 +563,7 @@ TEST_F(IconPaneWindowTest, PropertiesInEnglishShowTheLowestSelectedRow) {
     startWithIcons();
     // Row 1 is the second image of grouped-x86_64.dll.
     icons::IconCollection read;
-    read.GetAllIcons(Fixture("grouped-x86_64.dll"));
+    pixtest::AppendFileIcons(read, Fixture("grouped-x86_64.dll"));
     ASSERT_NE(read.record(1), nullptr);
     selectPane({2, 1});
     auto texts = propertiesShownBy([&] { chooseFromPaneMenu(2, "Eigenschaften3"); });

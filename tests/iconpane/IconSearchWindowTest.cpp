@@ -26,6 +26,7 @@
 #include "icons/FoundIcon.h"
 #include "icons/IconSources.h"
 #include "platform/ui/SelectedRows.h"
+#include "support/FileIcons.h"
 #include "support/Privileges.h"
 
 namespace fs = std::filesystem;
@@ -61,10 +62,10 @@ std::vector<std::string> EntriesOf(const std::vector<std::string>& files, const 
     std::vector<std::string> rows;
     for (const std::string& file : files) {
         icons::IconCollection collection;
-        collection.GetAllIcons(file);
+        pixtest::AppendFileIcons(collection, file);
         for (int entry = 0; entry < collection.IconCount; ++entry) {
             const icons::TFoundFile& found = *collection.record(entry);
-            if (!shows || shows(found, collection.IsPngImage(entry))) {
+            if (!shows || shows(found, found.Png)) {
                 rows.push_back(icons::FoundFileCaption(found));
             }
         }
@@ -146,6 +147,18 @@ protected:
         EXPECT_TRUE(stopButton()->isHidden());
     }
 
+    // Opens folder through the address bar and searches it with the tree
+    // menu's "Suchen nach Icons " (text: the item in the window's language).
+    void searchFromTree(const std::string& folder,
+                        const QString& text = QStringLiteral("Suchen nach Icons ")) {
+        apptest::TypeAddress(form_.get(), folder);
+        auto* folders = find<QTreeWidget>("TreeView1");
+        QTreeWidgetItem* node = folders->currentItem();
+        ASSERT_NE(node, nullptr);
+        const QPoint at = folders->visualItemRect(node).center();
+        chooseInMenu([&] { apptest::RightClick(folders, at); }, text);
+    }
+
     // Clicks the item reading text in the menu that the trigger opens.
     void chooseInMenu(const std::function<void()>& trigger, const QString& text) {
         bool clicked = false;
@@ -204,7 +217,7 @@ protected:
 TEST_F(IconSearchWindowTest, TheTreesMenuSearchesTheFolderAndEverythingBelowIt) {
     pixtest::FileAccessChecked permissionsBind;
     showWindow();
-    form_->OpenPathArgument(tree_);
+    apptest::TypeAddress(form_.get(), tree_);
     auto* folders = find<QTreeWidget>("TreeView1");
     QTreeWidgetItem* node = folders->currentItem();
     ASSERT_NE(node, nullptr);
@@ -223,9 +236,10 @@ TEST_F(IconSearchWindowTest, TheTreesMenuSearchesTheFolderAndEverythingBelowIt) 
 
 TEST_F(IconSearchWindowTest, TheSearchArgumentListsTheFolderAndSearchesIt) {
     pixtest::FileAccessChecked permissionsBind;
-    showWindow();
-    form_->OpenSearchArgument(tree_ + "/lib/..");
-    EXPECT_TRUE(searchRunning());
+    showWindow({.path = std::nullopt, .searchFolder = tree_ + "/lib/.."});
+    // The search began with the window (it may have ended while the window
+    // was being shown): its progress line tells.
+    EXPECT_FALSE(progressLine()->text().isEmpty());
     waitUntilEnded();
     QTreeWidgetItem* node = find<QTreeWidget>("TreeView1")->currentItem();
     ASSERT_NE(node, nullptr);
@@ -233,8 +247,10 @@ TEST_F(IconSearchWindowTest, TheSearchArgumentListsTheFolderAndSearchesIt) {
     EXPECT_EQ(addressShown(), tree_);
     expectWholeTreeFound(permissionsBind.active());
     // A missing folder has the path's message and starts nothing.
-    form_->OpenSearchArgument(tree_ + "/missing");
+    form_->close();
+    showWindow({.path = std::nullopt, .searchFolder = tree_ + "/missing"});
     EXPECT_FALSE(searchRunning());
+    EXPECT_TRUE(progressLine()->text().isEmpty());
     ASSERT_EQ(dialogs_.messageRequests.size(), 1u);
     EXPECT_NE(dialogs_.messageRequests[0].text.find("/missing"), std::string::npos);
 }
@@ -257,7 +273,7 @@ TEST_F(IconSearchWindowTest, EscapeAndTheStopButtonEndTheSearchKeepingItsIcons) 
         QCoreApplication::processEvents();
         const QRect sizesBefore = sizes()->geometry();
         const QRect depthsBefore = depths()->geometry();
-        form_->OpenSearchArgument(many);
+        searchFromTree(many);
         EXPECT_TRUE(stopButton()->isVisible());
         QCoreApplication::processEvents();
         EXPECT_EQ(sizes()->geometry(), sizesBefore);
@@ -286,7 +302,7 @@ TEST_F(IconSearchWindowTest, ANewSelectionOrClosingTheWindowEndsTheSearch) {
     std::ofstream(many + "/a.ico") << "";
     fs::copy_file(Fixture("three.ico"), many + "/b.ico");
     showWindow();
-    form_->OpenSearchArgument(many);
+    searchFromTree(many);
     waitForFirstIcons();
     // A click on the icon file in the list: its icons replace the search's.
     QAbstractItemView* list = fileList();
@@ -299,7 +315,7 @@ TEST_F(IconSearchWindowTest, ANewSelectionOrClosingTheWindowEndsTheSearch) {
     QTRY_COMPARE(PaneRows(pane()), EntriesOf({many + "/b.ico"}));
     EXPECT_TRUE(progressLine()->text().isEmpty());
 
-    form_->OpenSearchArgument(many);
+    searchFromTree(many);
     waitForFirstIcons();
     form_->close();
     EXPECT_FALSE(searchRunning());
@@ -363,7 +379,7 @@ TEST_F(IconSearchWindowTest, TheFilterNarrowsTheSearchsIconsAsTheyArrive) {
     sizes()->setFocus();
     QTest::keyClick(sizes(), Qt::Key_Down);  // 16 x 16
     ASSERT_EQ(sizes()->currentText(), QStringLiteral("16 x 16"));
-    form_->OpenSearchArgument(tree_);
+    searchFromTree(tree_);
     waitUntilEnded();
     const size_t all = EntriesOf(expectedFiles()).size();
     const std::vector<std::string> expected = EntriesOf(
@@ -384,7 +400,7 @@ TEST_F(IconSearchWindowTest, TheStripSpeaksEnglish) {
     EXPECT_EQ(find<QLabel>("PaneDepthLabel")->text(), QStringLiteral("Color depth"));
     EXPECT_EQ(sizes()->itemText(0), QStringLiteral("All"));
     EXPECT_EQ(stopButton()->text(), QStringLiteral("Stop"));
-    form_->OpenSearchArgument(tree_);
+    searchFromTree(tree_, QStringLiteral("Search for Icons "));
     waitUntilEnded();
     EXPECT_EQ(progressLine()->text().left(16), QStringLiteral("Search finished:"));
 }

@@ -7,6 +7,7 @@
 #include "icons/IconFormats.h"
 #include "icons/IconSources.h"
 #include "support/CraftedFiles.h"
+#include "support/FileIcons.h"
 #include "support/TestFiles.h"
 
 namespace icons {
@@ -30,10 +31,10 @@ TEST(CraftedFiles, EntriesSharingOneImageShareOnePicture) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("shared.dll", pixtest::MakeSharedImageModule(60000));
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     ASSERT_EQ(icons.IconCount, 60000);
-    EXPECT_EQ(Tail(icons.IconEntry(0)), "1|0|32|1|1|0");
-    EXPECT_EQ(Tail(icons.IconEntry(59999)), "-5536|0|32|1|1|59999");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(0))), "1|0|32|1|1|0");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(59999))), "-5536|0|32|1|1|59999");
     EXPECT_EQ(icons.distinctImageCount(), 1u);
     LookAtEveryRow(icons);
     EXPECT_EQ(icons.decodedImageCount(), 1u);
@@ -47,21 +48,23 @@ TEST(CraftedFiles, ResourcesAfterManySectionsAreFound) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("sections.dll", pixtest::MakeManySectionsModule());
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     ASSERT_EQ(icons.IconCount, pixtest::kManySectionsImages);
-    EXPECT_EQ(Tail(icons.IconEntry(pixtest::kManySectionsImages - 1)), "2000|0|32|1|1|1999");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(pixtest::kManySectionsImages - 1))),
+              "2000|0|32|1|1|1999");
 }
 
 TEST(CraftedFiles, ManyNamedGroupsGiveOneShellIconEach) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("groups.dll", pixtest::MakeManyGroupsModule());
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     // The module's own good image, then the shell's icon of every group (the
     // last own image is damaged).
     ASSERT_EQ(icons.IconCount, 1 + pixtest::kManyGroups);
-    EXPECT_EQ(Tail(icons.IconEntry(1)), "0|1|256|32|32|1");
-    EXPECT_EQ(Tail(icons.IconEntry(icons.IconCount - 1)), "131069|1|256|32|32|131070");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(1))), "0|1|256|32|32|1");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(icons.IconCount - 1))),
+              "131069|1|256|32|32|131070");
     EXPECT_EQ(icons.distinctImageCount(), 2u);  // at its own size and at 32 x 32
     EXPECT_EQ(icons.IconList32.icon(pixtest::kManyGroups).width(), 32);
 }
@@ -70,9 +73,9 @@ TEST(CraftedFiles, IconFileOfManyImagesKeepsOnlyWhatIsLookedAt) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("many.ico", pixtest::MakeManyImagesIconFile(65535));
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     ASSERT_EQ(icons.IconCount, 65535);
-    EXPECT_EQ(Tail(icons.IconEntry(65534)), "65534|0|32|1|1|65534");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(65534))), "65534|0|32|1|1|65534");
     LookAtEveryRow(icons);
     EXPECT_LE(icons.ImageList5.cachedCount(), 256u);
     EXPECT_LE(icons.IconList16.cachedCount(), 1024u);
@@ -87,9 +90,9 @@ TEST(CraftedFiles, SharedLargePngIsDecodedOnce) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("png.dll", pixtest::MakeSharedPngModule(2000));
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     ASSERT_EQ(icons.IconCount, 2000);
-    EXPECT_EQ(Tail(icons.IconEntry(0)), "1|0|32|1024|1024|0");
+    EXPECT_EQ(Tail(IconEntryOf(icons.FoundIcons.at(0))), "1|0|32|1024|1024|0");
     LookAtEveryRow(icons);
     EXPECT_EQ(icons.decodedImageCount(), 1u);
     EXPECT_EQ(icons.ImageList5.icon(1999).pixel(10, 10), 0xFF3070B0u);
@@ -105,14 +108,15 @@ TEST(CraftedFiles, IconFileIndexAgreesWithTheFullRead) {
         pixtest::MakeIcoFile({pixtest::TinyImageBlock(0), broken,
                               pixtest::MakePngBlock(4, 4, [](int, int) { return 0xFF102030u; })}));
     auto set = ReadIconFile(path);
-    auto index = ReadIconFileIndex(path);
-    ASSERT_TRUE(set && index);
+    auto read = ReadIconFileIndex(path);
+    ASSERT_TRUE(set && read);
+    const std::unique_ptr<IconFileIndex>& index = read.value();
     ASSERT_EQ(index->images.size(), set->images.size());
     for (size_t i = 0; i < set->images.size(); ++i) {
         EXPECT_EQ(index->images[i].hasIcon, set->images[i].icon != nullptr) << i;
-        auto icon = ReadIconFileImage(*index, static_cast<int>(i));
-        ASSERT_TRUE(icon.has_value());
-        EXPECT_EQ(*icon != nullptr, set->images[i].icon != nullptr) << i;
+        // The block the index names makes the same icon as the full read.
+        auto icon = gfx::CreateIconFromResourceEx(index->block(i), 0, 0);
+        EXPECT_EQ(icon != nullptr, set->images[i].icon != nullptr) << i;
     }
     EXPECT_FALSE(ReadIconFileIndex(dir.write("short.ico", pixtest::Bytes{0, 0, 1, 0, 5})));
 }

@@ -8,6 +8,7 @@
 #include "icons/IconFormats.h"
 #include "icons/IconGroups.h"
 #include "icons/IconSources.h"
+#include "support/FileIcons.h"
 #include "support/FoundRecords.h"
 #include "support/ImageBlocks.h"
 #include "support/NeBuilder.h"
@@ -43,7 +44,7 @@ TEST(Cursors, TheCursorsOfAModuleAreRowsWithTheirHotSpots) {
     for (const std::string arch : {"x86_64", "i686"}) {
         const std::string module = Fixture("cursors-" + arch + ".dll");
         IconCollection icons;
-        icons.GetAllIcons(module);
+        pixtest::AppendFileIcons(icons, module);
         EXPECT_EQ(Rows(icons),
                   (std::vector<std::string>{"1|2|1|32|32|0 cursors-" + arch + "-C1(32-1)",
                                             "2|2|4|16|16|1 cursors-" + arch + "-C2(16-4)"}));
@@ -93,7 +94,7 @@ TEST(Cursors, TheCursorsOfA16BitModule) {
     const std::string path = dir.write("moved.exe", ne.build());
 
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     EXPECT_EQ(Rows(icons), (std::vector<std::string>{"3|2|1|32|32|0 moved-C3(32-1)"}));
     std::vector<SourceGroup> groups = GroupsOfEntry(path, 3, kCursorImageKind, true);
     ASSERT_EQ(groups.size(), 1u);
@@ -114,6 +115,7 @@ TEST(Cursors, TheCursorsOfA16BitModule) {
 // A cursor row saved as an icon is a one-image cursor file with its hot spot,
 // for module cursors, .cur files and the first frame of an .ani file.
 TEST(Cursors, ACursorRowIsSavedAsACursorFileWithItsHotSpot) {
+    pix::WriteSession session;
     struct Case {
         std::string path;
         int number;
@@ -130,7 +132,7 @@ TEST(Cursors, ACursorRowIsSavedAsACursorFileWithItsHotSpot) {
     for (const Case& c : cases) {
         const TFoundFile row = pixtest::RecordIn(c.path, c.number, kCursorImageKind);
         const std::string target = dir.file("saved.cur");
-        auto saved = iconexport::SaveRowAsIconFile(row, nullptr, target,
+        auto saved = iconexport::SaveRowAsIconFile(session, row, nullptr, target,
                                                    iconexport::IconSourceFallback::Nothing);
         ASSERT_TRUE(saved && saved->ok()) << c.path;
         const Bytes bytes = pixtest::ReadFileBytes(target);
@@ -148,8 +150,8 @@ TEST(Cursors, ACursorRowIsSavedAsACursorFileWithItsHotSpot) {
 
 TEST(Cursors, CursorFilesAndTheFirstFrameOfAnimations) {
     IconCollection icons;
-    icons.GetAllIcons(Fixture("arrow.cur"));
-    icons.GetAllIcons(Fixture("animation.ani"));
+    pixtest::AppendFileIcons(icons, Fixture("arrow.cur"));
+    pixtest::AppendFileIcons(icons, Fixture("animation.ani"));
     EXPECT_EQ(Rows(icons), (std::vector<std::string>{"0|2|1|32|32|0 arrow-C0(32-1)",
                                                      "1|2|4|16|16|1 arrow-C1(16-4)",
                                                      "0|2|8|32|32|2 animation-C0(32-8)"}));
@@ -161,9 +163,9 @@ TEST(Cursors, CursorFilesAndTheFirstFrameOfAnimations) {
     pixtest::ScratchDir dir;
     const std::string named = dir.write("arrow.ico", FixtureBytes("arrow.cur"));
     EXPECT_EQ(ReadIconFile(named), nullptr);
-    EXPECT_EQ(ReadIconFileIndex(named), nullptr);
+    EXPECT_FALSE(ReadIconFileIndex(named));
     IconCollection asIcon;
-    asIcon.GetAllIcons(named);
+    pixtest::AppendFileIcons(asIcon, named);
     EXPECT_EQ(asIcon.IconCount, 0);
 }
 
@@ -207,7 +209,7 @@ TEST(Cursors, DamagedCursorFilesGiveNothing) {
     for (const Case& c : cases) {
         const std::string path = dir.write(c.name, c.bytes);
         IconCollection icons;
-        icons.GetAllIcons(path);
+        pixtest::AppendFileIcons(icons, path);
         // (An icon file under a cursor's name still reaches the shell's
         // extraction, which knows icon files by their header.)
         for (const TFoundFile& found : icons.FoundIcons) {

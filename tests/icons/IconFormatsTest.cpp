@@ -28,21 +28,30 @@ std::string FixtureModule(const std::string& name) {
     return std::string(ICON_FIXTURE_DIR) + "/" + name + "-x86_64.dll";
 }
 
-TEST(ReadIconHeader, AcceptsOnlyIconFiles) {
+TEST(ReadIconDirectory, AcceptsOnlyWholeIconFileDirectories) {
+    auto header = [](uint16_t reserved, uint16_t type, uint16_t count, size_t entries) {
+        Bytes b(6 + 16 * entries);
+        pixtest::PutU16(b, 0, reserved);
+        pixtest::PutU16(b, 2, type);
+        pixtest::PutU16(b, 4, count);
+        return b;
+    };
     struct Case {
         const char* name;
         Bytes bytes;
-        int expected;
+        int expected;  // the image count, or -1 when refused
     } cases[] = {
-        {"icon with three images", {0, 0, 1, 0, 3, 0}, 3},
-        {"count 65535", {0, 0, 1, 0, 0xFF, 0xFF}, 65535},
-        {"cursor file", {0, 0, 2, 0, 1, 0}, -1},
-        {"reserved field set", {1, 0, 1, 0, 1, 0}, -1},
+        {"icon with three images", header(0, 1, 3, 3), 3},
+        {"no images", header(0, 1, 0, 0), 0},
+        {"directory cut short", header(0, 1, 3, 2), -1},
+        {"cursor file", header(0, 2, 1, 1), -1},
+        {"reserved field set", header(1, 1, 1, 1), -1},
         {"short header", {0, 0, 1, 0, 1}, -1},
         {"empty", {}, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadIconHeader(pix::ByteReader(c.bytes)), c.expected) << c.name;
+        auto directory = ReadIconDirectory(c.bytes);
+        EXPECT_EQ(directory ? int(directory->entries.size()) : -1, c.expected) << c.name;
     }
 }
 
@@ -173,6 +182,7 @@ TEST(WriteIconFile, PlacesBlocksBackToBack) {
 }
 
 TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     Bytes eightBit = Block(16, DibFormat::Indexed8);
     pixtest::PutU32(eightBit, pixtest::dib::kSizeImage, 1234);
@@ -182,11 +192,13 @@ TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
     auto set = ReadIconFileForSave(dir.write("source.ico", source));
     ASSERT_NE(set, nullptr);
     std::string target = dir.file("written.ico");
-    ASSERT_TRUE(WriteIconFile(*set, target));
+    ASSERT_TRUE(WriteIconFile(session, *set, target));
 
     Bytes written = pixtest::ReadFileBytes(target);
     pix::ByteReader reader(written);
-    ASSERT_EQ(ReadIconHeader(reader), 4);
+    auto directory = ReadIconDirectory(written);
+    ASSERT_TRUE(directory);
+    ASSERT_EQ(directory->count, 4);
     struct Expected {
         uint8_t width, colourCount;
         uint16_t bitCount;
@@ -221,6 +233,7 @@ TEST(WriteIconFile, WritesDirectoryFromTheHeadersAndZeroesSizeImage) {
 // biSizeImage zeroed), a PNG block, a damaged header and a header whose
 // stated size runs past a short block.
 TEST(WriteIconFile, ABlockWrittenInPlaceEqualsTheSetOfTheBlock) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     Bytes eightBit = Block(16, DibFormat::Indexed8);
     pixtest::PutU32(eightBit, pixtest::dib::kSizeImage, 1234);
@@ -235,7 +248,7 @@ TEST(WriteIconFile, ABlockWrittenInPlaceEqualsTheSetOfTheBlock) {
     for (size_t i = 0; i < std::size(blocks); ++i) {
         auto set = IconSetOfBlock(blocks[i], "module.dll");
         ASSERT_NE(set, nullptr);
-        ASSERT_TRUE(WriteIconFileOfBlock(blocks[i], dir.file("in-place.ico"))) << i;
+        ASSERT_TRUE(WriteIconFileOfBlock(session, blocks[i], dir.file("in-place.ico"))) << i;
         EXPECT_EQ(pixtest::ReadFileBytes(dir.file("in-place.ico")), BuildIconFile(*set)) << i;
     }
 }
@@ -250,6 +263,7 @@ std::set<std::string> FolderContents(const std::string& folder) {
 }
 
 TEST(WriteIconFile, LeavesNothingWhenTheFileCannotBeCreated) {
+    pix::WriteSession session;
     pixtest::ScratchDir dir;
     IconSet set;
     IconImage& image = set.images.emplace_back();
@@ -262,23 +276,25 @@ TEST(WriteIconFile, LeavesNothingWhenTheFileCannotBeCreated) {
     const std::set<std::string> before = FolderContents(dir.path());
 
     for (const char* target : {"no-such-folder/a.ico", "taken.ico", "plain/a.ico"}) {
-        EXPECT_FALSE(WriteIconFile(set, dir.file(target))) << target;
+        EXPECT_FALSE(WriteIconFile(session, set, dir.file(target))) << target;
         // No half-written file, no temporary file, no folder made on the way.
         EXPECT_EQ(FolderContents(dir.path()), before) << target;
     }
 }
 
-TEST(ModuleIcons, LoadModuleIconKeepsTheImagesOwnSize) {
+TEST(ModuleIcons, ModuleIconKeepsTheImagesOwnSize) {
     auto module = winres::LoadDataModule(FixtureModule("images"));
     ASSERT_NE(module, nullptr);
-    ImageFacts facts;
-    auto icon = LoadModuleIcon(*module, 3, &facts);
+    auto set = ReadModuleIcon(*module, 3);
+    ASSERT_NE(set, nullptr);
+    auto icon = MakeIconFromImage(&set->images[0]);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width(), 48);
+    ImageFacts facts = DescribeImageBlock(set->images[0].bits);
     EXPECT_EQ(facts.bitCount, 32);
     EXPECT_EQ(facts.width, 48);
     EXPECT_EQ(facts.height, 48);
-    EXPECT_EQ(LoadModuleIcon(*module, 99, &facts), nullptr);
+    EXPECT_EQ(ReadModuleIcon(*module, 99), nullptr);
 }
 
 TEST(ModuleIcons, ReadModuleIconHoldsTheResourceImage) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "icons/IconReading.h"
+#include "support/FileIcons.h"
 #include "support/FoundRecords.h"
 
 namespace icons {
@@ -46,8 +47,8 @@ TEST(IconReading, ReadsTheFilesInOrderAndWakesItsOwner) {
     IconReading::Portion all = TakeAll(reading);
     EXPECT_EQ(all.filesRead, 3);
     IconCollection expected;
-    expected.GetAllIcons(FixtureModule("images"));
-    expected.GetAllIcons(FixtureModule("grouped"));
+    pixtest::AppendFileIcons(expected, FixtureModule("images"));
+    pixtest::AppendFileIcons(expected, FixtureModule("grouped"));
     IconCollection got;
     got.append(std::move(all.records));
     EXPECT_EQ(pixtest::EntryLines(got), pixtest::EntryLines(expected));

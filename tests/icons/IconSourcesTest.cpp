@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "icons/IconSources.h"
+#include "support/FileIcons.h"
 #include "support/ImageBlocks.h"
 #include "support/NeBuilder.h"
 #include "support/TestFiles.h"
@@ -71,7 +72,7 @@ TEST(GetAllIcons, ModuleImagesWithoutGroupsInAscendingOrder) {
     for (const char* arch : {"x86_64", "i686"}) {
         IconCollection icons;
         std::string path = FixtureModule("images", arch);
-        icons.GetAllIcons(path);
+        pixtest::AppendFileIcons(icons, path);
         EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{
                                          "1|0|4|16|16|0",
                                          "2|0|8|32|32|1",
@@ -81,14 +82,14 @@ TEST(GetAllIcons, ModuleImagesWithoutGroupsInAscendingOrder) {
                                          "-25536|0|24|16|16|5",
                                      }))
             << arch;
-        EXPECT_EQ(icons.IconEntry(0), path + "|1|0|4|16|16|0");
+        EXPECT_EQ(IconEntryOf(icons.FoundIcons.at(0)), path + "|1|0|4|16|16|0");
         ExpectParallel(icons);
     }
 }
 
 TEST(GetAllIcons, PicturesOfTheImageLists) {
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("images"));
+    pixtest::AppendFileIcons(icons, FixtureModule("images"));
     ASSERT_EQ(icons.IconCount, 6);
     // 48 x 48 (index 2): scaled in the 32 list, unscaled in the pane's corner.
     EXPECT_EQ(icons.IconList32.icon(2).width(), 32);
@@ -113,7 +114,7 @@ TEST(GetAllIcons, PicturesOfAFileCutShortMeanwhileDoNotEndTheProgram) {
     const std::string path = dir.file("shrinking.dll");
     std::filesystem::copy_file(FixtureModule("images"), path);
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     ASSERT_EQ(icons.IconCount, 6);
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     for (int i = 0; i < icons.IconCount; ++i) {
@@ -124,7 +125,7 @@ TEST(GetAllIcons, PicturesOfAFileCutShortMeanwhileDoNotEndTheProgram) {
 
 TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("lastbad"));
+    pixtest::AppendFileIcons(icons, FixtureModule("lastbad"));
     EXPECT_EQ(EntryTails(icons), (std::vector<std::string>{"1|0|4|16|16|0", "0|1|256|32|32|1"}));
     ExpectParallel(icons);
     EXPECT_EQ(icons.IconList32.icon(1).width(), 32);
@@ -134,23 +135,23 @@ TEST(GetAllIcons, UnusableLastImageAddsTheShellExtraction) {
 // pictures from one mapping of it.
 TEST(GetAllIcons, EachFileIsHeldOnceWhateverItsEntriesAre) {
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("lastbad"));
-    icons.GetAllIcons(FixtureModule("cursors"));
+    pixtest::AppendFileIcons(icons, FixtureModule("lastbad"));
+    pixtest::AppendFileIcons(icons, FixtureModule("cursors"));
     ASSERT_EQ(icons.IconCount, 2 + 2);
     EXPECT_EQ(icons.heldFileCount(), 2u);
 }
 
 TEST(GetAllIcons, GroupedModuleShowsEveryImageOnce) {
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("grouped", "i686"));
+    pixtest::AppendFileIcons(icons, FixtureModule("grouped", "i686"));
     EXPECT_EQ(EntryTails(icons),
               (std::vector<std::string>{"1|0|4|16|16|0", "2|0|8|32|32|1", "3|0|32|48|48|2"}));
 }
 
 TEST(GetAllIcons, ModuleWithoutIconsLeavesThePaneAsItWas) {
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("images"));
-    icons.GetAllIcons(FixtureModule("noicons"));
+    pixtest::AppendFileIcons(icons, FixtureModule("images"));
+    pixtest::AppendFileIcons(icons, FixtureModule("noicons"));
     EXPECT_EQ(icons.IconCount, 6);
     ExpectParallel(icons);
 }
@@ -161,7 +162,7 @@ TEST(GetAllIcons, IconFileImagesAreNumberedByPosition) {
                                                                     Block(32, DibFormat::Rgb24),
                                                                     Block(48, DibFormat::Argb32)}));
     IconCollection icons;
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, path);
     EXPECT_EQ(EntryTails(icons),
               (std::vector<std::string>{"0|0|4|16|16|0", "1|0|24|32|32|1", "2|0|32|48|48|2"}));
 }
@@ -171,7 +172,7 @@ TEST(GetAllIcons, DamagedIconFileGivesNoOwnImages) {
     Bytes file = pixtest::MakeIcoFile({Block(16, DibFormat::Indexed4)});
     file.resize(file.size() - 10);
     IconCollection icons;
-    icons.GetAllIcons(dir.write("short.ico", file));
+    pixtest::AppendFileIcons(icons, dir.write("short.ico", file));
     for (const std::string& tail : EntryTails(icons)) {
         EXPECT_EQ(tail.substr(tail.find('|') + 1, 1), "1") << "only the shell's extraction";
     }
@@ -182,11 +183,11 @@ TEST(GetAllIcons, IconLibraryGivesShellIcons) {
     pixtest::ScratchDir dir;
     std::string path = dir.write("cards.icl", MakeIconLibrary());
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("images"));
-    icons.GetAllIcons(path);
+    pixtest::AppendFileIcons(icons, FixtureModule("images"));
+    pixtest::AppendFileIcons(icons, path);
     ASSERT_EQ(icons.IconCount, 8);
-    EXPECT_EQ(icons.IconEntry(6), path + "|0|1|256|32|32|6");
-    EXPECT_EQ(icons.IconEntry(7), path + "|1|1|256|32|32|7");
+    EXPECT_EQ(IconEntryOf(icons.FoundIcons.at(6)), path + "|0|1|256|32|32|6");
+    EXPECT_EQ(IconEntryOf(icons.FoundIcons.at(7)), path + "|1|1|256|32|32|7");
     EXPECT_EQ(FoundFileCaption(icons.FoundIcons[7]), "cards-1(32-256)");
     ExpectParallel(icons);
 }
@@ -195,10 +196,10 @@ TEST(GetAllIcons, FilesWithoutIconsAddNothing) {
     pixtest::ScratchDir dir;
     Bytes text = {'h', 'e', 'l', 'l', 'o'};
     IconCollection icons;
-    icons.GetAllIcons(dir.write("a.txt", text));
-    icons.GetAllIcons(dir.write("b.ico", text));
-    icons.GetAllIcons(dir.file("missing.dll"));
-    icons.GetAllIcons(dir.path());
+    pixtest::AppendFileIcons(icons, dir.write("a.txt", text));
+    pixtest::AppendFileIcons(icons, dir.write("b.ico", text));
+    pixtest::AppendFileIcons(icons, dir.file("missing.dll"));
+    pixtest::AppendFileIcons(icons, dir.path());
     EXPECT_EQ(icons.IconCount, 0);
 }
 
@@ -255,14 +256,15 @@ TEST(GetAllIcons, ReportsProgressThroughEachFile) {
     IconCollection icons;
     std::vector<std::pair<int, int>> reports;
     auto progress = [&](int done, int total) { reports.emplace_back(done, total); };
-    icons.GetAllIcons(FixtureModule("images"), progress);
-    icons.GetAllIcons(FixtureModule("lastbad"), progress);  // two images, then one shell icon
+    pixtest::AppendFileIcons(icons, FixtureModule("images"), progress);
+    pixtest::AppendFileIcons(icons, FixtureModule("lastbad"),
+                             progress);  // two images, then one shell icon
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{6, 6}, {2, 2}, {1, 1}}));
 }
 
 TEST(GetAllIcons, ClearEmptiesEverything) {
     IconCollection icons;
-    icons.GetAllIcons(FixtureModule("images"));
+    pixtest::AppendFileIcons(icons, FixtureModule("images"));
     icons.clear();
     EXPECT_EQ(icons.IconCount, 0);
     ExpectParallel(icons);

@@ -99,7 +99,7 @@ TEST(SystemResources, TheLibraryKeepsItsOwnIconsElsewhereOrWithoutIconsInTheReso
     ASSERT_EQ(records.size(), ReadFileIcons(FixtureModule("grouped")).value().size());
     ASSERT_FALSE(records.empty());
     EXPECT_TRUE(records[0].Source->readFrom.empty());
-    EXPECT_EQ(winres::Module::open(tree.library)->resourceFile(), tree.library);
+    EXPECT_EQ(winres::Module::open(tree.library).value()->resourceFile(), tree.library);
 
     // No resource module at all.
     pixtest::ScratchDir third;

@@ -14,6 +14,7 @@
 #include "icons/IconRender.h"
 #include "icons/IconSources.h"
 #include "platform/paths/Paths.h"
+#include "support/FileIcons.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::vector<size_t> CutLengths(size_t size) {
 // Everything the program does with a file and its icons, writing to memory.
 void UseEveryReaderAndWriter(const std::string& path) {
     icons::IconCollection collection;
-    collection.GetAllIcons(path);
+    pixtest::AppendFileIcons(collection, path);
     ASSERT_EQ(collection.IconList32.count(), collection.IconCount);
     (void)icons::IconCollection::TestIcons(path);
     for (int row = 0; row < collection.IconCount; ++row) {

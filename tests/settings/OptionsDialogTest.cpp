@@ -50,7 +50,7 @@ protected:
     // The window, started with the folder as the command line names it.
     void start() {
         showWindow();
-        form_->OpenPathArgument(folder_);
+        apptest::TypeAddress(form_.get(), folder_);
     }
 
     // Clicks "Optionen" and runs act on the dialog while it is shown modally;

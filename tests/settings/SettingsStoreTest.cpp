@@ -116,7 +116,10 @@ TEST_F(SettingsStoreTest, ScanListAndRootValuesLoadAndAreDeleted) {
     EXPECT_EQ(fields_.BigIcon, 9);   // not a number: skipped
     EXPECT_EQ(fields_.ScanDir, "");  // read without a presence test: empty when missing
 
-    SaveScanList(registry_, fields_);
+    // Deleting the scan options leaves nothing to load again.
+    fields_.ScanList.clear();
+    DeleteScanOptions(registry_);
+    GetScanList(registry_, fields_);
     EXPECT_TRUE(fields_.ScanList.empty());
     EXPECT_FALSE(registry_.KeyExists("\\Software\\Pixmarrow\\ScanOptions"));
 }

@@ -22,11 +22,13 @@
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/UserInput.h"
+#include "export/SaveFileDialog.h"
 #include "filelist/ListViewControl.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "state/WindowState.h"
 
 namespace {
 
@@ -107,6 +109,16 @@ protected:
         std::vector<std::string> names;
         for (int row = 0; row < rows->rowCount(); ++row) {
             names.push_back(rows->index(row, 0).data().toString().toStdString());
+        }
+        return names;
+    }
+
+    // The names of the file list's selected rows.
+    std::vector<std::string> selectedFileNames() const {
+        auto* list = apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1");
+        std::vector<std::string> names;
+        for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+            names.push_back(row.data().toString().toStdString());
         }
         return names;
     }
@@ -359,6 +371,45 @@ TEST_F(FolderTreeTest, ChoosingADriveEntrySelectsAndListsTheDrive) {
     EXPECT_EQ(selectedNode(), selected);
 }
 
+// A path typed into the address bar opens as one named on the command line:
+// a folder is listed, a file's folder is listed with the file selected, and a
+// missing path has its message and changes nothing. Typed texts never become
+// entries.
+TEST_F(FolderTreeTest, ATypedPathOpensAsOnTheCommandLine) {
+    const std::string folder = makeFolder("typed/in");
+    makeFolder("typed/in/sub");
+    std::ofstream(folder + "/notes.txt") << "a file the filter hides";
+    std::vector<platform::MessageBoxRequest> boxes;
+    auto previous = platform::SetMessageBoxPresenter(
+        [&](const platform::MessageBoxRequest& request) { boxes.push_back(request); });
+    start();
+    show();
+    apptest::TypeAddress(form_.get(), folder);
+    EXPECT_EQ(selectedPath(), folder);
+    EXPECT_EQ(addressSlot(), folder);
+    EXPECT_EQ(addressBar()->currentText().toStdString(), folder);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"sub"}));
+    EXPECT_EQ(addressBar()->count(), 3);
+
+    apptest::TypeAddress(form_.get(), home_ + "/typed/in/notes.txt");
+    EXPECT_EQ(selectedPath(), folder);
+    EXPECT_EQ(selectedFileNames(), (std::vector<std::string>{"notes.txt"}));
+    EXPECT_TRUE(boxes.empty());
+
+    const std::string missing = home_ + "/typed/missing";
+    const std::vector<std::string> entries = addressTexts();
+    const std::vector<std::string> rows = listedNames();
+    apptest::TypeAddress(form_.get(), missing);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Der Pfad wurde nicht gefunden:\n" + missing);
+    EXPECT_EQ(selectedPath(), folder);
+    EXPECT_EQ(addressBar()->currentText().toStdString(), folder);
+    EXPECT_EQ(addressTexts(), entries);
+    EXPECT_EQ(listedNames(), rows);
+    EXPECT_EQ(selectedFileNames(), (std::vector<std::string>{"notes.txt"}));
+    platform::SetMessageBoxPresenter(previous);
+}
+
 TEST_F(FolderTreeTest, ClickAndF5ListTheSelectionButKeyMovesDoNot) {
     std::string folder = makeFolder("clicked");
     start();
@@ -431,8 +482,8 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
     TForm1& form = start();
 
     dialogs.folderAnswers.push_back(chosen);
-    std::string result = "before";
-    form.BrowseDirectory(result, "");
+    std::string result =
+        iconexport::BrowseDirectory(form.findChild<state::WindowState*>()->germanTexts(), "");
     EXPECT_EQ(result, chosen);
     ASSERT_EQ(dialogs.folderRequests.size(), 1u);
     EXPECT_EQ(dialogs.folderRequests[0].title, "Ordner bestimmen");
@@ -442,9 +493,10 @@ TEST_F(FolderTreeTest, BrowseDirectoryAnsweredAndCancelled) {
     stop();
     writeLanguageFile("0");
     TForm1& english = start();
-    result = "before";
-    english.BrowseDirectory(result, chosen);
-    EXPECT_EQ(result, "before");
+    result = iconexport::BrowseDirectory(english.findChild<state::WindowState*>()->germanTexts(),
+                                         chosen);
+    // Cancelled: no folder.
+    EXPECT_EQ(result, "");
     EXPECT_EQ(dialogs.folderRequests.at(1).title, "Search folder");
     EXPECT_EQ(dialogs.folderRequests.at(1).initialFolder, chosen);
 }

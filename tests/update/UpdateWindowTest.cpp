@@ -27,6 +27,7 @@
 #include "settings/SettingsStore.h"
 #include "update/InternetUpdate.h"
 #include "update/LoopbackHttpServer.h"
+#include "state/WindowState.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateRules.h"
 
@@ -77,6 +78,25 @@ update::UpdateCheck& UpdateCommand(TForm1& form) {
     auto* check = form.findChild<update::UpdateCheck*>(QStringLiteral("UpdateCheck"));
     EXPECT_NE(check, nullptr);
     return *check;
+}
+
+// The "Datei" tool button and its item "Neue Version verfügbar ?".
+QToolButton* fileButton(TForm1& form) {
+    return apptest::Find<QToolButton>(&form, "ToolButton1");
+}
+
+QAction* newVersionItem(TForm1& form) {
+    return apptest::FindAction(&form, "NeueVersionverfgbar1");
+}
+
+// The language of the update check on its own.
+const state::WindowState& englishState() {
+    static state::WindowState* english = [] {
+        auto* state = new state::WindowState;
+        state->setGermanTexts(0);
+        return state;
+    }();
+    return *english;
 }
 
 // "Speichern" of the download dialog, until the download has ended.
@@ -138,7 +158,7 @@ protected:
     // ended.
     void chooseNewVersion(TForm1& form) {
         RunUntilTransferEnds(UpdateCommand(form), [&] {
-            apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+            apptest::ClickToolButtonMenuItem(fileButton(form), newVersionItem(form));
         });
     }
 
@@ -326,7 +346,7 @@ TForm12* OpenDownloadDialogThroughTheMenu(UpdateWindowTest& test, TForm1& form,
                                           platform::ScriptedDialogService& dialogs) {
     dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
     RunUntilTransferEnds(UpdateCommand(form), [&] {
-        apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+        apptest::ClickToolButtonMenuItem(fileButton(form), newVersionItem(form));
     });
     (void)test;
     return ShownDownloadDialog(form);
@@ -368,8 +388,7 @@ TEST_F(UpdateWindowTest, ASilentServerEndsWithTheFailureMessageAfterTheTimeout) 
     server.Serve(kVersionPath, {200, "", Response::Kind::Silent});
     QWidget owner;
     platform::Registry registry(registryFile());
-    update::UpdateCheck check(
-        &owner, registry, [] { return 0; }, [] { return false; }, 300);
+    update::UpdateCheck check(&owner, registry, englishState(), 300);
     QSignalSpy running(&check, &update::UpdateCheck::transferRunningChanged);
     dialogs.messageAnswers = {MessageAnswer::Yes};
     QElapsedTimer clock;
@@ -407,8 +426,7 @@ TEST_F(UpdateWindowTest, AnEndlessHeadOrATricklingVersionFileEndsTheCheck) {
         dialogs.messageRequests.clear();
         QWidget owner;
         platform::Registry registry(registryFile());
-        update::UpdateCheck check(
-            &owner, registry, [] { return 0; }, [] { return false; }, 60000, c.deadlineMs);
+        update::UpdateCheck check(&owner, registry, englishState(), 60000, c.deadlineMs);
         QSignalSpy running(&check, &update::UpdateCheck::transferRunningChanged);
         dialogs.messageAnswers = {MessageAnswer::Yes};
         QElapsedTimer clock;
@@ -463,7 +481,7 @@ TEST_F(UpdateWindowTest, TheVersionCheckShowsACancelAndEndsOnItOrOnClose) {
         } else {
             ASSERT_EQ(dialogs.messageRequests.size(), 2u);
             EXPECT_EQ(dialogs.messageRequests[1].text, kFailedGerman);
-            EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
+            EXPECT_TRUE(newVersionItem(form)->isEnabled());
         }
         EXPECT_EQ(form.findChild<QProgressDialog*>(QStringLiteral("VersionCheck")), nullptr);
     }
@@ -518,13 +536,13 @@ TEST_F(UpdateWindowTest, CancelDuringTheTransferClosesTheDialogThenReportsTheFai
         // The command waits while the transfer runs.
         std::optional<bool> commandEnabled;
         EXPECT_TRUE(DownloadAndMeanwhile(UpdateCommand(form), dialog, [&] {
-            commandEnabled = form.NeueVersionverfgbar1->isEnabled();
+            commandEnabled = newVersionItem(form)->isEnabled();
             way.cancel(dialog);
         }));
         dialogs.onMessageBox = nullptr;
         EXPECT_LT(clock.elapsed(), update::kDefaultTimeoutMs / 2) << "the cancel, not the timeout";
         EXPECT_EQ(commandEnabled, false);
-        EXPECT_TRUE(form.NeueVersionverfgbar1->isEnabled());
+        EXPECT_TRUE(newVersionItem(form)->isEnabled());
         EXPECT_EQ(hiddenAtMessage, true);
         ASSERT_EQ(dialogs.messageRequests.size(), 3u);
         EXPECT_EQ(dialogs.messageRequests[2].text, kFailedGerman);
@@ -549,7 +567,7 @@ TEST_F(UpdateWindowTest, ClosingTheMainWindowStopsTheTransferWithoutAMessage) {
     clock.start();
     EXPECT_TRUE(DownloadAndMeanwhile(UpdateCommand(form), dialog, [&] { form.close(); }));
     EXPECT_LT(clock.elapsed(), 20000);
-    EXPECT_TRUE(form.WindowClosed);
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(dialogs.messageRequests.size(), 2u);
     EXPECT_TRUE(filesIn(desktop).empty());
 }
@@ -612,7 +630,7 @@ TEST_F(UpdateWindowTest, TerminationDuringATransferEndsTheProgramWithinASecond) 
             });
             poll.start(10);
             QTimer::singleShot(0, [&] {
-                apptest::ClickToolButtonMenuItem(form.ToolButton1, form.NeueVersionverfgbar1);
+                apptest::ClickToolButtonMenuItem(fileButton(form), newVersionItem(form));
             });
             // Generous: the loop must end, then the test checks how fast.
             QTimer::singleShot(20000, [&] {
@@ -795,8 +813,8 @@ TEST_F(UpdateWindowTest, AStalledOrTricklingDownloadEndsWithTheFailureAfterTheTi
         dialogs.messageRequests.clear();
         QWidget owner;
         platform::Registry registry(registryFile());
-        update::UpdateCheck check(
-            &owner, registry, [] { return 1; }, [] { return false; }, kTimeoutMs);
+        state::WindowState german;
+        update::UpdateCheck check(&owner, registry, german, kTimeoutMs);
         dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
         RunUntilTransferEnds(check, [&] { check.Run(); });
         auto* dialog = owner.findChild<TForm12*>();

@@ -121,60 +121,52 @@ struct DamageCase {
     bool opens;
     std::vector<uint16_t> listed;  // RT_ICON identifiers enumerated
     std::vector<uint16_t> found;   // of icons 1 and 2, those find() locates
-    uint32_t error;                // the error find() gives for the others
 };
 
 const DamageCase kDamageCases[] = {
-    {"PeIntact", MinimalPe, [](auto&) {}, true, {1, 2}, {1, 2}, 0},
+    {"PeIntact", MinimalPe, [](auto&) {}, true, {1, 2}, {1, 2}},
     {"NewHeaderPastEnd",
      MinimalPe,
      [](auto& f) { PutU32(f, kNewHeaderField, 0x10000); },
      false,
      {},
-     {},
-     0},
+     {}},
     {"NewHeaderAtLastByte",
      MinimalPe,
      [](auto& f) { PutU32(f, kNewHeaderField, kFileSize - 1); },
      false,
      {},
-     {},
-     0},
+     {}},
     {"SectionTablePastEnd",
      MinimalPe,
      [](auto& f) { PutU16(f, kNumberOfSections, 0xFFFF); },
      false,
      {},
-     {},
-     0},
+     {}},
     {"OptionalHeaderPastEnd",
      MinimalPe,
      [](auto& f) { PutU16(f, kSizeOfOptionalHeader, 0xFFF0); },
      false,
      {},
-     {},
-     0},
+     {}},
     {"UnknownOptionalHeaderMagic",
      MinimalPe,
      [](auto& f) { PutU16(f, kOptionalHeader, 0x107); },
      false,
      {},
-     {},
-     0},
+     {}},
     {"NoResourceDirectory",
      MinimalPe,
      [](auto& f) { PutU32(f, kResourceDirectoryRva, 0); },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
     {"ResourceRvaInNoSection",
      MinimalPe,
      [](auto& f) { PutU32(f, kResourceDirectoryRva, 0x9000); },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
     {"ResourceRvaInZeroFilledTail",
      MinimalPe,
      [](auto& f) {
@@ -183,8 +175,7 @@ const DamageCase kDamageCases[] = {
      },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
     // Of sections whose memory ranges overlap, the first in the table holds
     // the address, as the loader maps them.
     {"EarlierSectionBelowResources",
@@ -192,29 +183,25 @@ const DamageCase kDamageCases[] = {
      [](auto& f) { AddSectionBefore(f, 0x800, 0x800, 0, 0); },
      true,
      {1, 2},
-     {1, 2},
-     0},
+     {1, 2}},
     {"EarlierSectionShadowsResourcesFromPastTheEnd",
      MinimalPe,
      [](auto& f) { AddSectionBefore(f, 0x800, 0x1000, 0x1000, 0x10000); },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
     {"EmptyEarlierSectionShadowsNothing",
      MinimalPe,
      [](auto& f) { AddSectionBefore(f, kRsrcRva, 0, 0, 0x10000); },
      true,
      {1, 2},
-     {1, 2},
-     0},
+     {1, 2}},
     {"SectionDataPastEnd",
      MinimalPe,
      [](auto& f) { PutU32(f, kSectionHeader + 20, 0x10000); },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
     {"RootCountsOf65535",
      MinimalPe,
      [](auto& f) {
@@ -223,115 +210,94 @@ const DamageCase kDamageCases[] = {
      },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
     {"TypeCountsOf65535",
      MinimalPe,
      [](auto& f) { PutU16(f, kRsrc + kTypeDirectory + 14, 0xFFFF); },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_TYPE_NOT_FOUND},
+     {}},
     {"TypeEntryPointsBackToRoot",
      MinimalPe,
      [](auto& f) { PutEntry(f, kRoot + 16, winres::RT_ICON, kDirectory | kRoot); },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_TYPE_NOT_FOUND},
+     {}},
     {"NameEntryPointsBackToRoot",
      MinimalPe,
      [](auto& f) { PutEntry(f, kTypeDirectory + 16, 1, kDirectory | kRoot); },
      true,
      {2},
-     {2},
-     winres::ERROR_RESOURCE_NAME_NOT_FOUND},
+     {2}},
     {"NameEntryPointsToItsOwnDirectory",
      MinimalPe,
      [](auto& f) { PutEntry(f, kTypeDirectory + 16, 1, kDirectory | kTypeDirectory); },
      true,
      {2},
-     {2},
-     winres::ERROR_RESOURCE_NAME_NOT_FOUND},
+     {2}},
     {"LanguageEntryPointsToItsOwnDirectory",
      MinimalPe,
      [](auto& f) { PutEntry(f, kLanguages1 + 16, 0x409, kDirectory | kLanguages1); },
      true,
      {1, 2},
-     {2},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {2}},
     {"NameEntryWithoutLanguageDirectory",
      MinimalPe,
      [](auto& f) { PutEntry(f, kTypeDirectory + 16, 1, kData1); },
      true,
      {2},
-     {2},
-     winres::ERROR_RESOURCE_NAME_NOT_FOUND},
+     {2}},
     {"NameStringPastEnd",
      MinimalPe,
      [](auto& f) { PutEntry(f, kTypeDirectory + 16, 0x8000FFF0, kDirectory | kLanguages1); },
      true,
      {2},
-     {2},
-     winres::ERROR_RESOURCE_NAME_NOT_FOUND},
+     {2}},
     {"EmptyLanguageDirectory",
      MinimalPe,
      [](auto& f) { PutDirectory(f, kLanguages2, 0); },
      true,
      {1, 2},
-     {1},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {1}},
     {"DataEntryPastEnd",
      MinimalPe,
      [](auto& f) { PutEntry(f, kLanguages1 + 16, 0x409, 0x7FFFFFF0); },
      true,
      {1, 2},
-     {2},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {2}},
     {"DataRvaInNoSection",
      MinimalPe,
      [](auto& f) { PutU32(f, kRsrc + kData1, 0x8000); },
      true,
      {1, 2},
-     {2},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {2}},
     {"DataSizePastEnd",
      MinimalPe,
      [](auto& f) { PutU32(f, kRsrc + kData2 + 4, 0x10000); },
      true,
      {1, 2},
-     {1},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {1}},
     {"DataEndingAtEndOfFile",
      MinimalPe,
      [](auto& f) { PutU32(f, kRsrc + kData2 + 4, kFileSize - kRsrc - kBytes2); },
      true,
      {1, 2},
-     {1, 2},
-     0},
+     {1, 2}},
     {"DataOneBytePastEndOfFile",
      MinimalPe,
      [](auto& f) { PutU32(f, kRsrc + kData2 + 4, kFileSize - kRsrc - kBytes2 + 1); },
      true,
      {1, 2},
-     {1},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {1}},
 
-    {"NeIntact", MinimalNe, [](auto&) {}, true, {1, 2}, {1, 2}, 0},
+    {"NeIntact", MinimalNe, [](auto&) {}, true, {1, 2}, {1, 2}},
     {"NeHeaderCut",
      MinimalNe,
      [](auto& f) { f.resize(pixtest::NeBuilder::kNeHeaderOffset + 0x30); },
      false,
      {},
-     {},
-     0},
-    {"NeAlignShiftOf30",
-     MinimalNe,
-     [](auto& f) { PutU16(f, kNeTable, 30); },
-     true,
-     {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {}},
+    {"NeAlignShiftOf30", MinimalNe, [](auto& f) { PutU16(f, kNeTable, 30); }, true, {}, {}},
     {"NeTablePastEnd",
      MinimalNe,
      [](auto& f) {
@@ -340,36 +306,26 @@ const DamageCase kDamageCases[] = {
      },
      true,
      {},
-     {},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
-    {"NeCountOf65535",
-     MinimalNe,
-     [](auto& f) { PutU16(f, kNeFirstCount, 0xFFFF); },
-     true,
-     {},
-     {},
-     winres::ERROR_RESOURCE_TYPE_NOT_FOUND},
+     {}},
+    {"NeCountOf65535", MinimalNe, [](auto& f) { PutU16(f, kNeFirstCount, 0xFFFF); }, true, {}, {}},
     {"NeNameStringPastEnd",
      MinimalNe,
      [](auto& f) { PutU16(f, kNeFirstEntry + 6, 0x7FF0); },
      true,
      {2},
-     {2},
-     winres::ERROR_RESOURCE_NAME_NOT_FOUND},
+     {2}},
     {"NeDataOffsetPastEnd",
      MinimalNe,
      [](auto& f) { PutU16(f, kNeFirstEntry, 0xFFFF); },
      true,
      {1, 2},
-     {2},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {2}},
     {"NeDataLengthPastEnd",
      MinimalNe,
      [](auto& f) { PutU16(f, kNeFirstEntry + 2, 0xFFFF); },
      true,
      {1, 2},
-     {2},
-     winres::ERROR_RESOURCE_DATA_NOT_FOUND},
+     {2}},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -385,11 +341,14 @@ TEST_P(DamagedModuleTest, KeepsWhatIsSoundAndNothingElse) {
     const DamageCase& c = GetParam();
     std::vector<uint8_t> file = c.base();
     c.damage(file);
-    auto module = winres::Module::open(winrestest::WriteTestFile(file));
-    ASSERT_EQ(module != nullptr, c.opens);
-    if (!module) {
+    auto opened = winres::Module::open(winrestest::WriteTestFile(file));
+    ASSERT_EQ(opened.ok(), c.opens);
+    if (!opened) {
+        // A module whose headers are damaged says where.
+        EXPECT_EQ(opened.error().kind, pix::ReadErrorKind::Damaged) << opened.error().text();
         return;
     }
+    const std::unique_ptr<winres::Module>& module = *opened;
     std::vector<uint16_t> listed;
     for (const auto& name : module->enumNames(winres::RT_ICON)) {
         ASSERT_TRUE(name.isId);
@@ -398,12 +357,10 @@ TEST_P(DamagedModuleTest, KeepsWhatIsSoundAndNothingElse) {
     EXPECT_EQ(listed, c.listed);
     const std::pair<uint16_t, std::string> icons[] = {{1, "ONE!"}, {2, "TWO!"}};
     for (const auto& [id, content] : icons) {
-        uint32_t error = 0;
-        auto location = module->find(winres::RT_ICON, id, &error);
+        auto location = module->find(winres::RT_ICON, id);
         const bool expectFound = std::count(c.found.begin(), c.found.end(), id) != 0;
         ASSERT_EQ(location.has_value(), expectFound) << id;
         if (!location) {
-            EXPECT_EQ(error, c.error) << id;
             continue;
         }
         auto data = module->data(*location);
@@ -418,7 +375,7 @@ TEST_P(DamagedModuleTest, KeepsWhatIsSoundAndNothingElse) {
 void ExpectEveryTruncationIsSafe(const std::vector<uint8_t>& whole) {
     for (size_t length = 0; length < whole.size(); ++length) {
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
-        auto module = winres::Module::open(winrestest::WriteTestFile(cut, "cut"));
+        auto module = winrestest::OpenModule(winrestest::WriteTestFile(cut, "cut"));
         if (!module) {
             continue;
         }
@@ -453,7 +410,7 @@ TEST(LargeModuleTest, FindsEveryOneOfManyIcons) {
         builder.addResource(winres::RT_ICON, id,
                             {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)});
     }
-    auto module = winres::Module::open(winrestest::WriteTestFile(builder.build()));
+    auto module = winrestest::OpenModule(winrestest::WriteTestFile(builder.build()));
     ASSERT_NE(module, nullptr);
     ASSERT_EQ(module->enumNames(winres::RT_ICON).size(), kIcons);
     for (uint16_t id = 1; id <= kIcons; ++id) {

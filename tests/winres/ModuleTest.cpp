@@ -43,7 +43,7 @@ std::string Text(std::span<const uint8_t> bytes) {
 class FixtureModuleTest : public ::testing::TestWithParam<Fixture> {
 protected:
     void SetUp() override {
-        module = winres::Module::open(GetParam().path);
+        module = winrestest::OpenModule(GetParam().path);
         ASSERT_NE(module, nullptr);
     }
     std::unique_ptr<winres::Module> module;
@@ -69,12 +69,10 @@ TEST_P(FixtureModuleTest, EnumeratesNamedFirstThenIdentifiersAscending) {
 TEST_P(FixtureModuleTest, FindsEachResourceWithItsBytes) {
     const std::pair<uint16_t, std::string> icons[] = {{2, "icon2"}, {7, "icon7"}, {300, "icon300"}};
     for (const auto& [id, content] : icons) {
-        uint32_t error = 12345;
-        auto location = module->find(winres::RT_ICON, id, &error);
+        auto location = module->find(winres::RT_ICON, id);
         ASSERT_TRUE(location) << id;
         EXPECT_EQ(location->size, content.size()) << id;
         EXPECT_EQ(Text(module->data(*location)), content) << id;
-        EXPECT_EQ(error, 12345u) << "success leaves the last error alone";
     }
     auto group = module->find(winres::RT_GROUP_ICON, 1);
     ASSERT_TRUE(group);
@@ -82,12 +80,9 @@ TEST_P(FixtureModuleTest, FindsEachResourceWithItsBytes) {
 }
 
 TEST_P(FixtureModuleTest, ReportsMissingTypeAndName) {
-    uint32_t error = 0;
-    EXPECT_FALSE(module->find(5, 1, &error));
-    EXPECT_EQ(error, winres::ERROR_RESOURCE_TYPE_NOT_FOUND);
+    EXPECT_FALSE(module->find(5, 1));
     // Identifier 1 exists, but as an RT_GROUP_ICON and under the named type.
-    EXPECT_FALSE(module->find(winres::RT_ICON, 1, &error));
-    EXPECT_EQ(error, winres::ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_FALSE(module->find(winres::RT_ICON, 1));
     EXPECT_FALSE(module->find(winres::RT_ICON, 8));
 }
 
@@ -110,26 +105,8 @@ TEST(ModuleOpenTest, RefusesFilesThatAreNoModules) {
     const std::string leFile = winrestest::WriteTestFile(le, "le");
     for (const std::string& path :
          {text, empty, leFile, std::string("does-not-exist.dll"), std::string(".")}) {
-        EXPECT_EQ(winres::Module::open(path), nullptr) << path;
+        EXPECT_EQ(winrestest::OpenModule(path), nullptr) << path;
         EXPECT_EQ(winres::LoadDataModule(path), nullptr) << path;
-    }
-}
-
-TEST(SystemErrorTextTest, GivesTheSystemsEnglishTexts) {
-    const std::pair<uint32_t, std::string> texts[] = {
-        {winres::ERROR_SUCCESS, "The operation completed successfully."},
-        {winres::ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
-        {winres::ERROR_BAD_EXE_FORMAT, "%1 is not a valid Win32 application."},
-        {winres::ERROR_RESOURCE_DATA_NOT_FOUND,
-         "The specified image file did not contain a resource section."},
-        {winres::ERROR_RESOURCE_TYPE_NOT_FOUND,
-         "The specified resource type cannot be found in the image file."},
-        {winres::ERROR_RESOURCE_NAME_NOT_FOUND,
-         "The specified resource name cannot be found in the image file."},
-        {4242, "Unknown error 4242."},
-    };
-    for (const auto& [code, text] : texts) {
-        EXPECT_EQ(winres::SystemErrorText(code), text) << code;
     }
 }
 

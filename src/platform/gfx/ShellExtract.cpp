@@ -19,25 +19,13 @@ namespace {
 
 constexpr int kExtractedSize = 32;
 
-// Icon files: a 6-byte header (reserved 0, type 1, count) and 16-byte entries
-// that begin with width, height, colour count, reserved, planes and bit count
-// as group entries do, and end with the image's size and file offset.
-constexpr size_t kIcoHeaderSize = 6;
-constexpr size_t kIcoEntrySize = 16;
-constexpr size_t kIcoEntryBytesOffset = 8;
-constexpr size_t kIcoEntryOffsetOffset = 12;
-constexpr uint16_t kIcoType = 1;
-
-// The number of an icon file's directory entries, or nullopt when the header
-// is not an icon file's.
-std::optional<uint16_t> IcoEntryCount(const pix::ByteReader& file) {
-    auto reserved = file.u16(0);
-    auto type = file.u16(2);
-    auto count = file.u16(4);
-    if (reserved != 0 || type != kIcoType || !count) {
+// The directory of an icon file (type 1), or nullopt.
+std::optional<winres::FileDirectory> IcoDirectory(std::span<const uint8_t> file) {
+    auto directory = winres::ReadFileDirectory(file);
+    if (!directory || directory->type != winres::kIconGroupType) {
         return std::nullopt;
     }
-    return count;
+    return directory;
 }
 
 // What the choice of an image looks at in a directory entry.
@@ -123,31 +111,24 @@ IconPtr IconOfGroup(const winres::Module& module, const winres::ResourceName& gr
 
 // Where the chosen image of an icon file lies.
 std::optional<ExtractedBlock> ImageOfIcoFile(const pix::MappedFile& file) {
-    pix::ByteReader reader(file.bytes());
-    auto count = IcoEntryCount(reader);
-    if (!count) {
+    auto directory = IcoDirectory(file.bytes());
+    if (!directory) {
         return std::nullopt;
     }
     // Entries beyond the data are ignored.
     std::vector<EntrySize> sizes;
-    for (size_t i = 0; i < *count; ++i) {
-        auto e = reader.slice(kIcoHeaderSize + i * kIcoEntrySize, kIcoEntrySize);
-        if (!e) {
-            break;
-        }
-        sizes.push_back(SizeOfEntry(*e->u8(0), *e->u8(1), *e->u8(2), *e->u16(6)));
+    for (const winres::FileEntry& entry : directory->entries) {
+        sizes.push_back(SizeOfEntry(entry.width, entry.height, entry.colourCount, entry.bitCount));
     }
     auto best = BestEntry(sizes);
     if (!best) {
         return std::nullopt;
     }
-    const size_t entry = kIcoHeaderSize + *best * kIcoEntrySize;
-    auto size = reader.u32(entry + kIcoEntryBytesOffset);
-    auto offset = reader.u32(entry + kIcoEntryOffsetOffset);
-    if (!size || !offset || !reader.contains(*offset, *size)) {
+    const winres::FileEntry& entry = directory->entries[*best];
+    if (!pix::ByteReader(file.bytes()).contains(entry.imageOffset, entry.bytesInRes)) {
         return std::nullopt;
     }
-    return ExtractedBlock{*offset, *size};
+    return ExtractedBlock{entry.imageOffset, entry.bytesInRes};
 }
 
 IconPtr IconOfIcoFile(const pix::MappedFile& file) {
@@ -160,7 +141,7 @@ IconPtr IconOfIcoFile(const pix::MappedFile& file) {
 }
 
 bool IsIcoFile(const pix::MappedFile& file) {
-    return file.size() <= kMaxIconFileSize && IcoEntryCount(pix::ByteReader(file.bytes()));
+    return file.size() <= kMaxIconFileSize && IcoDirectory(file.bytes()).has_value();
 }
 
 // A file the extraction understands: a module, or an icon file (recognised by
@@ -180,7 +161,7 @@ IconFile OpenIconFile(const std::string& path, std::shared_ptr<const pix::Mapped
         file.ico = std::move(mapped);
         return file;
     }
-    if (auto module = winres::Module::openChecked(mapped, path)) {
+    if (auto module = winres::Module::open(mapped, path)) {
         file.module = std::move(module.value());
         return file;
     }

@@ -48,6 +48,14 @@ std::string PermissionText(mode_t mode) {
     return text + octal;
 }
 
+void ReportError(bool german, const std::string& error) {
+    MessageBoxRequest box;
+    box.text = error;
+    box.caption = Pick(german, "Fehler", "Error");
+    box.icon = MessageIcon::Error;
+    Dialogs().MessageBox(box);
+}
+
 }  // namespace
 
 ContextMenu::ContextMenu(std::vector<ContextItem> items, bool germanTexts)
@@ -143,15 +151,38 @@ bool ContextMenu::HandleMenuMsg(MenuMessage message, QMenu* popup) {
     return true;
 }
 
-bool ContextMenu::InvokeCommand(int verb, QWidget* window) {
+bool ContextMenu::InvokeCommand(int verb, QWidget* window, QObject* context,
+                                std::function<void()> ended) {
     window_ = window;
     const int command = verb + 1;
+    if (command == kShellPaste || command == kShellDelete) {
+        FileOperationRun* run = command == kShellPaste ? Paste() : Delete();
+        if (run == nullptr) {
+            if (ended) {
+                ended();
+            }
+            return false;
+        }
+        if (ended) {
+            QObject::connect(run, &FileOperationRun::finished, context != nullptr ? context : run,
+                             [ended = std::move(ended)] { ended(); });
+        }
+        return true;
+    }
+    const bool done = RunAtOnce(command);
+    if (ended) {
+        ended();
+    }
+    return done;
+}
+
+bool ContextMenu::RunAtOnce(int command) {
     if (command >= kShellOpenWithFirst && command <= kShellOpenWithLast) {
         LookUpApplications();
         size_t index = static_cast<size_t>(command - kShellOpenWithFirst);
         if (index >= apps_.size() || !LaunchApplication(apps_[index], Paths())) {
-            Report(Pick(german_, "Die Anwendung konnte nicht gestartet werden.",
-                        "The application could not be started."));
+            ReportError(german_, Pick(german_, "Die Anwendung konnte nicht gestartet werden.",
+                                      "The application could not be started."));
             return false;
         }
         return true;
@@ -168,10 +199,6 @@ bool ContextMenu::InvokeCommand(int verb, QWidget* window) {
         case kShellCopy:
             PutFilesOnClipboard(Paths(), command == kShellCut);
             return true;
-        case kShellPaste:
-            return Paste();
-        case kShellDelete:
-            return Delete();
         case kShellLink:
             return Link();
         case kShellNewFolder:
@@ -192,30 +219,34 @@ bool ContextMenu::InvokeCommand(int verb, QWidget* window) {
     }
 }
 
-bool ContextMenu::Delete() {
-    return DeleteToTrash(Paths(), german_, nullptr, window_);
+FileOperationRun* ContextMenu::Delete() {
+    return DeleteToTrash(Paths(), german_, window_);
 }
 
-bool ContextMenu::Paste() {
+FileOperationRun* ContextMenu::Paste() {
     std::optional<ClipboardFiles> files = FilesOnClipboard();
     if (!SingleFolder() || !files) {
-        return false;
+        return nullptr;
     }
-    ProgressWindow progress(
+    const bool cut = files->cut;
+    FileOperationRun* run = FileOperationRun::Start(
         window_,
-        files->cut ? Pick(german_, "Verschieben", "Moving") : Pick(german_, "Kopieren", "Copying"),
-        german_);
-    const FileResult copied = CopyInto(files->paths, items_[0].path, files->cut, &progress);
-    progress.Finish();
-    const bool done = copied.ok();
-    if (files->cut && done) {
-        // Moved files are not there to paste a second time.
-        PutTextOnClipboard(std::string());
-    }
-    if (!done && !progress.Cancelled()) {
-        Report(copied.error);
-    }
-    return done;
+        cut ? Pick(german_, "Verschieben", "Moving") : Pick(german_, "Kopieren", "Copying"),
+        german_,
+        [paths = std::move(files->paths), folder = items_[0].path, cut](WorkerProgress& progress) {
+            return CopyInto(paths, folder, cut, &progress);
+        });
+    QObject::connect(run, &FileOperationRun::finished, run,
+                     [run, cut, german = german_](const FileResult& copied) {
+                         if (cut && copied.ok()) {
+                             // Moved files are not there to paste a second time.
+                             PutTextOnClipboard(std::string());
+                         }
+                         if (!copied.ok() && !run->cancelled()) {
+                             ReportError(german, copied.error);
+                         }
+                     });
+    return run;
 }
 
 bool ContextMenu::Link() {
@@ -230,20 +261,20 @@ bool ContextMenu::Link() {
         }
     }
     if (!all) {
-        Report(error);
+        ReportError(german_, error);
     }
     return all;
 }
 
 bool ContextMenu::NewFolder() {
     if (!SingleFolder()) {
-        Report(std::string());
+        ReportError(german_, std::string());
         return false;
     }
     const FileResult made =
         MakeNewFolder(items_[0].path, Pick(german_, "Neuer Ordner", "New Folder"));
     if (!made) {
-        Report(made.error);
+        ReportError(german_, made.error);
         return false;
     }
     return true;
@@ -253,7 +284,7 @@ void ContextMenu::Properties() {
     const std::string& path = items_[0].path;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
-        Report(path + ": " + pix::ErrnoText(errno, german_));
+        ReportError(german_, path + ": " + pix::ErrnoText(errno, german_));
         return;
     }
     const QLocale locale = TextLocale(german_);
@@ -284,14 +315,6 @@ void ContextMenu::Properties() {
     Dialogs().MessageBox(box);
 }
 
-void ContextMenu::Report(const std::string& error) const {
-    MessageBoxRequest box;
-    box.text = error;
-    box.caption = Pick(german_, "Fehler", "Error");
-    box.icon = MessageIcon::Error;
-    Dialogs().MessageBox(box);
-}
-
 std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
                                               const std::vector<LPCITEMIDLIST>& pidls,
                                               bool germanTexts) {
@@ -310,13 +333,10 @@ std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
     return std::make_shared<ContextMenu>(std::move(items), germanTexts);
 }
 
-bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted,
-                   QWidget* window) {
-    if (aborted != nullptr) {
-        *aborted = false;
-    }
+FileOperationRun* DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts,
+                                QWidget* window) {
     if (paths.empty()) {
-        return false;
+        return nullptr;
     }
     MessageBoxRequest question;
     question.caption = Pick(germanTexts, "Löschen bestätigen", "Confirm Delete");
@@ -336,38 +356,32 @@ bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool
                  "Are you sure you want to move these " + count + " items to the trash?");
     }
     if (Dialogs().MessageBox(question) != MessageAnswer::Yes) {
-        if (aborted != nullptr) {
-            *aborted = true;
-        }
-        return false;
+        return nullptr;
     }
-    std::string errors;
-    ProgressWindow progress(
+    FileOperationRun* run = FileOperationRun::Start(
         window, Pick(germanTexts, "In den Papierkorb verschieben", "Moving to the Trash"),
-        germanTexts);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (!progress.Step({paths[i], i, paths.size(), 0, 0})) {
-            break;
+        germanTexts, [paths](WorkerProgress& progress) {
+            std::string errors;
+            for (size_t i = 0; i < paths.size(); ++i) {
+                if (!progress.Step({paths[i], i, paths.size(), 0, 0})) {
+                    break;
+                }
+                if (FileResult moved = MoveToTrash(paths[i], &progress);
+                    !moved && !progress.Stopped()) {
+                    errors += moved.error + "\n";
+                }
+            }
+            return errors.empty() ? FileResult::done() : FileResult::failed(errors);
+        });
+    QObject::connect(run, &FileOperationRun::finished, run, [germanTexts](const FileResult& moved) {
+        if (!moved.ok()) {
+            ReportError(germanTexts,
+                        Pick(germanTexts, "In den Papierkorb verschieben nicht möglich:\n",
+                             "Could not move to the trash:\n") +
+                            moved.error);
         }
-        if (FileResult moved = MoveToTrash(paths[i], &progress); !moved && !progress.Cancelled()) {
-            errors += moved.error + "\n";
-        }
-    }
-    progress.Finish();
-    if (progress.Cancelled() && aborted != nullptr) {
-        *aborted = true;
-    }
-    if (!errors.empty()) {
-        MessageBoxRequest box;
-        box.text = Pick(germanTexts, "In den Papierkorb verschieben nicht möglich:\n",
-                        "Could not move to the trash:\n") +
-                   errors;
-        box.caption = Pick(germanTexts, "Fehler", "Error");
-        box.icon = MessageIcon::Error;
-        Dialogs().MessageBox(box);
-        return false;
-    }
-    return true;
+    });
+    return run;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 // application, 24 cut, 26 copy, 30 copy path, 35 properties.
 
 #include <QPoint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@
 #include "platform/shell/ItemIdList.h"
 
 class QMenu;
+class QObject;
 class QWidget;
 
 namespace platform {
 
+class FileOperationRun;
 class ShellFolder;
 
 enum ShellCommand : int {
@@ -58,10 +61,15 @@ public:
     // action's data its id: idFirst + command - 1. False when none fits.
     bool QueryContextMenu(QMenu* menu, int idFirst, int idLast, unsigned flags);
 
-    // Runs the command at offset verb (id - idFirst). False when the command
-    // is unknown or did not run to its end (cancelled or failed; failures are
-    // reported in a message box).
-    bool InvokeCommand(int verb, QWidget* window);
+    // Runs the command at offset verb (id - idFirst). A paste and a move to
+    // the trash go on after this returns, on a worker thread behind a progress
+    // window over window; the other commands end before it returns. Failures
+    // are reported in a message box; then ended is called (when the command
+    // is over, on this thread, unless context is gone by then). False when
+    // the command is unknown or did not run to its end (a paste or move to
+    // the trash: did not begin).
+    bool InvokeCommand(int verb, QWidget* window, QObject* context = nullptr,
+                       std::function<void()> ended = {});
 
     // The messages of the menu's owner while the menu is open: a submenu of
     // the layer that is about to show is filled then (Open With looks up the
@@ -75,12 +83,12 @@ public:
 private:
     bool SingleFolder() const;
     std::vector<std::string> Paths() const;
-    bool Delete();
-    bool Paste();
+    bool RunAtOnce(int command);
+    FileOperationRun* Delete();
+    FileOperationRun* Paste();
     bool Link();
     bool NewFolder();
     void Properties();
-    void Report(const std::string& error) const;
     void LookUpApplications();
 
     std::vector<ContextItem> items_;
@@ -99,10 +107,11 @@ std::shared_ptr<ContextMenu> GetContextMenuOf(const ShellFolder& folder,
                                               bool germanTexts);
 
 // The shell's delete (FO_DELETE with undo): asks, then moves the objects to
-// the trash, showing progress over window when that takes a while. False when
-// the user said No or cancelled, or something could not be moved (reported).
-// aborted tells the No and the cancel.
-bool DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts, bool* aborted = nullptr,
-                   QWidget* window = nullptr);
+// the trash on a worker thread, showing progress over window when that takes
+// a while; what could not be moved is reported when it has ended. The run,
+// whose finished signal comes after that report; null when there was nothing
+// to move or the user said No.
+FileOperationRun* DeleteToTrash(const std::vector<std::string>& paths, bool germanTexts,
+                                QWidget* window = nullptr);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/winres/GroupDirectory.h"
 
+#include <algorithm>
+
 #include "base/ByteReader.h"
 
 namespace winres {
@@ -7,7 +9,7 @@ namespace winres {
 namespace {
 
 constexpr size_t kHeaderSize = 6;
-constexpr size_t kEntrySize = 14;
+constexpr size_t kGroupEntrySize = 14;
 
 GroupEntry ReadEntry(const pix::ByteReader& entry, uint16_t type) {
     GroupEntry e;
@@ -27,10 +29,20 @@ GroupEntry ReadEntry(const pix::ByteReader& entry, uint16_t type) {
     return e;
 }
 
-}  // namespace
+FileEntry ReadFileEntry(const pix::ByteReader& entry) {
+    return {*entry.u8(0),  *entry.u8(1),  *entry.u8(2),  *entry.u8(3),
+            *entry.u16(4), *entry.u16(6), *entry.u32(8), *entry.u32(12)};
+}
 
-std::optional<GroupDirectory> ReadGroupDirectory(std::span<const uint8_t> data) {
-    pix::ByteReader reader(data);
+// The header shared by group and file directories: type and count; nullopt
+// when it is short, its reserved field is not 0 or the type is neither of the
+// two.
+struct Header {
+    uint16_t type = 0;
+    uint16_t count = 0;
+};
+
+std::optional<Header> ReadHeader(const pix::ByteReader& reader) {
     auto reserved = reader.u16(0);
     auto type = reader.u16(2);
     auto count = reader.u16(4);
@@ -38,14 +50,49 @@ std::optional<GroupDirectory> ReadGroupDirectory(std::span<const uint8_t> data) 
         (*type != kIconGroupType && *type != kCursorGroupType)) {
         return std::nullopt;
     }
-    GroupDirectory directory{*type, *count, {}};
-    for (size_t i = 0; i < *count; ++i) {
-        auto entry = reader.slice(kHeaderSize + i * kEntrySize, kEntrySize);
+    return Header{*type, *count};
+}
+
+// Calls read(entry) for each of count entries of entrySize bytes after the
+// header, up to the first that runs past the data.
+template <typename Read>
+void ForEachEntry(const pix::ByteReader& reader, size_t count, size_t entrySize, Read read) {
+    for (size_t i = 0; i < count; ++i) {
+        auto entry = reader.slice(kHeaderSize + i * entrySize, entrySize);
         if (!entry) {
             break;
         }
-        directory.entries.push_back(ReadEntry(*entry, *type));
+        read(*entry);
     }
+}
+
+}  // namespace
+
+std::optional<GroupDirectory> ReadGroupDirectory(std::span<const uint8_t> data) {
+    pix::ByteReader reader(data);
+    auto header = ReadHeader(reader);
+    if (!header) {
+        return std::nullopt;
+    }
+    GroupDirectory directory{header->type, header->count, {}};
+    ForEachEntry(reader, header->count, kGroupEntrySize, [&](const pix::ByteReader& entry) {
+        directory.entries.push_back(ReadEntry(entry, header->type));
+    });
+    return directory;
+}
+
+std::optional<FileDirectory> ReadFileDirectory(std::span<const uint8_t> data) {
+    pix::ByteReader reader(data);
+    auto header = ReadHeader(reader);
+    if (!header) {
+        return std::nullopt;
+    }
+    FileDirectory directory{header->type, header->count, {}};
+    directory.entries.reserve(
+        std::min<size_t>(header->count, reader.size() / kFileDirectoryEntrySize));
+    ForEachEntry(reader, header->count, kFileDirectoryEntrySize, [&](const pix::ByteReader& entry) {
+        directory.entries.push_back(ReadFileEntry(entry));
+    });
     return directory;
 }
 

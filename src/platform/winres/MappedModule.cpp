@@ -6,18 +6,6 @@
 
 namespace winres::detail {
 
-namespace {
-
-// Reports a failed lookup as the system would: null, and the error code.
-std::optional<ResourceLocation> Fail(uint32_t* lastError, uint32_t code) {
-    if (lastError != nullptr) {
-        *lastError = code;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<ResourceLocation> LocationInside(const pix::ByteReader& data, size_t offset,
                                                size_t size) {
     if (!data.contains(offset, size)) {
@@ -41,48 +29,35 @@ std::vector<ResourceName> MappedModule::enumNames(uint16_t type) const {
     return names;
 }
 
-std::optional<ResourceLocation> MappedModule::find(uint16_t type, uint16_t id,
-                                                   uint32_t* lastError) const {
-    if (!hasResources()) {
-        return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
-    }
-    const TypeIndex* index = typeIndex(type);
+std::optional<ResourceLocation> MappedModule::find(uint16_t type, uint16_t id) const {
+    const TypeIndex* index = hasResources() ? typeIndex(type) : nullptr;
     if (index == nullptr) {
-        return Fail(lastError, ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return std::nullopt;
     }
     auto it = std::lower_bound(index->byId.begin(), index->byId.end(), id,
                                [](const auto& item, uint16_t key) { return item.first < key; });
     if (it == index->byId.end() || it->first != id) {
-        return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
+        return std::nullopt;
     }
-    const std::optional<ResourceLocation>& location = locationOf(index->entries[it->second]);
-    if (!location) {
-        return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
-    }
-    return location;
+    return locationOf(index->entries[it->second]);
 }
 
-std::optional<ResourceLocation> MappedModule::find(uint16_t type, const ResourceName& name,
-                                                   uint32_t* lastError) const {
+std::optional<ResourceLocation> MappedModule::find(uint16_t type, const ResourceName& name) const {
     if (name.isId) {
-        return find(type, name.id, lastError);
+        return find(type, name.id);
     }
-    if (!hasResources()) {
-        return Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
-    }
-    const TypeIndex* index = typeIndex(type);
+    const TypeIndex* index = hasResources() ? typeIndex(type) : nullptr;
     if (index == nullptr) {
-        return Fail(lastError, ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return std::nullopt;
     }
     const std::string key = pix::UpperAscii(name.name);
     auto it =
         std::lower_bound(index->byName.begin(), index->byName.end(), key,
                          [](const auto& item, const std::string& k) { return item.first < k; });
     if (it == index->byName.end() || it->first != key) {
-        return Fail(lastError, ERROR_RESOURCE_NAME_NOT_FOUND);
+        return std::nullopt;
     }
-    const std::optional<ResourceLocation>& location = locationOf(index->entries[it->second]);
-    return location ? location : Fail(lastError, ERROR_RESOURCE_DATA_NOT_FOUND);
+    return locationOf(index->entries[it->second]);
 }
 
 std::span<const uint8_t> MappedModule::data(const ResourceLocation& location) const {

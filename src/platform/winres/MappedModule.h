@@ -52,17 +52,15 @@ public:
     void setResourceFile(std::string file) { resourceFile_ = std::move(file); }
     std::shared_ptr<const pix::MappedFile> mapping() const override { return file_; }
     std::vector<ResourceName> enumNames(uint16_t type) const override;
-    std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
-                                         uint32_t* lastError) const override;
-    std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
-                                         uint32_t* lastError) const override;
+    std::optional<ResourceLocation> find(uint16_t type, uint16_t id) const override;
+    std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name) const override;
     std::span<const uint8_t> data(const ResourceLocation& location) const override;
 
 protected:
     pix::ByteReader bytes() const { return pix::ByteReader(file_->bytes()); }
 
-    // False when the module has no readable resource table at all; the system
-    // then reports ERROR_RESOURCE_DATA_NOT_FOUND for every lookup.
+    // False when the module has no readable resource table at all; every
+    // lookup then finds nothing.
     virtual bool hasResources() const = 0;
 
     // Reads the resources of one type, or nullopt when the module has no such

@@ -21,25 +21,6 @@ constexpr uint16_t kNeSignature = 0x454E;      // "NE"
 
 }  // namespace
 
-std::string SystemErrorText(uint32_t code) {
-    switch (code) {
-        case ERROR_SUCCESS:
-            return "The operation completed successfully.";
-        case ERROR_FILE_NOT_FOUND:
-            return "The system cannot find the file specified.";
-        case ERROR_BAD_EXE_FORMAT:
-            return "%1 is not a valid Win32 application.";
-        case ERROR_RESOURCE_DATA_NOT_FOUND:
-            return "The specified image file did not contain a resource section.";
-        case ERROR_RESOURCE_TYPE_NOT_FOUND:
-            return "The specified resource type cannot be found in the image file.";
-        case ERROR_RESOURCE_NAME_NOT_FOUND:
-            return "The specified resource name cannot be found in the image file.";
-        default:
-            return "Unknown error " + std::to_string(code) + ".";
-    }
-}
-
 namespace {
 
 // The module in the mapping, known by path.
@@ -92,7 +73,7 @@ std::unique_ptr<Module> OpenSystemResources(const std::string& path) {
 
 }  // namespace
 
-pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& path) {
+pix::Checked<std::unique_ptr<Module>> Module::open(const std::string& path) {
     if (auto resources = OpenSystemResources(path)) {
         return resources;
     }
@@ -103,25 +84,20 @@ pix::Checked<std::unique_ptr<Module>> Module::openChecked(const std::string& pat
     return OpenMappedModule(std::move(file), path);
 }
 
-pix::Checked<std::unique_ptr<Module>> Module::openChecked(
-    std::shared_ptr<const pix::MappedFile> file, const std::string& path) {
+pix::Checked<std::unique_ptr<Module>> Module::open(std::shared_ptr<const pix::MappedFile> file,
+                                                   const std::string& path) {
     if (auto resources = OpenSystemResources(path)) {
         return resources;
     }
     return OpenMappedModule(std::move(file), path);
 }
 
-std::unique_ptr<Module> Module::open(const std::string& path) {
-    auto module = openChecked(path);
-    return module ? std::move(module.value()) : nullptr;
-}
-
 std::unique_ptr<Module> LoadDataModule(const std::string& path) {
     auto module = Module::open(path);
-    if (!module || module->format() == ModuleFormat::NE) {
+    if (!module || module.value()->format() == ModuleFormat::NE) {
         return nullptr;
     }
-    return module;
+    return std::move(module.value());
 }
 
 }  // namespace winres

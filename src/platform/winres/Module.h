@@ -27,18 +27,6 @@ inline constexpr uint16_t RT_ICON = 3;
 inline constexpr uint16_t RT_GROUP_CURSOR = 12;
 inline constexpr uint16_t RT_GROUP_ICON = 14;
 
-// Error codes as GetLastError would report them after a failed lookup.
-inline constexpr uint32_t ERROR_SUCCESS = 0;
-inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
-inline constexpr uint32_t ERROR_BAD_EXE_FORMAT = 193;
-inline constexpr uint32_t ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
-inline constexpr uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
-inline constexpr uint32_t ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-
-// The system's English text for one of the codes above ("The specified resource
-// name cannot be found in the image file.").
-std::string SystemErrorText(uint32_t code);
-
 enum class ModuleFormat { PE32, PE32Plus, NE };
 
 // A resource name: a 16-bit identifier or a string (names are kept as the
@@ -59,21 +47,18 @@ class Module {
 public:
     virtual ~Module() = default;
 
-    // Opens any PE32, PE32+ or NE file; null when the file cannot be read or is
-    // none of these. A module whose resource directory is damaged still opens
+    // Opens any PE32, PE32+ or NE file, or gives the reason there is no
+    // module: the file cannot be mapped, is no module at all, or its headers
+    // are damaged. A module whose resource directory is damaged still opens
     // and simply has fewer (or no) resources. A system library whose resource
     // module (SystemResources.h) holds icons opens as that module, under the
     // library's path, as the system's loader takes its resources from there.
-    static std::unique_ptr<Module> open(const std::string& path);
-
-    // The same with the reason when there is no module: the file cannot be
-    // mapped, is no module at all, or its headers are damaged.
-    static pix::Checked<std::unique_ptr<Module>> openChecked(const std::string& path);
+    static pix::Checked<std::unique_ptr<Module>> open(const std::string& path);
 
     // The same for a file mapped already (path names it), so that one mapping
     // serves every reader of the file.
-    static pix::Checked<std::unique_ptr<Module>> openChecked(
-        std::shared_ptr<const pix::MappedFile> file, const std::string& path);
+    static pix::Checked<std::unique_ptr<Module>> open(std::shared_ptr<const pix::MappedFile> file,
+                                                      const std::string& path);
 
     virtual ModuleFormat format() const = 0;
     virtual const std::string& path() const = 0;
@@ -88,15 +73,13 @@ public:
     // entries first, then identifiers ascending. Empty when there are none.
     virtual std::vector<ResourceName> enumNames(uint16_t type) const = 0;
 
-    // The first language's resource of that type and identifier. On failure
-    // sets *lastError (when given) to the error the system would report.
-    virtual std::optional<ResourceLocation> find(uint16_t type, uint16_t id,
-                                                 uint32_t* lastError = nullptr) const = 0;
+    // The first language's resource of that type and identifier; nullopt
+    // when the module has no such type or name, or its entry is damaged.
+    virtual std::optional<ResourceLocation> find(uint16_t type, uint16_t id) const = 0;
 
     // The same for a resource named by an identifier or by a string; string
     // names compare without regard to ASCII case, as the system compares them.
-    virtual std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name,
-                                                 uint32_t* lastError = nullptr) const = 0;
+    virtual std::optional<ResourceLocation> find(uint16_t type, const ResourceName& name) const = 0;
 
     // The resource's bytes inside the mapping (valid while the module lives).
     virtual std::span<const uint8_t> data(const ResourceLocation& location) const = 0;
