@@ -223,7 +223,7 @@ void BM_ScrollLargeList(benchmark::State& state) {
 // Lets the window's events run until the pane has read the selection's icons
 // (they are read on a worker and arrive between events).
 void WaitUntilRead(TForm1& form) {
-    while (form.Pane->reading()) {
+    while (form.findChild<iconpane::IconPane*>()->reading()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
@@ -235,10 +235,9 @@ void BM_FillPaneFromModule(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string module = dir.path().toStdString() + "/bitmaps.dll";
     std::filesystem::copy_file(std::string(BENCH_MODULE_DIR) + "/bitmaps.dll", module);
-    TForm1 form;
+    TForm1 form({.path = module});
     form.show();
-    QCoreApplication::processEvents();
-    form.OpenPathArgument(module);
+    QCoreApplication::processEvents();  // the path opens once the window shows
     filelist::FileList* files = form.findChild<filelist::FileList*>();
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
@@ -263,7 +262,7 @@ void BM_FillPaneFromModule(benchmark::State& state) {
         state.SetIterationTime(seconds(end - middle));
     }
     form.hide();
-    state.counters["icons"] = form.Pane->icons().IconCount;
+    state.counters["icons"] = form.findChild<iconpane::IconPane*>()->icons().IconCount;
     state.counters["engine_ms"] = 1000 * engineSeconds;
     state.counters["pane_ms"] = 1000 * paneSeconds;
     state.counters["overhead_pct"] = 100 * (paneSeconds - engineSeconds) / engineSeconds;
@@ -294,11 +293,10 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
     const std::string copy =
         dir.path().toStdString() + "/" + std::filesystem::path(file).filename().string();
     std::filesystem::copy_file(file, copy);
-    TForm1 form;
+    TForm1 form({.path = copy});
     form.resize(1024, 768);
     form.show();
-    QCoreApplication::processEvents();
-    form.OpenPathArgument(copy);
+    QCoreApplication::processEvents();  // the path opens once the window shows
     filelist::FileList* files = form.findChild<filelist::FileList*>();
     QCoreApplication::processEvents();
     using Clock = std::chrono::steady_clock;
@@ -306,7 +304,7 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
     double entriesSeconds = 1e9, tilesSeconds = 1e9, emptyMb = 0, fullMb = 0, ownMb = 0;
     int pages = 0;
     for (auto _ : state) {
-        form.Pane->showIconsOf({});
+        form.findChild<iconpane::IconPane*>()->showIconsOf({});
         QCoreApplication::processEvents();
         malloc_trim(0);
         emptyMb = ResidentMb();
@@ -346,14 +344,14 @@ void OpenInPane(benchmark::State& state, const std::string& file) {
         ownMb = std::max(ownMb, ResidentMb() - emptyMb);
     }
     form.hide();
-    state.counters["icons"] = form.Pane->icons().IconCount;
+    state.counters["icons"] = form.findChild<iconpane::IconPane*>()->icons().IconCount;
     state.counters["entries_ms"] = 1000 * entriesSeconds;
     state.counters["first_tiles_ms"] = 1000 * tilesSeconds;
     state.counters["full_pane_MB"] = fullMb;
     state.counters["without_qt_pixmap_cache_MB"] = ownMb;
     state.counters["pages_scrolled"] = pages;
     state.counters["pictures_cached"] =
-        static_cast<double>(form.Pane->icons().ImageList5.cachedCount());
+        static_cast<double>(form.findChild<iconpane::IconPane*>()->icons().ImageList5.cachedCount());
 }
 
 void BM_PaneOfLargeIconLibrary(benchmark::State& state) {
@@ -389,14 +387,16 @@ void BM_StartWithLargeIconLibrary(benchmark::State& state) {
             bare = std::min(bare, ms(Clock::now() - t0));
         }
         t0 = Clock::now();
-        TForm1 form;
+        TForm1 form({.path = copy});
         auto t1 = Clock::now();
         form.show();
-        QCoreApplication::processEvents();
         auto t2 = Clock::now();
-        form.OpenPathArgument(copy);
+        // The first events: the window's first paint and the path it opens
+        // once it shows.
+        QCoreApplication::processEvents();
         auto t3 = Clock::now();
-        while (form.Pane->icons().IconCount == 0 && form.Pane->reading()) {
+        const iconpane::IconPane* pane = form.findChild<iconpane::IconPane*>();
+        while (pane->icons().IconCount == 0 && pane->reading()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         auto t4 = Clock::now();
@@ -525,15 +525,15 @@ void BM_SearchModuleFolder(benchmark::State& state) {
     auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     double searchSeconds = 1e9, firstSeconds = 1e9, fullMb = 0;
     for (auto _ : state) {
-        form.Pane->stopSearch();
-        form.Pane->showIconsOf({});
+        form.findChild<iconpane::IconPane*>()->stopSearch();
+        form.findChild<iconpane::IconPane*>()->showIconsOf({});
         QCoreApplication::processEvents();
         malloc_trim(0);
         const double emptyMb = ResidentMb();
         auto start = Clock::now();
         std::optional<Clock::time_point> first;
-        form.Pane->searchFolder(folder);
-        while (form.Pane->searchRunning()) {
+        form.findChild<iconpane::IconPane*>()->searchFolder(folder);
+        while (form.findChild<iconpane::IconPane*>()->searchRunning()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             if (!first && IconView(form)->model()->rowCount() > 0) {
                 IconView(form)->viewport()->repaint();
@@ -545,7 +545,7 @@ void BM_SearchModuleFolder(benchmark::State& state) {
         searchSeconds = std::min(searchSeconds, seconds(end - start));
         firstSeconds = std::min(firstSeconds, seconds(first.value_or(end) - start));
         state.SetIterationTime(seconds(end - start));
-        if (form.Pane->icons().IconCount != bench::kFolderImages) {
+        if (form.findChild<iconpane::IconPane*>()->icons().IconCount != bench::kFolderImages) {
             state.SkipWithError("the search did not find every image");
             break;
         }
@@ -568,12 +568,12 @@ void BM_SearchModuleFolder(benchmark::State& state) {
         fullMb = std::max(fullMb, ResidentMb() - emptyMb);
     }
     form.hide();
-    state.counters["icons"] = form.Pane->icons().IconCount;
+    state.counters["icons"] = form.findChild<iconpane::IconPane*>()->icons().IconCount;
     state.counters["search_ms"] = 1000 * searchSeconds;
     state.counters["first_tiles_ms"] = 1000 * firstSeconds;
     state.counters["full_pane_MB"] = fullMb;
     state.counters["pictures_cached"] =
-        static_cast<double>(form.Pane->icons().ImageList5.cachedCount());
+        static_cast<double>(form.findChild<iconpane::IconPane*>()->icons().ImageList5.cachedCount());
 }
 
 }  // namespace

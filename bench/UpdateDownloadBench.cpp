@@ -30,6 +30,7 @@
 #include "settings/SettingsStore.h"
 #include "update/InternetUpdate.h"
 #include "update/LoopbackHttpServer.h"
+#include "state/WindowState.h"
 #include "update/UpdateCheck.h"
 
 namespace {
@@ -119,8 +120,9 @@ void BM_DownloadUpdate(benchmark::State& state) {
     platform::ScriptedDialogService dialogs;
     platform::ScopedDialogService scopedDialogs(dialogs);
     QWidget owner;
-    update::UpdateCheck check(
-        &owner, registry, [] { return 0; }, [] { return false; });
+    state::WindowState language;
+    language.setGermanTexts(0);
+    update::UpdateCheck check(&owner, registry, language);
 
     for (auto _ : state) {
         state.PauseTiming();

@@ -3,15 +3,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -26,20 +23,18 @@
 #include "app/WindowPlacement.h"
 #include "filelist/FileFilter.h"
 #include "filelist/FileList.h"
-#include "filelist/FileListModel.h"
 #include "fileops/FileOperations.h"
 #include "foldertree/FolderTree.h"
 #include "iconpane/IconPane.h"
-#include "iconpane/IconPaneModel.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
 #include "platform/shell/ShellLanguage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/UpdateLock.h"
 #include "settings/Localisation.h"
 #include "settings/OptionsCommand.h"
 #include "settings/SettingsStore.h"
+#include "state/WindowState.h"
 #include "update/UpdateCheck.h"
 
 namespace {
@@ -64,18 +59,18 @@ QList<QRect> AvailableAreas() {
 
 }  // namespace
 
-// Construction: the window, the shell objects and image lists, the tree and
-// the first listing, the registry object and the address bar; then FormCreate.
+// Construction: the window and its parts, the shell objects and image lists,
+// the tree and the first listing, the address bar; then FormCreate.
 TForm1::TForm1(const app::StartArguments& arguments, QWidget* parent)
     : QMainWindow(parent),
       State(new state::WindowState(this)),
-      ShellGermanBefore(platform::SetShellGermanTexts(State->germanTexts() != 0)),
       Store(std::make_unique<settings::SettingsStore>()) {
+    ShellGermanBefore = platform::SetShellGermanTexts(State->germanTexts() != 0);
     CreateLayout();
     // The texts of the designed language (German until the language file is
     // read).
     Language();
-    ConnectHandlers();
+    ConnectParts();
     if (StopStartUp()) {
         return;
     }
@@ -90,7 +85,6 @@ TForm1::TForm1(const app::StartArguments& arguments, QWidget* parent)
         return;
     }
     TreeView1Click();
-    CreateUpdateCheck();
     if (StopStartUp()) {
         return;
     }
@@ -146,68 +140,6 @@ TForm1::~TForm1() {
     Files = nullptr;
 }
 
-void TForm1::ConnectHandlers() {
-    Options = new settings::OptionsCommand(this, *Store, *State);
-    connect(ToolButton6, &QToolButton::clicked, Options, &settings::OptionsCommand::Optionen1Click);
-    connect(Options, &settings::OptionsCommand::fileTypesChanged, this,
-            [this] { FileTypesChanged(); });
-    connect(ToolButton8, &QToolButton::clicked, this, [this] { Info1Click(); });
-    connect(Tree, &foldertree::FolderTree::folderChosen, this,
-            [this] { platform::RunReportingErrors([this] { TreeView1Click(); }); });
-    connect(Tree, &foldertree::FolderTree::pathEntered, this,
-            [this](const std::string& path) { OpenPathArgument(path); });
-    connect(Ordner1, &QAction::triggered, Tree, &foldertree::FolderTree::Ordner1Click);
-    connect(Tree, &foldertree::FolderTree::treePaneShown, Ordner1, &QAction::setChecked);
-    // The file list and the file operations: a listing asked for again, the
-    // files chosen, a folder row opened, the selection's count; the frame's
-    // "Ansicht" items choose the list's view style.
-    const auto listAgain = [this] { platform::RunReportingErrors([this] { TreeView1Click(); }); };
-    connect(Files, &filelist::FileList::listAgainRequested, this, listAgain);
-    connect(Files, &filelist::FileList::filesChosen, this,
-            [this](const std::vector<std::string>& files) {
-                // A closed window reads nothing more (a key released after the
-                // close, say, would show the wait popup over nothing).
-                if (!WindowClosed) {
-                    Pane->showIconsOf(files);
-                }
-            });
-    connect(Files, &filelist::FileList::folderRowOpened, Tree,
-            &foldertree::FolderTree::openChildFolder);
-    connect(Files, &filelist::FileList::selectionCountChanged, StatusPanels[0], &QLabel::setText);
-    connect(GroeSymbole3, &QAction::triggered, Files, &filelist::FileList::GroeSymbole1Click);
-    connect(KleineSymbole3, &QAction::triggered, Files, &filelist::FileList::KleineSymbole1Click);
-    connect(Liste3, &QAction::triggered, Files, &filelist::FileList::Liste1Click);
-    connect(Details3, &QAction::triggered, Files, &filelist::FileList::Details1Click);
-    Operations = new fileops::FileOperations(this, *Files, *Tree, *State);
-    connect(Operations, &fileops::FileOperations::listAgainRequested, this, listAgain);
-    // A folder search asked for in a menu fills the icon pane; the file list
-    // keeps the selection the search began from.
-    connect(Operations, &fileops::FileOperations::searchRequested, Pane,
-            &iconpane::IconPane::searchFolder);
-    connect(Pane, &iconpane::IconPane::searchStarted, Files,
-            &filelist::FileList::noteSearchStarted);
-    // The icon pane: its status texts, F5 in it, and the tool menus' items
-    // that work on its selection.
-    connect(Pane, &iconpane::IconPane::selectionCountChanged, StatusPanels[2], &QLabel::setText);
-    connect(Pane, &iconpane::IconPane::noIconsReason, StatusPanels[3], &QLabel::setText);
-    connect(Pane, &iconpane::IconPane::listAgainRequested, this,
-            [this] { platform::RunReportingErrors([this] { TreeView1Click(); }); });
-    connect(SpeichernalsIcon2, &QAction::triggered, Pane, &iconpane::IconPane::Speichern1Click);
-    connect(SpeichernalsBitmap3, &QAction::triggered, Pane,
-            &iconpane::IconPane::SpeichernalsBitmap1Click);
-    connect(Allesmarkieren3, &QAction::triggered, Pane, &iconpane::IconPane::Allesmarkieren1Click);
-    connect(Markierungumdrehen3, &QAction::triggered, Pane,
-            &iconpane::IconPane::Markierungumdrehen1Click);
-
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {Schlieen3, &TForm1::Schlieen3Click},
-    };
-    for (const auto& [action, handler] : commands) {
-        connect(action, &QAction::triggered, this,
-                [this, handler = handler] { (this->*handler)(); });
-    }
-}
-
 // FormCreate: the system version, the settings, the language, the screen
 // settings, then the file list's column widths, header hook and sort arrow.
 void TForm1::FormCreate() {
@@ -227,7 +159,6 @@ void TForm1::FormCreate() {
     }
 
     settings::LanguageFile languageFile = settings::ReadLanguageFile(Store->installDir());
-    Memo1->setPlainText(platform::ToQString(languageFile.firstLine));
     State->setGermanTexts(settings::GermanTextsFor(languageFile));
     Language();
     if (StopStartUp()) {
@@ -432,14 +363,6 @@ void TForm1::FormClose() {
     Store->writeScreenSettings(CurrentScreenSettings());
 }
 
-// --- Online update -----------------------------------------------------------
-
-void TForm1::CreateUpdateCheck() {
-    Updates = new update::UpdateCheck(this, Store->registry(), *State);
-    PopupMenu5->insertAction(Schlieen3, Updates->command());
-    PopupMenu5->insertSeparator(Schlieen3);
-}
-
 // --- Information -------------------------------------------------------------
 
 void TForm1::Info1Click() {
@@ -449,12 +372,8 @@ void TForm1::Info1Click() {
 
 // --- Folder tree -------------------------------------------------------------
 
-void TForm1::ForgetSearchResults() {
-    Pane->forgetSearchResults();
-}
-
 void TForm1::TreeView1Click() {
-    ForgetSearchResults();
+    Pane->forgetSearchResults();
     Pane->empty();
     const platform::ItemIdListPtr& list = Tree->selectedList();
     if (!list || !Tree->desktopFolder()) {
@@ -465,10 +384,8 @@ void TForm1::TreeView1Click() {
     Tree->ShowCurrentFolderEntry(path, Tree->selectedIcon());
 }
 
-// --- Window ----------------------------------------------------------------
-
-void TForm1::Schlieen3Click() {
-    close();
+void TForm1::ListChosenFolder() {
+    platform::RunReportingErrors([this] { TreeView1Click(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

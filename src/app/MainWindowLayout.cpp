@@ -1,18 +1,17 @@
-// The main window's controls and menus as designed. Their texts come from the
-// window's text table (settings/Localisation.h), shown once the layout stands.
+// The main window's frame as designed: the tool bar with its menus, the
+// splitters, the status bar, and the parts placed in them and connected. The
+// texts come from the window's text table (settings/Localisation.h), shown
+// once the layout stands.
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,8 +22,15 @@
 
 #include "app/MainWindow.h"
 #include "filelist/FileList.h"
+#include "fileops/FileOperations.h"
 #include "foldertree/FolderTree.h"
 #include "iconpane/IconPane.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Menus.h"
+#include "settings/OptionsCommand.h"
+#include "settings/SettingsStore.h"
+#include "state/WindowState.h"
+#include "update/UpdateCheck.h"
 
 namespace {
 
@@ -42,12 +48,6 @@ constexpr int kDesignHeight = 550;
 QIcon ToolImage(const char* themeName, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QLatin1String(themeName),
                             QApplication::style()->standardIcon(fallback));
-}
-
-QAction* AddAction(QMenu* menu, const char* name) {
-    QAction* action = menu->addAction(QString());
-    action->setObjectName(QLatin1String(name));
-    return action;
 }
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const QIcon& icon, QMenu* menu) {
@@ -126,73 +126,125 @@ private:
     int designedWidth_;
 };
 
+// One item of a tool button's menu: a named item and what it runs, an item a
+// part made (with its own state), or a separator (neither).
+struct MenuItem {
+    const char* name = nullptr;
+    std::function<void()> run;
+    QAction* partsItem = nullptr;
+};
+
+QMenu* ToolMenu(QWidget* window, const char* name, std::initializer_list<MenuItem> items) {
+    QMenu* menu = platform::NamedMenu(window, name);
+    for (const MenuItem& item : items) {
+        if (item.partsItem != nullptr) {
+            menu->addAction(item.partsItem);
+        } else if (item.name == nullptr) {
+            menu->addSeparator();
+        } else {
+            QObject::connect(platform::AddNamedAction(menu, item.name), &QAction::triggered,
+                             window, item.run);
+        }
+    }
+    return menu;
+}
+
 }  // namespace
 
+// The parts first: the tool bar holds the file list's filter and menus that
+// run the parts' commands.
 void TForm1::CreateLayout() {
     setWindowTitle(QStringLiteral("Pixmarrow"));
     // Files dropped from a file manager are opened.
     setAcceptDrops(true);
     resize(kDesignWidth, kDesignHeight);
-    CreateMenus();
+    Tree = new foldertree::FolderTree(this);
+    Files = new filelist::FileList(this, *Store, *State);
+    Pane = new iconpane::IconPane(this, *State, *Store);
+    Operations = new fileops::FileOperations(this, *Files, *Tree, *State);
+    Updates = new update::UpdateCheck(this, Store->registry(), *State);
+    Options = new settings::OptionsCommand(this, *Store, *State);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     setCentralWidget(central);
-
-    Files = new filelist::FileList(this, *Store, *State);
-    CreateToolBar();
-    Tree = new foldertree::FolderTree(this);
+    QWidget* toolPanel = CreateToolBar();
     CreatePanes();
-    column->addWidget(Panel2);
+    column->addWidget(toolPanel);
     column->addWidget(Tree->addressBar());
     column->addWidget(Splitter2, 1);
     CreateStatusBar();
 }
 
-void TForm1::CreateToolBar() {
-    Panel2 = new QFrame(centralWidget());
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(kToolPanelHeight);
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    auto* panelLayout = new QHBoxLayout(Panel2);
+QWidget* TForm1::CreateToolBar() {
+    auto* panel = new QFrame(centralWidget());
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFixedHeight(kToolPanelHeight);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(2, 2, 2, 2);
 
-    CoolBar1 = new QWidget(Panel2);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    auto* band = new QHBoxLayout(CoolBar1);
+    auto* coolBar = new QWidget(panel);
+    coolBar->setObjectName(QStringLiteral("CoolBar1"));
+    auto* band = new QHBoxLayout(coolBar);
     band->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(CoolBar1);
+    panelLayout->addWidget(coolBar);
 
-    ToolBar1 = new QToolBar(CoolBar1);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(kToolImageSize);
-    band->addWidget(ToolBar1);
+    auto* toolBar = new QToolBar(coolBar);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setIconSize(kToolImageSize);
+    band->addWidget(toolBar);
 
-    ToolButton1 =
-        MakeToolButton(ToolBar1, "ToolButton1",
-                       ToolImage("document-save", QStyle::SP_DialogSaveButton), PopupMenu5);
-    ToolButton3 =
-        MakeToolButton(ToolBar1, "ToolButton3",
-                       ToolImage("edit-select-all", QStyle::SP_DialogApplyButton), PopupMenu6);
-    ToolButton5 =
-        MakeToolButton(ToolBar1, "ToolButton5",
-                       ToolImage("view-list-icons", QStyle::SP_FileDialogDetailedView), PopupMenu7);
-    ToolButton6 =
-        MakeToolButton(ToolBar1, "ToolButton6",
-                       ToolImage("preferences-system", QStyle::SP_FileDialogContentsView), nullptr);
-    ToolButton8 =
-        MakeToolButton(ToolBar1, "ToolButton8",
-                       ToolImage("help-about", QStyle::SP_MessageBoxInformation), nullptr);
-    for (QToolButton* button : {ToolButton1, ToolButton3, ToolButton5, ToolButton6, ToolButton8}) {
-        ToolBar1->addWidget(button);
-        ToolBar1->addSeparator();
+    iconpane::IconPane* pane = Pane;
+    filelist::FileList* files = Files;
+    QMenu* fileMenu = ToolMenu(this, "PopupMenu5",
+                               {{"SpeichernalsIcon2", [pane] { pane->Speichern1Click(); }},
+                                {"SpeichernalsBitmap3", [pane] { pane->SpeichernalsBitmap1Click(); }},
+                                {},
+                                {nullptr, {}, Updates->command()},
+                                {},
+                                {"Schlieen3", [this] { close(); }}});
+    QMenu* editMenu =
+        ToolMenu(this, "PopupMenu6",
+                 {{"Allesmarkieren3", [pane] { pane->Allesmarkieren1Click(); }},
+                  {"Markierungumdrehen3", [pane] { pane->Markierungumdrehen1Click(); }}});
+    QMenu* viewMenu = ToolMenu(this, "PopupMenu7",
+                               {{"GroeSymbole3", [files] { files->GroeSymbole1Click(); }},
+                                {"KleineSymbole3", [files] { files->KleineSymbole1Click(); }},
+                                {"Liste3", [files] { files->Liste1Click(); }},
+                                {"Details3", [files] { files->Details1Click(); }},
+                                {},
+                                {"Ordner1", [tree = Tree] { tree->Ordner1Click(); }}});
+    // "Ordner" keeps its tick while the tree pane shows.
+    QAction* folders = viewMenu->actions().constLast();
+    folders->setCheckable(true);
+    folders->setChecked(true);
+    connect(Tree, &foldertree::FolderTree::treePaneShown, folders, &QAction::setChecked);
+
+    QToolButton* buttons[] = {
+        MakeToolButton(toolBar, "ToolButton1",
+                       ToolImage("document-save", QStyle::SP_DialogSaveButton), fileMenu),
+        MakeToolButton(toolBar, "ToolButton3",
+                       ToolImage("edit-select-all", QStyle::SP_DialogApplyButton), editMenu),
+        MakeToolButton(toolBar, "ToolButton5",
+                       ToolImage("view-list-icons", QStyle::SP_FileDialogDetailedView), viewMenu),
+        MakeToolButton(toolBar, "ToolButton6",
+                       ToolImage("preferences-system", QStyle::SP_FileDialogContentsView), nullptr),
+        MakeToolButton(toolBar, "ToolButton8",
+                       ToolImage("help-about", QStyle::SP_MessageBoxInformation), nullptr),
+    };
+    for (QToolButton* button : buttons) {
+        toolBar->addWidget(button);
+        toolBar->addSeparator();
     }
-
-    ToolBar1->addWidget(Files->filterBar());
+    connect(buttons[3], &QToolButton::clicked, Options, &settings::OptionsCommand::Optionen1Click);
+    connect(buttons[4], &QToolButton::clicked, this, [this] { Info1Click(); });
+    toolBar->addWidget(Files->filterBar());
+    return panel;
 }
 
 void TForm1::CreatePanes() {
@@ -200,73 +252,71 @@ void TForm1::CreatePanes() {
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
 
-    Panel1 = new QWidget(Splitter2);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* listPane = new QVBoxLayout(Panel1);
-    listPane->setContentsMargins(0, 0, 0, 0);
-    listPane->setSpacing(0);
-    Splitter1 = new QSplitter(Qt::Vertical, Panel1);
+    auto* listPane = new QWidget(Splitter2);
+    listPane->setObjectName(QStringLiteral("Panel1"));
+    auto* listLayout = new QVBoxLayout(listPane);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    Splitter1 = new QSplitter(Qt::Vertical, listPane);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
-
-    // The icon pane under its strip.
-    Pane = new iconpane::IconPane(this, *State, *Store);
     Splitter1->addWidget(Files->view());
     Splitter1->addWidget(Pane->panel());
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({kDesignHeight, Pane->panelHeightFor(kIconPaneHeight)});
-
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->hide();
-    listPane->addWidget(Splitter1, 1);
-    listPane->addWidget(Memo1);
+    listLayout->addWidget(Splitter1, 1);
 
     Splitter2->addWidget(Tree->treePane());
-    Splitter2->addWidget(Panel1);
+    Splitter2->addWidget(listPane);
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({kTreePaneWidth, kDesignWidth - kTreePaneWidth});
 }
 
 void TForm1::CreateStatusBar() {
-    StatusBar1 = statusBar();
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto* panel = new StatusPanel(kStatusPanelWidths[i], StatusBar1);
+        auto* panel = new StatusPanel(kStatusPanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(panel);
+        bar->addWidget(panel);
         StatusPanels[i] = panel;
     }
 }
 
-void TForm1::CreateMenus() {
-    PopupMenu5 = new QMenu(this);
-    PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
-    SpeichernalsIcon2 = AddAction(PopupMenu5, "SpeichernalsIcon2");
-    SpeichernalsBitmap3 = AddAction(PopupMenu5, "SpeichernalsBitmap3");
-    // The update command's item and a separator go before "Schließen" once
-    // the update check is made.
-    PopupMenu5->addSeparator();
-    Schlieen3 = AddAction(PopupMenu5, "Schlieen3");
-
-    PopupMenu6 = new QMenu(this);
-    PopupMenu6->setObjectName(QStringLiteral("PopupMenu6"));
-    Allesmarkieren3 = AddAction(PopupMenu6, "Allesmarkieren3");
-    Markierungumdrehen3 = AddAction(PopupMenu6, "Markierungumdrehen3");
-
-    PopupMenu7 = new QMenu(this);
-    PopupMenu7->setObjectName(QStringLiteral("PopupMenu7"));
-    GroeSymbole3 = AddAction(PopupMenu7, "GroeSymbole3");
-    KleineSymbole3 = AddAction(PopupMenu7, "KleineSymbole3");
-    Liste3 = AddAction(PopupMenu7, "Liste3");
-    Details3 = AddAction(PopupMenu7, "Details3");
-    PopupMenu7->addSeparator();
-    Ordner1 = AddAction(PopupMenu7, "Ordner1");
-    Ordner1->setCheckable(true);
-    Ordner1->setChecked(true);
+// How the parts talk: the tree's choice lists a folder, the file list's
+// chosen files fill the icon pane, a folder row opens its tree node, the
+// menus' search fills the pane, and the status panels show what the parts
+// count and why a file gave no icon.
+void TForm1::ConnectParts() {
+    connect(Options, &settings::OptionsCommand::fileTypesChanged, this,
+            [this] { FileTypesChanged(); });
+    connect(Tree, &foldertree::FolderTree::folderChosen, this, [this] { ListChosenFolder(); });
+    connect(Tree, &foldertree::FolderTree::pathEntered, this,
+            [this](const std::string& path) { OpenPathArgument(path); });
+    const auto listAgain = [this] { ListChosenFolder(); };
+    connect(Files, &filelist::FileList::listAgainRequested, this, listAgain);
+    connect(Operations, &fileops::FileOperations::listAgainRequested, this, listAgain);
+    connect(Pane, &iconpane::IconPane::listAgainRequested, this, listAgain);
+    connect(Files, &filelist::FileList::filesChosen, this,
+            [this](const std::vector<std::string>& files) {
+                // A closed window reads nothing more (a key released after the
+                // close, say, would show the wait popup over nothing).
+                if (!WindowClosed) {
+                    Pane->showIconsOf(files);
+                }
+            });
+    connect(Files, &filelist::FileList::folderRowOpened, Tree,
+            &foldertree::FolderTree::openChildFolder);
+    connect(Operations, &fileops::FileOperations::searchRequested, Pane,
+            &iconpane::IconPane::searchFolder);
+    // The file list keeps the selection a search began from.
+    connect(Pane, &iconpane::IconPane::searchStarted, Files,
+            &filelist::FileList::noteSearchStarted);
+    connect(Files, &filelist::FileList::selectionCountChanged, StatusPanels[0], &QLabel::setText);
+    connect(Pane, &iconpane::IconPane::selectionCountChanged, StatusPanels[2], &QLabel::setText);
+    connect(Pane, &iconpane::IconPane::noIconsReason, StatusPanels[3], &QLabel::setText);
 }

@@ -1,7 +1,6 @@
 // The paths the window opens as "pixmarrow PATH" opens one: named on the
 // command line, typed into the address bar, or dropped onto the window.
 
-#include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -17,6 +16,7 @@
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 #include "settings/SettingsStore.h"
+#include "state/WindowState.h"
 
 namespace {
 

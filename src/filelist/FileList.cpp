@@ -30,6 +30,7 @@
 #include "platform/shell/FileSystem.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/shell/SystemImageList.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SelectedRows.h"
@@ -85,12 +86,6 @@ QPixmap SortArrow(bool up) {
         }
     }
     return QPixmap::fromImage(image);
-}
-
-QAction* AddAction(QMenu* menu, const char* name) {
-    QAction* action = menu->addAction(QString());
-    action->setObjectName(QLatin1String(name));
-    return action;
 }
 
 // The hourglass for the lifetime of the object; the cursor before comes back.
@@ -188,10 +183,10 @@ void FileList::createMenu(QWidget* window) {
         {"Details1", &FileList::Details1Click},
     };
     for (const auto& [name, command] : commands) {
-        connect(AddAction(N1, name), &QAction::triggered, this, command);
+        connect(platform::AddNamedAction(N1, name), &QAction::triggered, this, command);
     }
     PopupMenu1->addSeparator();
-    connect(AddAction(PopupMenu1, "Aktualisieren1"), &QAction::triggered, this,
+    connect(platform::AddNamedAction(PopupMenu1, "Aktualisieren1"), &QAction::triggered, this,
             &FileList::Aktualisieren1Click);
 }
 

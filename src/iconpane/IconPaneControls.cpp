@@ -18,6 +18,7 @@
 #include "filelist/ViewEvents.h"
 #include "iconpane/IconPane.h"
 #include "iconpane/IconPaneModel.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
 
@@ -29,12 +30,6 @@ constexpr int kImageSize = 64;
 constexpr int kStripMargin = 2;
 constexpr int kStripGap = 12;
 constexpr int kLayoutBatch = 256;  // tiles placed per step: more than a screen
-
-QAction* AddAction(QMenu* menu, const char* name) {
-    QAction* action = menu->addAction(QString());
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 
 // The pane's own keys: F5 asks for the folder to be listed again, and the
 // standard copy keys copy the selected icons (the view would put the current
@@ -167,24 +162,24 @@ void IconPane::createMenu() {
     // The save items show and enable with the selection.
     menu_ = new QMenu(panel_);
     menu_->setObjectName(QStringLiteral("PopupMenu2"));
-    actions_.save = AddAction(menu_, "Speichern1");
-    actions_.saveBitmap = AddAction(menu_, "SpeichernalsBitmap1");
-    actions_.saveJpeg = AddAction(menu_, "SpeichernalsJPG1");
-    actions_.savePng = AddAction(menu_, "SpeichernalsPNG1");
-    actions_.saveAs = AddAction(menu_, "Speichernunter1");
-    actions_.saveGroups = AddAction(menu_, "SpeichernalsIconGruppe1");
-    actions_.saveAsOneIcon = AddAction(menu_, "AuswahlalsIcon1");
-    actions_.copy = AddAction(menu_, "Kopieren1");
+    actions_.save = platform::AddNamedAction(menu_, "Speichern1");
+    actions_.saveBitmap = platform::AddNamedAction(menu_, "SpeichernalsBitmap1");
+    actions_.saveJpeg = platform::AddNamedAction(menu_, "SpeichernalsJPG1");
+    actions_.savePng = platform::AddNamedAction(menu_, "SpeichernalsPNG1");
+    actions_.saveAs = platform::AddNamedAction(menu_, "Speichernunter1");
+    actions_.saveGroups = platform::AddNamedAction(menu_, "SpeichernalsIconGruppe1");
+    actions_.saveAsOneIcon = platform::AddNamedAction(menu_, "AuswahlalsIcon1");
+    actions_.copy = platform::AddNamedAction(menu_, "Kopieren1");
     // Shown beside the item; the pane itself answers Ctrl+C.
     actions_.copy->setShortcut(QKeySequence::Copy);
     actions_.copy->setShortcutContext(Qt::WidgetShortcut);
     menu_->addSeparator()->setObjectName(QStringLiteral("N6"));
-    QAction* selectAll = AddAction(menu_, "Allesmarkieren1");
-    QAction* invert = AddAction(menu_, "Markierungumdrehen1");
+    QAction* selectAll = platform::AddNamedAction(menu_, "Allesmarkieren1");
+    QAction* invert = platform::AddNamedAction(menu_, "Markierungumdrehen1");
     menu_->addSeparator()->setObjectName(QStringLiteral("N10"));
-    QAction* properties = AddAction(menu_, "Eigenschaften3");
+    QAction* properties = platform::AddNamedAction(menu_, "Eigenschaften3");
     menu_->addSeparator()->setObjectName(QStringLiteral("N11"));
-    QAction* background = AddAction(menu_, "HintergrundfarbeBitmap1");
+    QAction* background = platform::AddNamedAction(menu_, "HintergrundfarbeBitmap1");
     for (QAction* save : {actions_.save, actions_.saveBitmap, actions_.saveJpeg, actions_.savePng,
                           actions_.saveAs}) {
         save->setVisible(false);

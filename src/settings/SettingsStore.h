@@ -185,9 +185,6 @@ public:
     // Where language.dat and the version file are looked for.
     const std::string& installDir() const { return fields_.InstallDir; }
 
-    // The loaded values as one record (for parts not yet on the accessors).
-    SettingsFields& fields() { return fields_; }
-
 private:
     std::unique_ptr<platform::Registry> registry_;
     SettingsFields fields_;

@@ -50,10 +50,18 @@ inline void ExpectFixedFrame(const QWidget& dialog) {
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint) << title;
 }
 
+// The icon pane of the window, for what no control shows (the records read,
+// whether a reading runs).
+inline iconpane::IconPane& PaneOf(const TForm1& form) {
+    auto* pane = form.findChild<iconpane::IconPane*>();
+    EXPECT_NE(pane, nullptr);
+    return *pane;
+}
+
 // Whether the icon pane is reading the icons of a selection or a search
-// (on a worker). The one place of the window tests that asks the pane itself.
+// (on a worker).
 inline bool ReadingIcons(const TForm1& form) {
-    return form.findChild<iconpane::IconPane*>()->reading();
+    return PaneOf(form).reading();
 }
 
 // Lets the window's events run until the icon pane has read every icon of
@@ -72,7 +80,7 @@ inline void WaitForIcons(TForm1& form, int timeoutMs = 30000) {
 // Fills the icon pane with the icons of the files, as a selection of them in
 // the file list does, and waits until they are read.
 inline void ShowIconsOf(TForm1& form, std::vector<std::string> files) {
-    form.findChild<iconpane::IconPane*>()->showIconsOf(std::move(files));
+    PaneOf(form).showIconsOf(std::move(files));
     WaitForIcons(form);
     // The offscreen platform lets the wait popup take the activation, which
     // a desktop's window manager does not.

@@ -444,13 +444,13 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(paneFiles(), (Names{"setup", "three"}));
-    ASSERT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
-    for (int row = 0; row < form.Pane->icons().IconCount; ++row) {
+    ASSERT_EQ(pane()->model()->rowCount(), apptest::PaneOf(form).icons().IconCount);
+    for (int row = 0; row < apptest::PaneOf(form).icons().IconCount; ++row) {
         auto data = form.findChild<iconpane::IconPane*>()->rowData(row);
         ASSERT_TRUE(data) << row;
         EXPECT_EQ(data->imageIndex, row);
         EXPECT_EQ(
-            icons::IconEntryOf(*form.Pane->icons().record(row)).rfind(data->file.Path() + "|", 0),
+            icons::IconEntryOf(*apptest::PaneOf(form).icons().record(row)).rfind(data->file.Path() + "|", 0),
             0u);
     }
     const Names captions = paneCaptions();
@@ -460,7 +460,7 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, rowOf("sub")));
     apptest::WaitForIcons(form);
-    EXPECT_EQ(form.Pane->icons().IconCount, 0);
+    EXPECT_EQ(apptest::PaneOf(form).icons().IconCount, 0);
     EXPECT_EQ(pane()->model()->rowCount(), 0);
 }
 
@@ -489,7 +489,7 @@ TEST_F(FileListWindowTest, ClicksAndListingsWhileIconsAreReadShowTheNewestSelect
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       apptest::RowCentre(view, rowOf("lib.dll")));
     EXPECT_EQ(paneFiles(), (Names{"lib"}));
-    EXPECT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
+    EXPECT_EQ(pane()->model()->rowCount(), apptest::PaneOf(form).icons().IconCount);
 }
 
 TEST_F(FileListWindowTest, AClickOrAKeyInTheListFillsThePane) {
@@ -645,8 +645,8 @@ TEST_F(FileListWindowTest, ClosingTheWindowStopsAReadingBetweenIcons) {
     releaseKeyOverSelection();
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.Pane->reading());
-    EXPECT_EQ(pane()->model()->rowCount(), form.Pane->icons().IconCount);
+    EXPECT_FALSE(apptest::PaneOf(form).reading());
+    EXPECT_EQ(pane()->model()->rowCount(), apptest::PaneOf(form).icons().IconCount);
     platform::Registry reader(registryFile());
     ASSERT_TRUE(reader.OpenKeyReadOnly(settings::kScreenSettingsKey));
     EXPECT_EQ(reader.ReadString("left"), "33");

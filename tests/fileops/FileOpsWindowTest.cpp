@@ -34,6 +34,7 @@
 #include "filelist/ListViewControl.h"
 #include "fileops/Rename.h"
 #include "foldertree/TreeNode.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/FileCopy.h"
 #include "platform/shell/FileProgress.h"
 #include "platform/shell/Trash.h"

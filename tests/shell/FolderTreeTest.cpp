@@ -26,6 +26,7 @@
 #include "filelist/ListViewControl.h"
 #include "foldertree/FolderTree.h"
 #include "foldertree/TreeNode.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/ui/ScriptedDialogService.h"
 #include "state/WindowState.h"
