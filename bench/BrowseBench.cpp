@@ -133,7 +133,7 @@ void BM_TypeShownRowsByContent(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < kShown; ++i) {
-            shell::PShellItem& row = *rows[(next + i) % rows.size()];
+            filelist::PShellItem& row = *rows[(next + i) % rows.size()];
             filelist::ReadTypeName(row, 1);
             filelist::ReadTypeByContent(row);
             benchmark::DoNotOptimize(row.TypeName);

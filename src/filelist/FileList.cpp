@@ -314,11 +314,11 @@ void FileList::ListView1DataHint(int first, int last) {
 void FileList::FillItemDetails(int first, int last) {
     const bool large = ListView1->viewStyle() == ViewStyle::Icon;
     for (int index = std::max(first, 0); index <= last; ++index) {
-        shell::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
+        filelist::PShellItem& row = *FolderItems[static_cast<size_t>(index)];
         if (!row.DetailsPending) {
             continue;
         }
-        row.IconIndex = shell::GetItemIconIndex(row.AbsoluteIDList.get(), large, false);
+        row.IconIndex = platform::GetItemIconIndex(row.AbsoluteIDList.get(), large, false);
         ReadTypeName(row, SmallIconFlag);
         ReadTypeByContent(row);
         if (std::optional<int> own = ownFileIcons_.IndexOf(row.ParsingName)) {
@@ -418,7 +418,7 @@ void FileList::FileListHook(QHeaderView* header, platform::Registry& registry) {
     }
 }
 
-int FileList::CompareRows(const shell::PShellItem& row1, const shell::PShellItem& row2) const {
+int FileList::CompareRows(const filelist::PShellItem& row1, const filelist::PShellItem& row2) const {
     return filelist::CompareRows(row1, row2, SortOrder{SortColumn, SortDescending});
 }
 
@@ -480,7 +480,7 @@ std::vector<std::string> FileList::selectedFiles() const {
 
 bool FileList::isFolderRow(int row) const {
     return row >= 0 && static_cast<size_t>(row) < FolderItems.size() &&
-           shell::IsFolderItem(CurrentFolder.get(),
+           platform::IsFolderItem(CurrentFolder.get(),
                                FolderItems[static_cast<size_t>(row)]->RelativeIDList.get());
 }
 

@@ -125,7 +125,7 @@ public:
     void WriteColumnWidth(platform::Registry& registry);
     // Saves the widths each time the user releases a divider of header.
     void FileListHook(QHeaderView* header, platform::Registry& registry);
-    int CompareRows(const shell::PShellItem& row1, const shell::PShellItem& row2) const;
+    int CompareRows(const filelist::PShellItem& row1, const filelist::PShellItem& row2) const;
     // A click on a column's header: the same column turns the direction, a new
     // one keeps it; the arrows follow. The caller lists the folder again.
     void sortByColumn(int column);

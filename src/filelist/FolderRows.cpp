@@ -13,7 +13,7 @@ namespace filelist {
 
 namespace {
 
-using shell::LPCITEMIDLIST;
+using platform::LPCITEMIDLIST;
 
 bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::string& parsingName,
               const FilterRule& filter) {
@@ -21,7 +21,7 @@ bool IsListed(platform::ShellFolder& folder, LPCITEMIDLIST relative, const std::
         return true;
     }
     std::string extension = FilterExtension(parsingName);
-    return shell::IsFolderItem(&folder, relative) ||
+    return platform::IsFolderItem(&folder, relative) ||
            FileMatchesFilter(filter, extension, parsingName);
 }
 
@@ -50,18 +50,17 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder,
     // A listing that fails half-way drops the rows made so far, and their
     // lists with them.
     FolderItemList rows;
-    while (shell::ItemIdListPtr owned{enumerator->Next()}) {
+    while (platform::ItemIdListPtr owned{enumerator->Next()}) {
         LPCITEMIDLIST relative = owned.get();
-        std::string parsingName = shell::GetItemDisplayName(&folder, relative, true);
+        std::string parsingName = platform::GetItemDisplayName(&folder, relative, true);
         if (!IsListed(folder, relative, parsingName, filter)) {
             continue;
         }
-        rows.push_back(std::make_unique<shell::PShellItem>());
-        shell::PShellItem& row = *rows.back();
+        rows.push_back(std::make_unique<filelist::PShellItem>());
+        filelist::PShellItem& row = *rows.back();
         row.Folder = &folder;
         row.RelativeIDList = std::move(owned);
-        row.ParentIDList = folderList.get();
-        row.AbsoluteIDList = shell::ConcatIDLists(folderList.get(), relative);
+                row.AbsoluteIDList = platform::ConcatIDLists(folderList.get(), relative);
         platform::SHFILEINFOA info;
         platform::SHGetFileInfoA(row.AbsoluteIDList.get(), 0, info,
                                  platform::SHGFI_SYSICONINDEX | platform::SHGFI_TYPENAME |
@@ -70,7 +69,7 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder,
         row.IconIndex = info.iIcon;
         ReadFileData(row);
         row.ParsingName = std::move(parsingName);
-        row.DisplayName = shell::GetItemDisplayName(&folder, relative, false);
+        row.DisplayName = platform::GetItemDisplayName(&folder, relative, false);
         row.DetailsPending = true;
         if (typesByContent) {
             ReadTypeByContent(row);
@@ -79,7 +78,7 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder,
     return rows;
 }
 
-void ReadTypeName(shell::PShellItem& row, int smallIconFlag) {
+void ReadTypeName(filelist::PShellItem& row, int smallIconFlag) {
     platform::SHFILEINFOA info;
     platform::SHGetFileInfoA(
         row.AbsoluteIDList.get(), 0, info,
@@ -87,14 +86,14 @@ void ReadTypeName(shell::PShellItem& row, int smallIconFlag) {
     row.TypeName = std::move(info.szTypeName);
 }
 
-void ReadTypeByContent(shell::PShellItem& row) {
+void ReadTypeByContent(filelist::PShellItem& row) {
     if (std::optional<platform::FileType> type = platform::FileTypeByContent(row.ParsingName)) {
         row.TypeName = std::move(type->typeName);
         row.IconIndex = platform::SystemImageList::Instance().IndexOf(type->icon);
     }
 }
 
-void ReadFileData(shell::PShellItem& row) {
+void ReadFileData(filelist::PShellItem& row) {
     // Objects outside the file system have no file data: they keep the zero
     // record, which shows as 1KB, no attributes and no date.
     platform::WIN32_FIND_DATAA data;
@@ -107,12 +106,12 @@ void ReadFileData(shell::PShellItem& row) {
     row.ModifiedText = ModifiedText(data.ftLastWriteTime);
 }
 
-ListItem RowListItem(const shell::PShellItem& row, bool details) {
+ListItem RowListItem(const filelist::PShellItem& row, bool details) {
     ListItem item;
     item.caption = row.DisplayName;
     item.imageIndex = row.IconIndex;
     if (details) {
-        bool folder = shell::IsFolderItem(row.Folder, row.RelativeIDList.get());
+        bool folder = platform::IsFolderItem(row.Folder, row.RelativeIDList.get());
         item.columns = {folder ? std::string() : SizeText(row.SizeKB), row.TypeName,
                         row.ModifiedText, AttributeText(row.Attributes)};
     }

@@ -4,6 +4,7 @@
 // PShellItem rows, reading a row's details again when it comes into view, the
 // texts a row shows, and the type-ahead search over the rows.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,12 +13,30 @@
 #include <vector>
 
 #include "filelist/FileFilter.h"
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemIdList.h"
+#include "platform/shell/ItemQueries.h"
+#include "platform/shell/Namespace.h"
 
 namespace filelist {
 
+// One row of the file list. The listing fills it; the row owns its absolute
+// and relative lists, which go with it.
+struct PShellItem {
+    platform::ShellFolder* Folder = nullptr;  // the listed folder; not owned
+    platform::ItemIdListPtr AbsoluteIDList;   // the folder's list + RelativeIDList
+    platform::ItemIdListPtr RelativeIDList;   // as the folder's enumerator gave it
+    bool DetailsPending = true;
+    std::string ParsingName;
+    std::string DisplayName;
+    std::string TypeName;
+    std::string ModifiedText;
+    int32_t IconIndex = 0;
+    uint32_t SizeKB = 0;
+    uint32_t Attributes = 0;
+};
+
 // The rows in display order; row i is list item i.
-using FolderItemList = std::vector<std::unique_ptr<shell::PShellItem>>;
+using FolderItemList = std::vector<std::unique_ptr<filelist::PShellItem>>;
 
 // A folder that cannot be bound or read; what() is the system's text.
 class ShellFailure : public std::runtime_error {
@@ -48,12 +67,12 @@ FolderItemList ListFolderObjects(platform::ShellFolder& folder,
 
 // The type name and the file data of a row, as listing reads them (and as the
 // row reads them again when it first comes into view).
-void ReadTypeName(shell::PShellItem& row, int smallIconFlag);
-void ReadFileData(shell::PShellItem& row);
+void ReadTypeName(filelist::PShellItem& row, int smallIconFlag);
+void ReadFileData(filelist::PShellItem& row);
 // A file whose name says nothing of its type (no extension) gets the type name
 // and picture of its content; other rows stay as they are. Reads the file's
 // first bytes, so it is done only for rows that are shown.
-void ReadTypeByContent(shell::PShellItem& row);
+void ReadTypeByContent(filelist::PShellItem& row);
 
 // The texts and picture of a row as the list shows them.
 struct ListItem {
@@ -64,7 +83,7 @@ struct ListItem {
 };
 
 // caption and picture of a row; with details also the four column texts.
-ListItem RowListItem(const shell::PShellItem& row, bool details);
+ListItem RowListItem(const filelist::PShellItem& row, bool details);
 
 // Type-ahead: the first row from start on (wrapping to row 0 when wrap is
 // set) whose display name begins with text regardless of case; each row is

@@ -19,7 +19,7 @@ struct SortKey {
     std::optional<int64_t> time;
 };
 
-SortKey MakeSortKey(const shell::PShellItem& row, int column) {
+SortKey MakeSortKey(const filelist::PShellItem& row, int column) {
     SortKey key;
     if (column == kNameColumn) {
         key.name.emplace(row.RelativeIDList.get());
@@ -43,7 +43,7 @@ int OrderOfResult(int code) {
 
 // The folder's order of the two rows' lists (CompareIDs); a row without a
 // folder has no order.
-int CompareNames(const shell::PShellItem& a, const shell::PShellItem& b) {
+int CompareNames(const filelist::PShellItem& a, const filelist::PShellItem& b) {
     if (!a.Folder) {
         return 0;
     }
@@ -51,14 +51,14 @@ int CompareNames(const shell::PShellItem& a, const shell::PShellItem& b) {
 }
 
 // The same from the rows' keys, without a collation per comparison.
-int CompareNames(const shell::PShellItem& a, const SortKey& keyA, const SortKey& keyB) {
+int CompareNames(const filelist::PShellItem& a, const SortKey& keyA, const SortKey& keyB) {
     if (!a.Folder) {
         return 0;
     }
     return OrderOfResult(platform::CompareIDListKeys(*keyA.name, *keyB.name));
 }
 
-int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell::PShellItem& b,
+int CompareWithKeys(const filelist::PShellItem& a, const SortKey& keyA, const filelist::PShellItem& b,
                     const SortKey& keyB, const SortOrder& order) {
     const int sign = order.descending ? -1 : 1;
     switch (order.column) {
@@ -82,7 +82,7 @@ int CompareWithKeys(const shell::PShellItem& a, const SortKey& keyA, const shell
 
 }  // namespace
 
-int CompareRows(const shell::PShellItem& a, const shell::PShellItem& b, const SortOrder& order) {
+int CompareRows(const filelist::PShellItem& a, const filelist::PShellItem& b, const SortOrder& order) {
     if (order.column == kNameColumn) {
         // One comparison: the folder's own costs less than making two keys.
         return order.descending ? CompareNames(b, a) : CompareNames(a, b);

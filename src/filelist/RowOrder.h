@@ -22,7 +22,7 @@ struct SortOrder {
 // names in upper case. Date: the date texts read back; a row whose text does
 // not read back equals every other row. Attributes: larger values first while
 // ascending, so that this column runs against the others.
-int CompareRows(const shell::PShellItem& a, const shell::PShellItem& b, const SortOrder& order);
+int CompareRows(const filelist::PShellItem& a, const filelist::PShellItem& b, const SortOrder& order);
 
 // Sorts the rows with CompareRows. Rows that compare equal keep no particular
 // order; the sort stays safe when the comparison is not a strict order (rows

@@ -21,7 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 #include "state/WindowState.h"
 
 namespace fileops {
@@ -369,7 +369,7 @@ void FileOperations::DoExplorerMenu(const platform::ItemIdListPtr& list, QWidget
         }
         QMenu menu(window_);
         menu.setObjectName(QStringLiteral("ShellMenu"));
-        const std::string parsingName = shell::GetItemDisplayName(desktop.get(), list.get(), true);
+        const std::string parsingName = platform::GetItemDisplayName(desktop.get(), list.get(), true);
         // "a path on a drive": a file-system path here.
         if (!parsingName.empty() && parsingName[0] == '/') {
             AppendItem(&menu, kScanId, pick("Suchen nach Icons ", "Search for Icons "));

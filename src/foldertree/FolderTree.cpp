@@ -27,8 +27,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
-#include "shell/AddressIndent.h"
-#include "shell/ShellItems.h"
+#include "foldertree/AddressIndent.h"
+#include "platform/shell/ItemQueries.h"
 
 namespace foldertree {
 
@@ -68,17 +68,17 @@ int OpenFolderIconIndex(LPCITEMIDLIST absolute) {
 // never tree nodes) or its list cannot be made. item stays the caller's.
 TreeNode* MakeBranchNode(platform::Malloc& allocator, const platform::ShellFolder& folder,
                          const ItemIdListPtr& folderList, LPCITEMIDLIST item) {
-    ItemIdListPtr absolute = shell::ConcatIDListsWith(&allocator, folderList.get(), item);
+    ItemIdListPtr absolute = platform::ConcatIDListsWith(&allocator, folderList.get(), item);
     if (!absolute) {
         return nullptr;
     }
-    std::string name = shell::GetItemDisplayName(&folder, item, false);
-    if (!shell::IsFolderItem(&folder, item)) {
+    std::string name = platform::GetItemDisplayName(&folder, item, false);
+    if (!platform::IsFolderItem(&folder, item)) {
         return nullptr;
     }
     const int iconIndex = OpenFolderIconIndex(absolute.get());
     auto* node = new TreeNode(std::move(name), std::move(absolute), iconIndex);
-    if (shell::HasSubFolders(&folder, item)) {
+    if (platform::HasSubFolders(&folder, item)) {
         node->addChild(TreeNode::MakePlaceholder());
     }
     return node;
@@ -91,7 +91,7 @@ bool IsPlaceholder(const QTreeWidgetItem* item) {
 
 // The first byte count of the desktop's list is the terminator.
 bool NamesTheDesktop(const ItemIdListPtr& list) {
-    return shell::GetIDListSize(list.get()) == 2;
+    return platform::GetIDListSize(list.get()) == 2;
 }
 
 bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
@@ -142,7 +142,7 @@ void FolderTree::CreateAddressBar(QWidget* window) {
     ComboBoxEx1->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxEx1->setCompleter(nullptr);
     ComboBoxEx1->installEventFilter(this);
-    new shell::AddressIndentDelegate(ComboBoxEx1, AddressIndentRole);
+    new foldertree::AddressIndentDelegate(ComboBoxEx1, AddressIndentRole);
     Panel5->installEventFilter(this);
 }
 
@@ -340,7 +340,7 @@ void FolderTree::GetHDPidls(const platform::ShellFolder& drivesFolder,
     auto items = drivesFolder.EnumObjects(platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS);
     while (ItemIdListPtr item{items ? items->Next() : nullptr}) {
         if (ItemIdListPtr joined =
-                shell::ConcatIDListsWith(allocator, drivesList.get(), item.get())) {
+                platform::ConcatIDListsWith(allocator, drivesList.get(), item.get())) {
             platform::SHFILEINFOA info;
             platform::SHGetFileInfoA(joined.get(), 0, info,
                                      platform::SHGFI_DISPLAYNAME | platform::SHGFI_ICON |
@@ -483,7 +483,7 @@ std::string FolderTree::pathOfNode(const QTreeWidgetItem* node) const {
     if (!treeNode || !treeNode->list() || !desktopFolder_) {
         return {};
     }
-    return shell::GetItemDisplayName(desktopFolder_.get(), treeNode->list().get(), true);
+    return platform::GetItemDisplayName(desktopFolder_.get(), treeNode->list().get(), true);
 }
 
 void FolderTree::rereadNode(QTreeWidgetItem* node) {
@@ -549,7 +549,7 @@ QTreeWidgetItem* FolderTree::FindNode(const std::string& text, bool forParsing, 
         const TreeNode* node = AsTreeNode(*it);
         std::string name;
         if (node && node->list()) {
-            name = shell::GetItemDisplayName(desktopFolder_.get(), node->list().get(), forParsing);
+            name = platform::GetItemDisplayName(desktopFolder_.get(), node->list().get(), forParsing);
         }
         if (name == text) {
             return *it;

@@ -7,7 +7,7 @@
 #include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/QtText.h"
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 
 namespace foldertree {
 
@@ -40,7 +40,7 @@ QVariant TreeNode::data(int column, int role) const {
     if (!desktop) {
         return text(0);
     }
-    return platform::ToQString(shell::GetItemDisplayName(desktop.get(), list_.get(), true));
+    return platform::ToQString(platform::GetItemDisplayName(desktop.get(), list_.get(), true));
 }
 
 TreeNode* AsTreeNode(QTreeWidgetItem* item) {

@@ -12,7 +12,7 @@
 
 #include "filelist/FolderRows.h"
 #include "platform/shell/Namespace.h"
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 
 namespace filelisttest {
 

@@ -182,9 +182,8 @@ TEST(FolderListing, RowsHoldTheirListsNamesAndFileData) {
     Rows rows;
     rows.items = filelist::ListFolderObjects(bound.folder(), bound.pidl(), FilterRule{}, 1);
     ASSERT_EQ(rows.items.size(), 1u);
-    const shell::PShellItem& row = *rows.items[0];
+    const filelist::PShellItem& row = *rows.items[0];
     EXPECT_EQ(row.Folder, &bound.folder());
-    EXPECT_EQ(row.ParentIDList, bound.pidl().get());
     EXPECT_EQ(row.ParsingName, path);
     EXPECT_EQ(row.DisplayName, "data.bin");
     EXPECT_TRUE(row.DetailsPending);
@@ -195,7 +194,7 @@ TEST(FolderListing, RowsHoldTheirListsNamesAndFileData) {
     std::string absolute;
     ASSERT_TRUE(platform::SHGetPathFromIDListA(row.AbsoluteIDList.get(), absolute));
     EXPECT_EQ(absolute, path);
-    EXPECT_EQ(shell::GetItemDisplayName(&bound.folder(), row.RelativeIDList.get(), true), path);
+    EXPECT_EQ(platform::GetItemDisplayName(&bound.folder(), row.RelativeIDList.get(), true), path);
 }
 
 TEST(FolderListing, EveryListIsFreedAlsoOfObjectsLeftOut) {
@@ -328,7 +327,7 @@ TEST(RowTexts, TheDateLocaleFollowsTheLanguage) {
 TEST(TypeAhead, FindsTheFirstRowBeginningWithTheTextFromTheStartRow) {
     Rows rows;
     for (const char* name : {"alpha", "Notepad.exe", "beta", "notes", "gamma"}) {
-        rows.items.push_back(std::make_unique<shell::PShellItem>());
+        rows.items.push_back(std::make_unique<filelist::PShellItem>());
         rows.items.back()->DisplayName = name;
     }
     struct Case {

@@ -48,7 +48,7 @@ protected:
             std::chrono::milliseconds(time.toMSecsSinceEpoch())));
     }
 
-    const shell::PShellItem& row(const std::string& name) const {
+    const filelist::PShellItem& row(const std::string& name) const {
         for (const auto& item : rows_.items) {
             if (item->DisplayName == name) {
                 return *item;
@@ -98,8 +98,8 @@ TEST_F(RowOrderTest, EachColumnInBothDirections) {
 TEST_F(RowOrderTest, CompareRowsGivesSignsForEachRule) {
     make({{"a", 5, "TEXT", 2, platform::FILE_ATTRIBUTE_ARCHIVE},
           {"b", 7, "text", 1, platform::FILE_ATTRIBUTE_READONLY}});
-    const shell::PShellItem& a = row("a");
-    const shell::PShellItem& b = row("b");
+    const filelist::PShellItem& a = row("a");
+    const filelist::PShellItem& b = row("b");
     EXPECT_LT(filelist::CompareRows(a, b, {0, false}), 0);
     EXPECT_GT(filelist::CompareRows(a, b, {0, true}), 0);
     EXPECT_EQ(filelist::CompareRows(a, b, {1, false}), -1);
@@ -130,7 +130,7 @@ TEST_F(RowOrderTest, RowsWithoutADateEqualEveryRowAndTheSortStillEnds) {
         int i = std::stoi(row->DisplayName.substr(1));
         row->ModifiedText = i % 3 == 0 ? std::string() : dateText(1 + i % 28);
     }
-    const shell::PShellItem& undated = **std::find_if(
+    const filelist::PShellItem& undated = **std::find_if(
         rows_.items.begin(), rows_.items.end(), [](auto& r) { return r->ModifiedText.empty(); });
     for (const auto& row : rows_.items) {
         EXPECT_EQ(filelist::CompareRows(undated, *row, {3, false}), 0);

@@ -8,16 +8,16 @@
 
 #include "platform/shell/Drives.h"
 #include "platform/shell/ItemIdList.h"
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 
 namespace {
 
 using platform::ItemIdListPtr;
 using platform::LPCITEMIDLIST;
 using platform::LPITEMIDLIST;
-using shell::ConcatIDLists;
-using shell::ConcatIDListsWith;
-using shell::GetIDListSize;
+using platform::ConcatIDLists;
+using platform::ConcatIDListsWith;
+using platform::GetIDListSize;
 
 // An item of exactly size bytes: the count, then filler data.
 std::vector<uint8_t> RawItem(size_t size, uint8_t fill = 0x41) {
@@ -70,12 +70,12 @@ TEST_F(IdListTest, ListSizes) {
 
 TEST_F(IdListTest, NextItemWalksByTheCountsAndStopsAtTheTerminator) {
     LPITEMIDLIST list = lists().make({RawItem(20), RawItem(14)});
-    LPCITEMIDLIST second = shell::GetNextItemID(list);
-    LPCITEMIDLIST terminator = shell::GetNextItemID(second);
+    LPCITEMIDLIST second = platform::GetNextItemID(list);
+    LPCITEMIDLIST terminator = platform::GetNextItemID(second);
     EXPECT_EQ(platform::IdListBytes(second).size(), 16u);
     EXPECT_EQ(platform::IdListBytes(terminator).size(), 2u);
-    EXPECT_EQ(shell::GetNextItemID(terminator), terminator);
-    EXPECT_EQ(shell::GetNextItemID(nullptr), nullptr);
+    EXPECT_EQ(platform::GetNextItemID(terminator), terminator);
+    EXPECT_EQ(platform::GetNextItemID(nullptr), nullptr);
 }
 
 TEST_F(IdListTest, JoiningWithNoParentOrTheDesktopCopiesTheChild) {
@@ -131,12 +131,12 @@ TEST_F(IdListTest, DamagedCountEndsTheWalkInsideTheBlock) {
 }
 
 TEST_F(IdListTest, AllocatedListsAreZeroFilledAndBounded) {
-    LPITEMIDLIST list = lists().keep(shell::AllocIDList(64));
+    LPITEMIDLIST list = lists().keep(platform::AllocIDList(64));
     ASSERT_NE(list, nullptr);
     auto bytes = platform::IdListBytes(list);
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(shell::AllocIDList(platform::kMaxAllocation + 1), nullptr);
+    EXPECT_EQ(platform::AllocIDList(platform::kMaxAllocation + 1), nullptr);
 }
 
 TEST_F(IdListTest, FreeingTwiceOrAForeignPointerDoesNothing) {
@@ -159,9 +159,9 @@ TEST_F(IdListTest, OffsetNameIsReadFromTheItemListPassed) {
     name.uType = platform::STRRET_OFFSET;
     name.uOffset = platform::kItemNameOffset;
     std::strcpy(name.cStr.data(), "in the record");
-    EXPECT_EQ(shell::StrRetToText(list, name), "inside.txt");
+    EXPECT_EQ(platform::StrRetToText(list, name), "inside.txt");
     name.uOffset = 1000;
-    EXPECT_EQ(shell::StrRetToText(list, name), "");
+    EXPECT_EQ(platform::StrRetToText(list, name), "");
 }
 
 TEST_F(IdListTest, NamesInEachForm) {
@@ -170,15 +170,15 @@ TEST_F(IdListTest, NamesInEachForm) {
     platform::STRRET name;
     platform::SetStrRetText(name, text);
     EXPECT_EQ(name.uType, platform::STRRET_CSTR);
-    EXPECT_EQ(shell::StrRetToText(nullptr, name), text);
+    EXPECT_EQ(platform::StrRetToText(nullptr, name), text);
 
     const std::string longText = std::string(300, 'x') + text;
     platform::SetStrRetText(name, longText);
     EXPECT_EQ(name.uType, platform::STRRET_WSTR);
-    EXPECT_EQ(shell::StrRetToText(nullptr, name), longText);
+    EXPECT_EQ(platform::StrRetToText(nullptr, name), longText);
 
     name.uType = 7;
-    EXPECT_EQ(shell::StrRetToText(nullptr, name), "");
+    EXPECT_EQ(platform::StrRetToText(nullptr, name), "");
 }
 
 TEST(DrivesTest, RootFirstThenVolumesInMountOrder) {

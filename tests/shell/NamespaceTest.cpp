@@ -16,7 +16,7 @@
 #include "platform/shell/FileSystem.h"
 #include "platform/shell/Namespace.h"
 #include "platform/ui/ScriptedDialogService.h"
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 #include "support/Privileges.h"
 
 namespace {
@@ -55,7 +55,7 @@ protected:
     LPITEMIDLIST ItemNamed(const ShellFolder& folder, const std::string& name) {
         auto items = folder.EnumObjects(kEverything);
         while (platform::ItemIdListPtr item{items ? items->Next() : nullptr}) {
-            if (shell::GetItemDisplayName(&folder, item.get(), false) == name) {
+            if (platform::GetItemDisplayName(&folder, item.get(), false) == name) {
                 return item.release();
             }
         }
@@ -111,7 +111,7 @@ TEST_F(NamespaceTest, LinksToFoldersAreFoldersAndALoopIsWalkedOneLevelPerBind) {
     std::shared_ptr<ShellFolder> current = folder;
     for (int depth = 0; depth < 3; ++depth) {
         OwnedList loop(ItemNamed(*current, "loop"));
-        EXPECT_TRUE(shell::HasSubFolders(current.get(), loop));
+        EXPECT_TRUE(platform::HasSubFolders(current.get(), loop));
         current = current->BindToObject(loop);
         ASSERT_TRUE(current);
     }
@@ -128,10 +128,10 @@ TEST_F(NamespaceTest, NamesComeInTheFormThatFits) {
     STRRET name;
     ASSERT_TRUE(folder->GetDisplayNameOf(alpha, SHGDN_NORMAL, name));
     EXPECT_EQ(name.uType, STRRET_OFFSET);
-    EXPECT_EQ(shell::StrRetToText(alpha, name), "Alpha");
+    EXPECT_EQ(platform::StrRetToText(alpha, name), "Alpha");
     ASSERT_TRUE(folder->GetDisplayNameOf(alpha, SHGDN_FORPARSING, name));
     EXPECT_EQ(name.uType, STRRET_CSTR);
-    EXPECT_EQ(shell::StrRetToText(alpha, name), fixture_.at("Alpha"));
+    EXPECT_EQ(platform::StrRetToText(alpha, name), fixture_.at("Alpha"));
 
     std::string deep = fixture_.folder(std::string(120, 'd') + "/" + std::string(120, 'e') + "/" +
                                        std::string(40, 'f'));
@@ -139,27 +139,27 @@ TEST_F(NamespaceTest, NamesComeInTheFormThatFits) {
     OwnedList leaf(ItemNamed(*deepParent, std::string(40, 'f')));
     ASSERT_TRUE(deepParent->GetDisplayNameOf(leaf, SHGDN_FORPARSING, name));
     EXPECT_EQ(name.uType, STRRET_WSTR);
-    EXPECT_EQ(shell::GetItemDisplayName(deepParent.get(), leaf, true), deep);
+    EXPECT_EQ(platform::GetItemDisplayName(deepParent.get(), leaf, true), deep);
 }
 
 TEST_F(NamespaceTest, DesktopNamesComputerAndTheRootDrive) {
     OwnedList drives(SHGetSpecialFolderLocation(CSIDL_DRIVES));
-    EXPECT_EQ(shell::GetItemDisplayName(desktop_.get(), drives, false), "Computer");
-    EXPECT_EQ(shell::GetItemDisplayName(desktop_.get(), drives, true), "Computer");
+    EXPECT_EQ(platform::GetItemDisplayName(desktop_.get(), drives, false), "Computer");
+    EXPECT_EQ(platform::GetItemDisplayName(desktop_.get(), drives, true), "Computer");
     OwnedList root(ILCreateFromPathA("/"));
-    EXPECT_EQ(shell::GetItemDisplayName(desktop_.get(), root, false), "File System");
-    EXPECT_EQ(shell::GetItemDisplayName(desktop_.get(), root, true), "/");
+    EXPECT_EQ(platform::GetItemDisplayName(desktop_.get(), root, false), "File System");
+    EXPECT_EQ(platform::GetItemDisplayName(desktop_.get(), root, true), "/");
     OwnedList desktopList(SHGetSpecialFolderLocation(CSIDL_DESKTOP));
-    EXPECT_EQ(shell::GetIDListSize(desktopList), 2u);
+    EXPECT_EQ(platform::GetIDListSize(desktopList), 2u);
 }
 
 TEST_F(NamespaceTest, AnObjectTheFolderCannotNameHasNoNameAndNoAttributes) {
     auto folder = FolderAt(fixture_.path());
     auto driveItem = EncodeItem(ItemKind::Drive, "/");
     OwnedList misplaced(CreateIdList(std::span(&driveItem, 1)));
-    EXPECT_EQ(shell::GetItemDisplayName(folder.get(), misplaced, false), "");
-    EXPECT_EQ(shell::GetItemDisplayName(folder.get(), misplaced, true), "");
-    EXPECT_FALSE(shell::IsFolderItem(folder.get(), misplaced));
+    EXPECT_EQ(platform::GetItemDisplayName(folder.get(), misplaced, false), "");
+    EXPECT_EQ(platform::GetItemDisplayName(folder.get(), misplaced, true), "");
+    EXPECT_FALSE(platform::IsFolderItem(folder.get(), misplaced));
     EXPECT_FALSE(folder->BindToObject(misplaced));
 }
 
@@ -177,7 +177,7 @@ TEST_F(NamespaceTest, HasSubfolderLooksForOneFolder) {
     };
     for (const auto& [name, expected] : cases) {
         OwnedList item(ItemNamed(*folder, name));
-        EXPECT_EQ(shell::HasSubFolders(folder.get(), item), expected) << name;
+        EXPECT_EQ(platform::HasSubFolders(folder.get(), item), expected) << name;
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(NamespaceTest, UnreadableFolderHasNoChildrenAndBindingTellsWhy) {
     ::chmod(locked.c_str(), 0);
     auto folder = FolderAt(fixture_.path());
     OwnedList item(ItemNamed(*folder, "locked"));
-    EXPECT_TRUE(shell::IsFolderItem(folder.get(), item));
+    EXPECT_TRUE(platform::IsFolderItem(folder.get(), item));
     auto lockedFolder = folder->BindToObject(item);
     ASSERT_TRUE(lockedFolder);
     ShellError error;
@@ -229,7 +229,7 @@ TEST_F(NamespaceTest, CompareIdsPutsFoldersFirstThenNaturalOrderWithoutCase) {
               [&](LPCITEMIDLIST a, LPCITEMIDLIST b) { return folder->CompareIDs(0, a, b) < 0; });
     std::vector<std::string> names;
     for (LPITEMIDLIST list : lists) {
-        names.push_back(shell::GetItemDisplayName(folder.get(), list, false));
+        names.push_back(platform::GetItemDisplayName(folder.get(), list, false));
         SHGetMalloc()->Free(list);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"abc", "ABD", "b", "file2", "file10", "a.txt",
@@ -334,8 +334,8 @@ TEST_F(NamespaceTest, IconIndexesShareOneSpaceForBothSizes) {
     std::set<int> distinct;
     for (const char* name : {"Alpha", "picture.png"}) {
         OwnedList pidl(ILCreateFromPathA(fixture_.at(name)));
-        int small = shell::GetItemIconIndex(pidl, false, false);
-        int large = shell::GetItemIconIndex(pidl, true, false);
+        int small = platform::GetItemIconIndex(pidl, false, false);
+        int large = platform::GetItemIconIndex(pidl, true, false);
         EXPECT_EQ(small, large) << name;
         ASSERT_LT(small, images.Count());
         EXPECT_EQ(images.Small().icon(small).width(), 16);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 
 namespace shelltest {
 
@@ -76,7 +76,7 @@ std::vector<std::string> EnumeratedNames(const platform::ShellFolder& folder, ui
         return names;
     }
     while (platform::ItemIdListPtr item{items->Next()}) {
-        names.push_back(shell::GetItemDisplayName(&folder, item.get(), forParsing));
+        names.push_back(platform::GetItemDisplayName(&folder, item.get(), forParsing));
     }
     return names;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What every navigation step shares: the item-ID list routines, the name,
-// attribute and icon queries on one object, and the file list's row record.
+// What every navigation step shares: the item-ID list routines and the name,
+// attribute and icon queries on one object of the namespace.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,27 +11,7 @@
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellTypes.h"
 
-namespace shell {
-
-using platform::ItemIdListPtr;
-using platform::LPCITEMIDLIST;
-
-// One row of the file list. The listing fills it; the row owns its absolute
-// and relative lists, which go with it.
-struct PShellItem {
-    platform::ShellFolder* Folder = nullptr;  // the listed folder; not owned
-    ItemIdListPtr AbsoluteIDList;             // ParentIDList + RelativeIDList
-    ItemIdListPtr RelativeIDList;             // as the folder's enumerator gave it
-    LPCITEMIDLIST ParentIDList = nullptr;     // the listed folder's tree node list; not owned
-    bool DetailsPending = true;
-    std::string ParsingName;
-    std::string DisplayName;
-    std::string TypeName;
-    std::string ModifiedText;
-    int32_t IconIndex = 0;
-    uint32_t SizeKB = 0;
-    uint32_t Attributes = 0;
-};
+namespace platform {
 
 // The item after item: its address plus its byte count (the terminator gives
 // itself). Null when item is null or its count runs past the end of its block.
@@ -51,28 +31,28 @@ ItemIdListPtr ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child);
 
 // The same join with an allocator the caller holds, which also frees the
 // result; a null list counts as empty. Null when the allocation fails.
-ItemIdListPtr ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
+ItemIdListPtr ConcatIDListsWith(Malloc* allocator, LPCITEMIDLIST parent,
                                 LPCITEMIDLIST child);
 
 // The text of a returned name: STRRET_WSTR converted to 8-bit text,
 // STRRET_OFFSET read from inside list (the list the name was asked for),
 // STRRET_CSTR from the record; empty for any other form.
-std::string StrRetToText(LPCITEMIDLIST list, const platform::STRRET& name);
+std::string StrRetToText(LPCITEMIDLIST list, const STRRET& name);
 
 // The object's display name (for-parsing name when forParsing); empty when the
 // folder cannot name it.
-std::string GetItemDisplayName(const platform::ShellFolder* folder, LPCITEMIDLIST relative,
+std::string GetItemDisplayName(const ShellFolder* folder, LPCITEMIDLIST relative,
                                bool forParsing);
 
 // True when the object is a folder.
-bool IsFolderItem(const platform::ShellFolder* folder, LPCITEMIDLIST relative);
+bool IsFolderItem(const ShellFolder* folder, LPCITEMIDLIST relative);
 
 // True when the object is a folder that holds folders (cheap: reads no more
 // than the start of the folder).
-bool HasSubFolders(const platform::ShellFolder* folder, LPCITEMIDLIST relative);
+bool HasSubFolders(const ShellFolder* folder, LPCITEMIDLIST relative);
 
 // The object's index in the system image list, small or large, closed or open
 // (0 when the shell cannot tell). Both sizes share one index space.
 int GetItemIconIndex(LPCITEMIDLIST absolute, bool large, bool open);
 
-}  // namespace shell
+}  // namespace platform

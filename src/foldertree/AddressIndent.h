@@ -8,7 +8,7 @@
 
 class QComboBox;
 
-namespace shell {
+namespace foldertree {
 
 class AddressIndentDelegate final : public QStyledItemDelegate {
 public:
@@ -28,4 +28,4 @@ private:
     int indentRole_;
 };
 
-}  // namespace shell
+}  // namespace foldertree

@@ -1,10 +1,10 @@
-#include "shell/AddressIndent.h"
+#include "foldertree/AddressIndent.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <algorithm>
 
-namespace shell {
+namespace foldertree {
 
 AddressIndentDelegate::AddressIndentDelegate(QComboBox* comboBox, int indentRole)
     : QStyledItemDelegate(comboBox),
@@ -37,4 +37,4 @@ QSize AddressIndentDelegate::sizeHint(const QStyleOptionViewItem& option,
     return {size.width() + indentOf(index), size.height()};
 }
 
-}  // namespace shell
+}  // namespace foldertree

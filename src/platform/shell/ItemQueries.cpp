@@ -1,4 +1,4 @@
-#include "shell/ShellItems.h"
+#include "platform/shell/ItemQueries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "base/ByteReader.h"
 #include "platform/shell/FileInfo.h"
 
-namespace shell {
+namespace platform {
 
 namespace {
 
@@ -17,12 +17,12 @@ std::span<const uint8_t> ItemBytes(LPCITEMIDLIST list) {
     if (size < 2) {
         return {};
     }
-    return platform::IdListBytes(list).first(size - 2);
+    return IdListBytes(list).first(size - 2);
 }
 
 // parent's items, then child's items, then the terminator, in a block from
 // allocator.
-ItemIdListPtr Join(platform::Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDLIST child) {
+ItemIdListPtr Join(Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDLIST child) {
     auto front = ItemBytes(parent);
     auto back = ItemBytes(child);
     size_t size = front.size() + back.size() + 2;
@@ -34,11 +34,11 @@ ItemIdListPtr Join(platform::Malloc* allocator, LPCITEMIDLIST parent, LPCITEMIDL
     std::fill(out.begin(), out.end(), uint8_t{0});
     std::copy(front.begin(), front.end(), out.begin());
     std::copy(back.begin(), back.end(), out.subspan(front.size()).begin());
-    return ItemIdListPtr(reinterpret_cast<platform::ITEMIDLIST*>(block),
-                         platform::IdListFree{allocator});
+    return ItemIdListPtr(reinterpret_cast<ITEMIDLIST*>(block),
+                         IdListFree{allocator});
 }
 
-bool HasAttribute(const platform::ShellFolder* folder, LPCITEMIDLIST relative, uint32_t attribute) {
+bool HasAttribute(const ShellFolder* folder, LPCITEMIDLIST relative, uint32_t attribute) {
     if (!folder || !relative) {
         return false;
     }
@@ -50,7 +50,7 @@ bool HasAttribute(const platform::ShellFolder* folder, LPCITEMIDLIST relative, u
 }  // namespace
 
 LPCITEMIDLIST GetNextItemID(LPCITEMIDLIST item) {
-    auto bytes = platform::IdListBytes(item);
+    auto bytes = IdListBytes(item);
     auto cb = pix::ByteReader(bytes).u16(0);
     if (!cb || *cb > bytes.size()) {
         return nullptr;
@@ -62,7 +62,7 @@ size_t GetIDListSize(LPCITEMIDLIST list) {
     if (!list) {
         return 0;
     }
-    pix::ByteReader reader(platform::IdListBytes(list));
+    pix::ByteReader reader(IdListBytes(list));
     size_t size = 0;
     while (true) {
         auto cb = reader.u16(size);
@@ -75,7 +75,7 @@ size_t GetIDListSize(LPCITEMIDLIST list) {
 }
 
 ItemIdListPtr AllocIDList(size_t size) {
-    platform::Malloc* allocator = platform::SHGetMalloc();
+    Malloc* allocator = SHGetMalloc();
     if (!allocator) {
         return nullptr;
     }
@@ -84,26 +84,26 @@ ItemIdListPtr AllocIDList(size_t size) {
         return nullptr;
     }
     std::memset(block, 0, size);
-    return ItemIdListPtr(reinterpret_cast<platform::ITEMIDLIST*>(block),
-                         platform::IdListFree{allocator});
+    return ItemIdListPtr(reinterpret_cast<ITEMIDLIST*>(block),
+                         IdListFree{allocator});
 }
 
 ItemIdListPtr ConcatIDLists(LPCITEMIDLIST parent, LPCITEMIDLIST child) {
-    platform::Malloc* allocator = platform::SHGetMalloc();
+    Malloc* allocator = SHGetMalloc();
     return allocator ? Join(allocator, parent, child) : nullptr;
 }
 
-ItemIdListPtr ConcatIDListsWith(platform::Malloc* allocator, LPCITEMIDLIST parent,
+ItemIdListPtr ConcatIDListsWith(Malloc* allocator, LPCITEMIDLIST parent,
                                 LPCITEMIDLIST child) {
     return allocator ? Join(allocator, parent, child) : nullptr;
 }
 
-std::string StrRetToText(LPCITEMIDLIST list, const platform::STRRET& name) {
+std::string StrRetToText(LPCITEMIDLIST list, const STRRET& name) {
     switch (name.uType) {
-        case platform::STRRET_WSTR:
-            return platform::TextFromWide(name.pOleStr);
-        case platform::STRRET_OFFSET: {
-            auto bytes = platform::IdListBytes(list);
+        case STRRET_WSTR:
+            return TextFromWide(name.pOleStr);
+        case STRRET_OFFSET: {
+            auto bytes = IdListBytes(list);
             if (name.uOffset >= bytes.size()) {
                 return {};
             }
@@ -111,7 +111,7 @@ std::string StrRetToText(LPCITEMIDLIST list, const platform::STRRET& name) {
             auto end = std::find(text.begin(), text.end(), uint8_t{0});
             return std::string(text.begin(), end);
         }
-        case platform::STRRET_CSTR: {
+        case STRRET_CSTR: {
             auto end = std::find(name.cStr.begin(), name.cStr.end(), '\0');
             return std::string(name.cStr.begin(), end);
         }
@@ -120,36 +120,36 @@ std::string StrRetToText(LPCITEMIDLIST list, const platform::STRRET& name) {
     }
 }
 
-std::string GetItemDisplayName(const platform::ShellFolder* folder, LPCITEMIDLIST relative,
+std::string GetItemDisplayName(const ShellFolder* folder, LPCITEMIDLIST relative,
                                bool forParsing) {
-    platform::STRRET name;
-    uint32_t flags = forParsing ? platform::SHGDN_FORPARSING : platform::SHGDN_NORMAL;
+    STRRET name;
+    uint32_t flags = forParsing ? SHGDN_FORPARSING : SHGDN_NORMAL;
     if (!folder || !folder->GetDisplayNameOf(relative, flags, name)) {
         return {};
     }
     return StrRetToText(relative, name);
 }
 
-bool IsFolderItem(const platform::ShellFolder* folder, LPCITEMIDLIST relative) {
-    return HasAttribute(folder, relative, platform::SFGAO_FOLDER);
+bool IsFolderItem(const ShellFolder* folder, LPCITEMIDLIST relative) {
+    return HasAttribute(folder, relative, SFGAO_FOLDER);
 }
 
-bool HasSubFolders(const platform::ShellFolder* folder, LPCITEMIDLIST relative) {
-    return HasAttribute(folder, relative, platform::SFGAO_HASSUBFOLDER);
+bool HasSubFolders(const ShellFolder* folder, LPCITEMIDLIST relative) {
+    return HasAttribute(folder, relative, SFGAO_HASSUBFOLDER);
 }
 
 int GetItemIconIndex(LPCITEMIDLIST absolute, bool large, bool open) {
-    uint32_t flags = platform::SHGFI_SYSICONINDEX | platform::SHGFI_ICON | platform::SHGFI_PIDL;
+    uint32_t flags = SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_PIDL;
     if (open) {
-        flags |= platform::SHGFI_OPENICON;
+        flags |= SHGFI_OPENICON;
     }
     if (!large) {
-        flags |= platform::SHGFI_SMALLICON;
+        flags |= SHGFI_SMALLICON;
     }
-    platform::SHFILEINFOA info;
-    platform::SHGetFileInfoA(absolute, 0, info, flags);
+    SHFILEINFOA info;
+    SHGetFileInfoA(absolute, 0, info, flags);
     info.hIcon.reset();  // only the index is wanted
     return info.iIcon;
 }
 
-}  // namespace shell
+}  // namespace platform
