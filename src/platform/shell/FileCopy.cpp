@@ -104,37 +104,47 @@ public:
     }
 
     // Copies from to to, which must not exist. On failure or cancel, to may
-    // hold part of the copy: the caller removes it.
-    bool Copy(const std::string& from, const std::string& to, std::string* error) {
+    // hold part of the copy: the caller removes it. A cancel is a failure
+    // without a reason of its own (Stopped); cancelled() tells it apart.
+    FileResult Copy(const std::string& from, const std::string& to) {
         if (!Tick(from)) {
-            return false;
+            return Stopped();
         }
         struct stat info {};
         if (::lstat(from.c_str(), &info) != 0) {
-            SetErrno(error, from, errno);
-            return false;
+            return FileResult::failed(ErrnoReason(from, errno));
         }
-        bool done = false;
-        if (S_ISDIR(info.st_mode)) {
-            done = CopyFolder(from, to, info, error);
-        } else if (S_ISREG(info.st_mode)) {
-            done = CopyFile(from, to, info, error);
-        } else if (S_ISLNK(info.st_mode)) {
-            done = CopyLink(from, to, error);
-        } else if (S_ISFIFO(info.st_mode)) {
-            done = ::mkfifo(to.c_str(), info.st_mode & 07777) == 0;
-            if (!done) {
-                SetErrno(error, to, errno);
-            }
-        } else {
-            SetReason(error, from, "Diese Art Objekt kann nicht kopiert werden",
-                      "this kind of object cannot be copied");
+        FileResult result = CopyObject(from, to, info);
+        if (!result) {
+            return result;
         }
-        state_.objectsDone += done ? 1 : 0;
-        return done && !cancelled_;
+        state_.objectsDone += 1;
+        return cancelled_ ? Stopped() : result;
     }
 
 private:
+    // The failure a cancel gives: the progress said stop, nothing else failed.
+    static FileResult Stopped() { return FileResult::failed({}); }
+
+    FileResult CopyObject(const std::string& from, const std::string& to, const struct stat& info) {
+        if (S_ISDIR(info.st_mode)) {
+            return CopyFolder(from, to, info);
+        }
+        if (S_ISREG(info.st_mode)) {
+            return CopyFile(from, to, info);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            return CopyLink(from, to);
+        }
+        if (S_ISFIFO(info.st_mode)) {
+            return ::mkfifo(to.c_str(), info.st_mode & 07777) == 0
+                       ? FileResult::done()
+                       : FileResult::failed(ErrnoReason(to, errno));
+        }
+        return FileResult::failed(Reason(from, "Diese Art Objekt kann nicht kopiert werden",
+                                         "this kind of object cannot be copied"));
+    }
+
     // The names in folder; false when it cannot be read.
     static bool Entries(const std::string& folder, std::vector<std::string>* names) {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
@@ -155,86 +165,78 @@ private:
         ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 
-    bool CopyFolder(const std::string& from, const std::string& to, const struct stat& info,
-                    std::string* error) {
+    FileResult CopyFolder(const std::string& from, const std::string& to, const struct stat& info) {
         if (::mkdir(to.c_str(), 0700) != 0) {
-            SetErrno(error, to, errno);
-            return false;
+            return FileResult::failed(ErrnoReason(to, errno));
         }
         std::vector<std::string> names;
         if (!Entries(from, &names)) {
-            SetErrno(error, from, errno);
-            return false;
+            return FileResult::failed(ErrnoReason(from, errno));
         }
         for (const std::string& name : names) {
-            if (!Copy(from + "/" + name, to + "/" + name, error)) {
-                return false;
+            FileResult copied = Copy(from + "/" + name, to + "/" + name);
+            if (!copied) {
+                return copied;
             }
         }
         ::chmod(to.c_str(), info.st_mode & 07777);
         KeepTimes(to, info);
-        return true;
+        return FileResult::done();
     }
 
-    bool CopyFile(const std::string& from, const std::string& to, const struct stat& info,
-                  std::string* error) {
+    FileResult CopyFile(const std::string& from, const std::string& to, const struct stat& info) {
         const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) {
-            SetErrno(error, from, errno);
-            return false;
+            return FileResult::failed(ErrnoReason(from, errno));
         }
         const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0) {
-            SetErrno(error, to, errno);
+            FileResult failed = FileResult::failed(ErrnoReason(to, errno));
             ::close(in);
-            return false;
+            return failed;
         }
         buffer_.resize(kPiece);
-        bool done = true;
+        FileResult result = FileResult::done();
         for (;;) {
             ssize_t n = ::read(in, buffer_.data(), buffer_.size());
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n < 0) {
-                SetErrno(error, from, errno);
-                done = false;
+                result = FileResult::failed(ErrnoReason(from, errno));
                 break;
             }
             if (n == 0) {
                 break;
             }
             if (!WriteAll(out, std::string_view(buffer_.data(), static_cast<size_t>(n)))) {
-                SetErrno(error, to, errno);
-                done = false;
+                result = FileResult::failed(ErrnoReason(to, errno));
                 break;
             }
             state_.bytesDone += static_cast<uint64_t>(n);
             if (static_cast<size_t>(n) == kPiece && !Tick(from)) {
-                done = false;
+                result = Stopped();
                 break;
             }
         }
         ::fchmod(out, info.st_mode & 07777);
-        if (::close(out) != 0 && done) {
-            SetErrno(error, to, errno);
-            done = false;
+        if (::close(out) != 0 && result) {
+            result = FileResult::failed(ErrnoReason(to, errno));
         }
         ::close(in);
-        if (done) {
+        if (result) {
             KeepTimes(to, info);
         }
-        return done;
+        return result;
     }
 
-    static bool CopyLink(const std::string& from, const std::string& to, std::string* error) {
+    static FileResult CopyLink(const std::string& from, const std::string& to) {
         std::error_code failed;
         fs::path target = fs::read_symlink(from, failed);
         if (failed || ::symlink(target.c_str(), to.c_str()) != 0) {
-            SetErrno(error, from, failed ? failed.value() : errno);
-            return false;
+            return FileResult::failed(ErrnoReason(from, failed ? failed.value() : errno));
         }
-        return true;
+        return FileResult::done();
     }
 
     static constexpr size_t kPiece = 1 << 20;
@@ -261,36 +263,45 @@ void RemoveCopy(const std::string& path) {
     fs::remove_all(path, ignored);
 }
 
-// Copies from to target (which is free) through the working name; true when
+// Copies from to target (which is free) through the working name; done when
 // target holds the whole copy. Nothing is left behind otherwise.
-bool CopyToFreeTarget(Transfer& transfer, const std::string& from, const std::string& target,
-                      const std::string& working, std::string* error) {
-    if (!transfer.Copy(from, working, error)) {
+FileResult CopyToFreeTarget(Transfer& transfer, const std::string& from, const std::string& target,
+                            const std::string& working) {
+    FileResult copied = transfer.Copy(from, working);
+    if (!copied) {
         RemoveCopy(working);
-        return false;
+        return copied;
     }
     int code = RenameNoReplace(working, target);
     if (code != 0) {
         RemoveCopy(working);
-        SetErrno(error, target, code);
-        return false;
+        return FileResult::failed(ErrnoReason(target, code));
     }
-    return true;
+    return FileResult::done(target);
+}
+
+// What a copy of several objects reports when the progress stopped it: the
+// last failure before, else a failure without a reason of its own.
+FileResult StoppedAfter(const FileResult& outcome) {
+    return outcome ? FileResult::failed({}) : outcome;
 }
 
 }  // namespace
 
 namespace fileops {
 
-bool CopyWholeTo(const std::string& from, const std::string& target, const std::string& workFolder,
-                 OperationProgress* progress, std::string* error, bool& cancelled) {
+FileResult CopyWholeTo(const std::string& from, const std::string& target,
+                       const std::string& workFolder, OperationProgress* progress) {
     Transfer transfer(progress);
-    const bool done =
-        transfer.Count(from) &&
-        CopyToFreeTarget(transfer, from, target,
-                         WorkingName(workFolder, std::string(FileNameOf(target))), error);
-    cancelled = transfer.cancelled();
-    return done;
+    FileResult result =
+        transfer.Count(from)
+            ? CopyToFreeTarget(transfer, from, target,
+                               WorkingName(workFolder, std::string(FileNameOf(target))))
+            : FileResult::failed({});
+    if (transfer.cancelled()) {
+        return FileResult::failed(Reason(from, "Abgebrochen", "cancelled"));
+    }
+    return result;
 }
 
 }  // namespace fileops
@@ -323,17 +334,17 @@ void SetMountPointFunction(MountPointFunction function) {
     MountPointHook() = std::move(function);
 }
 
-static bool CopyIntoReporting(const std::vector<std::string>& sources, const std::string& folder,
-                              bool move, std::string* error, OperationProgress* progress) {
-    bool all = true;
+FileResult CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
+                    OperationProgress* progress) {
+    // A failed item does not stop the others; the last failure is reported.
+    FileResult outcome = FileResult::done();
     // Moves within one file system are renames; the rest are copied after
     // all of it has been counted.
     std::vector<std::string> copies;
     for (const std::string& source : sources) {
         struct stat info {};
         if (::lstat(source.c_str(), &info) != 0) {
-            SetErrno(error, source, errno);
-            all = false;
+            outcome = FileResult::failed(ErrnoReason(source, errno));
             continue;
         }
         // Moving an object into the folder it is in leaves it as it is, as
@@ -345,15 +356,13 @@ static bool CopyIntoReporting(const std::vector<std::string>& sources, const std
         std::string target = FreeName(folder + "/" + std::string(FileNameOf(source)), isFolder);
         // A folder is not copied into itself or below itself.
         if (isFolder && IsAtOrBelow(folder, source)) {
-            SetReason(error, source, "Kann nicht in sich selbst kopiert werden",
-                      "cannot be copied into itself");
-            all = false;
+            outcome = FileResult::failed(Reason(source, "Kann nicht in sich selbst kopiert werden",
+                                                "cannot be copied into itself"));
             continue;
         }
         if (move && MountPointOf(source) == source) {
-            SetReason(error, source, "Dort ist ein Dateisystem eingehängt",
-                      "a file system is mounted there");
-            all = false;
+            outcome = FileResult::failed(Reason(source, "Dort ist ein Dateisystem eingehängt",
+                                                "a file system is mounted there"));
             continue;
         }
         if (move && OnOneFileSystem(ParentFolderOf(source), folder)) {
@@ -362,8 +371,7 @@ static bool CopyIntoReporting(const std::vector<std::string>& sources, const std
                 continue;
             }
             if (code != EXDEV) {
-                SetErrno(error, source, code);
-                all = false;
+                outcome = FileResult::failed(ErrnoReason(source, code));
                 continue;
             }
         }
@@ -372,34 +380,35 @@ static bool CopyIntoReporting(const std::vector<std::string>& sources, const std
     Transfer transfer(progress);
     for (const std::string& source : copies) {
         if (!transfer.Count(source)) {
-            return false;
+            return StoppedAfter(outcome);
         }
     }
     for (const std::string& source : copies) {
         std::error_code failed;
         const bool isFolder = fs::is_directory(fs::symlink_status(source, failed));
         const std::string name(FileNameOf(source));
-        if (!CopyToFreeTarget(transfer, source, FreeName(folder + "/" + name, isFolder),
-                              WorkingName(folder, name), error)) {
-            all = false;
+        FileResult copied = CopyToFreeTarget(
+            transfer, source, FreeName(folder + "/" + name, isFolder), WorkingName(folder, name));
+        if (!copied) {
             if (transfer.cancelled()) {
-                return false;
+                return StoppedAfter(outcome);
             }
+            outcome = std::move(copied);
             continue;
         }
         if (move) {
             fs::remove_all(source, failed);
             if (failed) {
-                SetReason(error, source,
-                          "Kopiert, aber nicht alles konnte entfernt werden: " +
-                              pix::ErrnoText(failed.value(), true),
-                          "copied, but not all of it could be removed: " +
-                              pix::ErrnoText(failed.value(), false));
-                all = false;
+                outcome =
+                    FileResult::failed(Reason(source,
+                                              "Kopiert, aber nicht alles konnte entfernt werden: " +
+                                                  pix::ErrnoText(failed.value(), true),
+                                              "copied, but not all of it could be removed: " +
+                                                  pix::ErrnoText(failed.value(), false)));
             }
         }
     }
-    return all;
+    return outcome;
 }
 
 size_t CountObjects(const std::string& path, size_t limit) {
@@ -418,13 +427,6 @@ size_t CountObjects(const std::string& path, size_t limit) {
         ++count;
     }
     return count;
-}
-
-FileResult CopyInto(const std::vector<std::string>& sources, const std::string& folder, bool move,
-                    OperationProgress* progress) {
-    std::string error;
-    const bool done = CopyIntoReporting(sources, folder, move, &error, progress);
-    return done ? FileResult::done() : FileResult::failed(std::move(error));
 }
 
 }  // namespace platform

@@ -25,19 +25,6 @@ std::string Reason(const std::string& what, std::string_view german, std::string
     return what + ": " + std::string(ShellText(german, english));
 }
 
-void SetErrno(std::string* error, const std::string& what, int code) {
-    if (error != nullptr) {
-        *error = ErrnoReason(what, code);
-    }
-}
-
-void SetReason(std::string* error, const std::string& what, std::string_view german,
-               std::string_view english) {
-    if (error != nullptr) {
-        *error = Reason(what, german, english);
-    }
-}
-
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;

@@ -16,11 +16,6 @@ namespace platform::fileops {
 std::string ErrnoReason(const std::string& what, int code);
 std::string Reason(const std::string& what, std::string_view german, std::string_view english);
 
-// The same into *error when error is not null.
-void SetErrno(std::string* error, const std::string& what, int code);
-void SetReason(std::string* error, const std::string& what, std::string_view german,
-               std::string_view english);
-
 // True when path names an object (a dangling link too).
 bool Exists(const std::string& path);
 
@@ -33,9 +28,10 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 std::string WithoutTrailingSlashes(std::string path);
 
 // Counts, then copies from to target (which is free) through a hidden working
-// name in workFolder; true when target holds the whole copy. Nothing is left
-// behind otherwise; cancelled tells whether the progress stopped it.
-bool CopyWholeTo(const std::string& from, const std::string& target, const std::string& workFolder,
-                 OperationProgress* progress, std::string* error, bool& cancelled);
+// name in workFolder; done when target holds the whole copy. Nothing is left
+// behind otherwise; when the progress stopped it, the reason is "from:
+// cancelled".
+FileResult CopyWholeTo(const std::string& from, const std::string& target,
+                       const std::string& workFolder, OperationProgress* progress);
 
 }  // namespace platform::fileops

@@ -102,20 +102,17 @@ TrashChoice ChooseTrash(const std::string& path) {
     return {home, std::string(), true};
 }
 
-static bool MoveToTrashReporting(const std::string& given, std::string* error,
-                                 OperationProgress* progress) {
+FileResult MoveToTrash(const std::string& given, OperationProgress* progress) {
     const std::string original = WithoutTrailingSlashes(given);
     if (original.empty() || original[0] != '/' || original == "/" || !Exists(original)) {
-        SetErrno(error, given, ENOENT);
-        return false;
+        return FileResult::failed(ErrnoReason(given, ENOENT));
     }
     const std::string path = ResolvedParent(original);
     // A mounted file system is no object to move: its copy would be made and
     // its contents removed.
     if (MountPointOf(path) == path) {
-        SetReason(error, path, "Dort ist ein Dateisystem eingehängt",
-                  "a file system is mounted there");
-        return false;
+        return FileResult::failed(
+            Reason(path, "Dort ist ein Dateisystem eingehängt", "a file system is mounted there"));
     }
     const TrashChoice choice = ChooseTrash(path);
     const std::string& trash = choice.folder;
@@ -140,13 +137,12 @@ static bool MoveToTrashReporting(const std::string& given, std::string* error,
         }
         fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
-            SetErrno(error, infoPath, errno);
-            return false;
+            return FileResult::failed(ErrnoReason(infoPath, errno));
         }
     }
     if (fd < 0) {
-        SetReason(error, path, "Kein freier Name im Papierkorb", "no free name in the trash");
-        return false;
+        return FileResult::failed(
+            Reason(path, "Kein freier Name im Papierkorb", "no free name in the trash"));
     }
     // The home trash keeps absolute paths, a trash of a file system the path
     // below the folder it is mounted on.
@@ -159,45 +155,35 @@ static bool MoveToTrashReporting(const std::string& given, std::string* error,
     written = ::fsync(fd) == 0 && written;
     ::close(fd);
     if (!written) {
-        SetReason(error, infoPath, "Konnte nicht geschrieben werden", "could not be written");
         ::unlink(infoPath.c_str());
-        return false;
+        return FileResult::failed(
+            Reason(infoPath, "Konnte nicht geschrieben werden", "could not be written"));
     }
     const std::string target = trash + "/files/" + chosen;
     int code = choice.copies ? EXDEV : RenameNoReplace(path, target);
     if (code == EXDEV) {
         // Another file system: a whole copy first, then the original goes.
-        bool cancelled = false;
-        if (!CopyWholeTo(path, target, trash, progress, error, cancelled)) {
+        FileResult copied = CopyWholeTo(path, target, trash, progress);
+        if (!copied) {
             ::unlink(infoPath.c_str());
-            if (cancelled) {
-                SetReason(error, path, "Abgebrochen", "cancelled");
-            }
-            return false;
+            return copied;
         }
         fs::remove_all(path, ignored);
         if (ignored) {
-            SetReason(error, path,
-                      "Im Papierkorb, aber nicht alles konnte entfernt werden: " +
-                          pix::ErrnoText(ignored.value(), true),
-                      "in the trash, but not all of it could be removed: " +
-                          pix::ErrnoText(ignored.value(), false));
-            return false;
+            return FileResult::failed(
+                Reason(path,
+                       "Im Papierkorb, aber nicht alles konnte entfernt werden: " +
+                           pix::ErrnoText(ignored.value(), true),
+                       "in the trash, but not all of it could be removed: " +
+                           pix::ErrnoText(ignored.value(), false)));
         }
-        return true;
+        return FileResult::done();
     }
     if (code != 0) {
         ::unlink(infoPath.c_str());
-        SetErrno(error, path, code);
-        return false;
+        return FileResult::failed(ErrnoReason(path, code));
     }
-    return true;
-}
-
-FileResult MoveToTrash(const std::string& path, OperationProgress* progress) {
-    std::string error;
-    const bool done = MoveToTrashReporting(path, &error, progress);
-    return done ? FileResult::done() : FileResult::failed(std::move(error));
+    return FileResult::done();
 }
 
 }  // namespace platform
