@@ -344,7 +344,8 @@ settings::ScreenSettings TForm1::CurrentScreenSettings() {
     screen.TreeWidth = Tree->treePaneWidth();
     screen.IconPaneHeight = Pane->viewHeight();
     screen.FilterIndex = Files->filterIndexToStore();
-    screen.StartPath = Tree->selectedFolderPath();
+    // The folder the user saw listed, not a node a key only moved to.
+    screen.StartPath = Tree->listedFolderPath();
     screen.ViewStyle = static_cast<int>(Files->viewStyle());
     return screen;
 }

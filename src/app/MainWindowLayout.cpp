@@ -25,8 +25,8 @@
 #include "fileops/FileOperations.h"
 #include "foldertree/FolderTree.h"
 #include "iconpane/IconPane.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/MessageBox.h"
 #include "settings/OptionsCommand.h"
 #include "settings/SettingsStore.h"
 #include "state/WindowState.h"
@@ -142,8 +142,8 @@ QMenu* ToolMenu(QWidget* window, const char* name, std::initializer_list<MenuIte
         } else if (item.name == nullptr) {
             menu->addSeparator();
         } else {
-            QObject::connect(platform::AddNamedAction(menu, item.name), &QAction::triggered,
-                             window, item.run);
+            QObject::connect(platform::AddNamedAction(menu, item.name), &QAction::triggered, window,
+                             item.run);
         }
     }
     return menu;
@@ -201,22 +201,25 @@ QWidget* TForm1::CreateToolBar() {
 
     iconpane::IconPane* pane = Pane;
     filelist::FileList* files = Files;
-    QMenu* fileMenu = ToolMenu(this, "PopupMenu5",
-                               {{"SpeichernalsIcon2", [pane] { pane->Speichern1Click(); }},
-                                {"SpeichernalsBitmap3", [pane] { pane->SpeichernalsBitmap1Click(); }},
-                                {},
-                                {nullptr, {}, Updates->command()},
-                                {},
-                                {"Schlieen3", [this] { close(); }}});
+    QMenu* fileMenu =
+        ToolMenu(this, "PopupMenu5",
+                 {{"SpeichernalsIcon2", [pane] { pane->Speichern1Click(); }},
+                  {"SpeichernalsBitmap3", [pane] { pane->SpeichernalsBitmap1Click(); }},
+                  {},
+                  {nullptr, {}, Updates->command()},
+                  {},
+                  {"Schlieen3", [this] { close(); }}});
     QMenu* editMenu =
         ToolMenu(this, "PopupMenu6",
                  {{"Allesmarkieren3", [pane] { pane->Allesmarkieren1Click(); }},
                   {"Markierungumdrehen3", [pane] { pane->Markierungumdrehen1Click(); }}});
+    // The view styles' items are the file list's: it ticks the style shown.
+    const QList<QAction*> styles = files->toolMenuViewItems();
     QMenu* viewMenu = ToolMenu(this, "PopupMenu7",
-                               {{"GroeSymbole3", [files] { files->GroeSymbole1Click(); }},
-                                {"KleineSymbole3", [files] { files->KleineSymbole1Click(); }},
-                                {"Liste3", [files] { files->Liste1Click(); }},
-                                {"Details3", [files] { files->Details1Click(); }},
+                               {{nullptr, {}, styles[0]},
+                                {nullptr, {}, styles[1]},
+                                {nullptr, {}, styles[2]},
+                                {nullptr, {}, styles[3]},
                                 {},
                                 {"Ordner1", [tree = Tree] { tree->Ordner1Click(); }}});
     // "Ordner" keeps its tick while the tree pane shows.
@@ -311,6 +314,8 @@ void TForm1::ConnectParts() {
             });
     connect(Files, &filelist::FileList::folderRowOpened, Tree,
             &foldertree::FolderTree::openChildFolder);
+    connect(Files, &filelist::FileList::parentFolderRequested, Tree,
+            &foldertree::FolderTree::openParentFolder);
     connect(Operations, &fileops::FileOperations::searchRequested, Pane,
             &iconpane::IconPane::searchFolder);
     // The file list keeps the selection a search began from.

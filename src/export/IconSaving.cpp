@@ -69,8 +69,8 @@ std::string Filled(std::string_view text, const std::string& first, const std::s
 }
 
 // Asks, in the style of the desktop's file managers, what to do with a target
-// that exists already.
-ReplaceAnswer AskReplace(const std::string& target, int germanTexts) {
+// that exists already; the question shows above owner.
+ReplaceAnswer AskReplace(const std::string& target, int germanTexts, QWidget* owner) {
     const std::filesystem::path path(target);
     platform::MessageBoxRequest question;
     question.text = Filled(settings::PickText(germanTexts, kReplaceQuestion),
@@ -78,6 +78,7 @@ ReplaceAnswer AskReplace(const std::string& target, int germanTexts) {
     question.caption = settings::PickText(germanTexts, kReplaceCaption);
     question.icon = platform::MessageIcon::Question;
     question.buttons = platform::MessageButtons::YesAllNoCancel;
+    question.owner = owner;
     for (const settings::TextPair& button : kReplaceButtons) {
         question.buttonTexts.emplace_back(settings::PickText(germanTexts, button));
     }
@@ -171,7 +172,9 @@ void IconSaving::OpenSaveDialog(int saveMode, ChosenIcons chosen) {
         return RunDialogSave(*form, saveMode, chosen);
     };
     form->folderConfirmed = [this](const std::string& folder) { KeepSaveFolder(folder); };
-    form->browseDirectory = [this] { return BrowseDirectory(germanTexts(), LastSaveFolder()); };
+    form->browseDirectory = [this, form] {
+        return BrowseDirectory(germanTexts(), LastSaveFolder(), form);
+    };
     form->open();
 }
 
@@ -185,12 +188,13 @@ std::string IconSaving::LastSaveFolder() const {
     return !saveDir.empty() && std::filesystem::is_directory(saveDir, ignored) ? saveDir : "";
 }
 
-ExistingTargets IconSaving::AskingExistingTargets() const {
-    return ExistingTargets(
-        [german = germanTexts()](const std::string& target) { return AskReplace(target, german); });
+ExistingTargets IconSaving::AskingExistingTargets(QWidget* owner) const {
+    return ExistingTargets([german = germanTexts(), owner](const std::string& target) {
+        return AskReplace(target, german, owner);
+    });
 }
 
-pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog, int saveMode,
+pix::WriteResult IconSaving::RunDialogSave(TForm2& dialog, int saveMode,
                                            const ChosenIcons& chosen) {
     try {
         return RunDialogSaveOf(dialog, saveMode, chosen);
@@ -200,7 +204,7 @@ pix::WriteResult IconSaving::RunDialogSave(const TForm2& dialog, int saveMode,
     }
 }
 
-pix::WriteResult IconSaving::RunDialogSaveOf(const TForm2& dialog, int saveMode,
+pix::WriteResult IconSaving::RunDialogSaveOf(TForm2& dialog, int saveMode,
                                              const ChosenIcons& chosen) {
     RowsSaveResult saved{pix::WriteResult::written(dialog.FolderText())};
     switch (saveMode) {
@@ -229,24 +233,24 @@ pix::WriteResult IconSaving::RunDialogSaveOf(const TForm2& dialog, int saveMode,
     return saved;
 }
 
-RowsSaveResult IconSaving::SaveIcons(const TForm2& dialog, const ChosenIcons& chosen) {
+RowsSaveResult IconSaving::SaveIcons(TForm2& dialog, const ChosenIcons& chosen) {
     const std::string dest = PrepareDestination(dialog.FolderText());
-    ExistingTargets existing = AskingExistingTargets();
+    ExistingTargets existing = AskingExistingTargets(&dialog);
     return SaveRowsAsIconFiles(chosen.records(), dialog.RowCaptions(), dest, *chosen.images32,
                                &existing);
 }
 
-RowsSaveResult IconSaving::SaveIconsAsPictures(const TForm2& dialog, const ChosenIcons& chosen,
+RowsSaveResult IconSaving::SaveIconsAsPictures(TForm2& dialog, const ChosenIcons& chosen,
                                                PictureFormat format) {
     const std::string dest = PrepareDestination(dialog.FolderText());
-    ExistingTargets existing = AskingExistingTargets();
+    ExistingTargets existing = AskingExistingTargets(&dialog);
     return SaveRowsAsPictures(chosen.records(), dialog.RowCaptions(), dest, *chosen.images32,
                               SaveColorValue(settings_.saveColor()), format, &existing);
 }
 
-RowsSaveResult IconSaving::SaveIconsAsPNG(const TForm2& dialog, const ChosenIcons& chosen) {
+RowsSaveResult IconSaving::SaveIconsAsPNG(TForm2& dialog, const ChosenIcons& chosen) {
     const std::string dest = PrepareDestination(dialog.FolderText());
-    ExistingTargets existing = AskingExistingTargets();
+    ExistingTargets existing = AskingExistingTargets(&dialog);
     return SaveRowsAsPng(chosen.records(), dialog.RowCaptions(), dest, *chosen.images32, &existing);
 }
 
@@ -256,14 +260,31 @@ void IconSaving::SaveAs(const ChosenIcons& chosen) {
     }
     const ChosenIcon& first = chosen.icons.front();
     const std::string title(settings::PickText(germanTexts(), kSaveAsTitle));
-    const std::string path = AskSaveFileName(SaveAsDefaultName(first.caption), title, germanTexts(),
-                                             settings_.dialogIndex(), LastSaveFolder());
-    if (path.empty()) {
-        return;
-    }
-    pix::WriteResult saved = SaveScanIconAs(first, *chosen.images32, path);
-    if (!saved.ok()) {
-        ShowSaveError(saved, germanTexts());
+    AskAndWrite(
+        SaveAsDefaultName(first.caption),
+        [&](const std::string& name, const std::string& folder) {
+            // The type of the name tried last is preselected.
+            return AskSaveFileName(name, title, germanTexts(), settings_.dialogIndex(), folder);
+        },
+        [&](const std::string& path) { return SaveScanIconAs(first, *chosen.images32, path); });
+}
+
+std::string IconSaving::AskAndWrite(const std::string& name, const PathQuestion& ask,
+                                    const PathWrite& write) {
+    std::string askedName = name;
+    std::string askedFolder = LastSaveFolder();
+    for (;;) {
+        const std::string path = ask(askedName, askedFolder);
+        if (path.empty()) {
+            return {};
+        }
+        const pix::WriteResult written = write(path);
+        if (written) {
+            return path;
+        }
+        ShowSaveError(written, germanTexts(), window_);
+        askedName = std::filesystem::path(path).filename().string();
+        askedFolder = platform::ParentFolderOf(path);
     }
 }
 
@@ -299,15 +320,16 @@ void IconSaving::SaveSelectionAsOneIcon(const ChosenIcons& chosen) {
         return;
     }
     const std::string& baseName = records.front().BaseName();
-    const std::string path = AskIconFileName(baseName.empty() ? "Icon" : baseName, title,
-                                             germanTexts(), combined.cursor, LastSaveFolder());
+    const std::string path = AskAndWrite(
+        baseName.empty() ? "Icon" : baseName,
+        [&](const std::string& name, const std::string& folder) {
+            return AskIconFileName(name, title, germanTexts(), combined.cursor, folder);
+        },
+        [&](const std::string& target) {
+            pix::WriteSession session;
+            return pix::WriteFileAtomically(session, target, combined.bytes);
+        });
     if (path.empty()) {
-        return;
-    }
-    pix::WriteSession session;
-    pix::WriteResult written = pix::WriteFileAtomically(session, path, combined.bytes);
-    if (!written) {
-        ShowSaveError(written, germanTexts());
         return;
     }
     KeepSaveFolder(platform::ParentFolderOf(path));
@@ -339,7 +361,7 @@ void IconSaving::SaveGroups(const ChosenIcons& chosen) {
             return;
         }
         const std::string dest = PrepareDestination(folder);
-        ExistingTargets existing = AskingExistingTargets();
+        ExistingTargets existing = AskingExistingTargets(window_);
         GroupSaveReport report = WriteGroupSaves(saves, dest, &existing);
         // The folder is kept for the next save only when something went there.
         if (!report.written.empty()) {

@@ -10,6 +10,7 @@
 // folder only when the save worked.
 
 #include <QObject>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,24 +89,35 @@ private:
     // The saves of the dialog's Save button, one file per chosen icon into
     // the dialog's folder under the dialog's names; before a file is
     // replaced the user is asked (replace, replace all, skip, cancel).
-    RowsSaveResult SaveIcons(const TForm2& dialog, const ChosenIcons& chosen);
-    RowsSaveResult SaveIconsAsPictures(const TForm2& dialog, const ChosenIcons& chosen,
+    RowsSaveResult SaveIcons(TForm2& dialog, const ChosenIcons& chosen);
+    RowsSaveResult SaveIconsAsPictures(TForm2& dialog, const ChosenIcons& chosen,
                                        PictureFormat format);
-    RowsSaveResult SaveIconsAsPNG(const TForm2& dialog, const ChosenIcons& chosen);
+    RowsSaveResult SaveIconsAsPNG(TForm2& dialog, const ChosenIcons& chosen);
     // The single save of an icon to path, as the path's type asks.
     pix::WriteResult SaveScanIconAs(const ChosenIcon& icon, const gfx::ImageListBase& images32,
                                     const std::string& path);
     // The save of the dialog's mode; a save the user cancelled at an existing
     // file gives ECANCELED.
-    pix::WriteResult RunDialogSave(const TForm2& dialog, int saveMode, const ChosenIcons& chosen);
-    pix::WriteResult RunDialogSaveOf(const TForm2& dialog, int saveMode, const ChosenIcons& chosen);
+    pix::WriteResult RunDialogSave(TForm2& dialog, int saveMode, const ChosenIcons& chosen);
+    pix::WriteResult RunDialogSaveOf(TForm2& dialog, int saveMode, const ChosenIcons& chosen);
     // The save folder, kept and stored for the next start.
     void KeepSaveFolder(const std::string& folder);
     // The folder the pickers open on: the save folder while it names a
     // folder, else empty (the picker's own choice).
     std::string LastSaveFolder() const;
-    // The question before a save replaces an existing file.
-    ExistingTargets AskingExistingTargets() const;
+    // The question before a save replaces an existing file, above owner
+    // (the save dialog that runs the save, else the window).
+    ExistingTargets AskingExistingTargets(QWidget* owner) const;
+    // The single saves: ask gives a path (empty when the user cancelled),
+    // starting from a name and a folder; write writes there. A write that
+    // fails is reported and the Save dialog opens again on the name that
+    // failed, until a write works (its path is returned) or the user cancels
+    // (empty).
+    using PathQuestion =
+        std::function<std::string(const std::string& name, const std::string& folder)>;
+    using PathWrite = std::function<pix::WriteResult(const std::string& path)>;
+    std::string AskAndWrite(const std::string& name, const PathQuestion& ask,
+                            const PathWrite& write);
     QMimeData* MimeDataOf(const ChosenIcons& chosen, TransferFolder& folder);
     int germanTexts() const;
 

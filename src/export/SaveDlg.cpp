@@ -77,13 +77,15 @@ QLabel* PlaceLabel(QLabel* label, int left, int top) {
 
 }  // namespace
 
-void ShowSaveError(const pix::WriteResult& failure, int germanTexts) {
+void ShowSaveError(const pix::WriteResult& failure, int germanTexts, QWidget* owner) {
     const bool german = germanTexts != 0;
     const std::string text = (german ? "Datei " + failure.path + " kann nicht erstellt werden"
                                      : "Cannot create file " + failure.path) +
                              "\n" + failure.reason(german);
-    platform::Dialogs().MessageBox(
-        {text, kErrorCaption, platform::MessageIcon::Error, platform::MessageButtons::Ok});
+    platform::MessageBoxRequest box{text, kErrorCaption, platform::MessageIcon::Error,
+                                    platform::MessageButtons::Ok};
+    box.owner = owner;
+    platform::Dialogs().MessageBox(box);
 }
 
 TForm2::TForm2(QWidget* owner)
@@ -191,7 +193,7 @@ void TForm2::Button1Click() {
             // A save the user stopped needs no message; the dialog stays for
             // other names or another folder.
             if (saved.error != ECANCELED) {
-                ShowSaveError(saved, germanTexts_);
+                ShowSaveError(saved, germanTexts_, this);
             }
             return;
         }
@@ -211,7 +213,7 @@ void TForm2::Button3Click() {
     if (browseDirectory) {
         folder = browseDirectory();
     } else {
-        folder = BrowseDirectory(germanTexts_, {});
+        folder = BrowseDirectory(germanTexts_, {}, this);
     }
     if (!folder.empty()) {
         SetFolderText(folder);

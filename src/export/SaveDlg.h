@@ -31,8 +31,8 @@ inline constexpr int kSaveModePng = 4;
 
 // Shows why a save failed ("Cannot create file <path>", in German "Datei
 // <path> kann nicht erstellt werden", and the reason below it) in the
-// application's error box.
-void ShowSaveError(const pix::WriteResult& failure, int germanTexts);
+// application's error box, above owner (the window or dialog of the save).
+void ShowSaveError(const pix::WriteResult& failure, int germanTexts, QWidget* owner);
 
 class TForm2 final : public QDialog {
     Q_OBJECT

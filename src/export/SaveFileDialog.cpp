@@ -17,17 +17,18 @@ struct SaveFilter {
 };
 
 // In the order of DialogIndex. The patterns are shown in the filter list;
-// a name typed without an extension takes the type's extension, in upper case
-// for every type, whether the type was preselected or chosen in the dialog.
+// a name typed without an extension takes the type's extension, in lower case
+// for every type (the case is part of a name here, and "*.ico" is what the
+// user looks for), whether the type was preselected or chosen in the dialog.
 constexpr std::array<SaveFilter, 4> kSaveFilters = {{
-    {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ICO"},
-    {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "BMP"},
-    {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "JPG"},
-    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "PNG"},
+    {{"Icon-Dateien (*.ico)", "Icon-Files (*.ico)"}, "*.ICO", "ico"},
+    {{"Bitmap-Dateien (*.bmp)", "Bitmap-Files (*.bmp)"}, "*.BMP", "bmp"},
+    {{"JPG-Dateien (*.jpg)", "JPG-Files (*.jpg)"}, "*.jpg", "jpg"},
+    {{"PNG-Dateien (*.png)", "PNG-Files (*.png)"}, "*.png", "png"},
 }};
 
 constexpr SaveFilter kCursorFilter = {
-    {"Cursor-Dateien (*.cur)", "Cursor-Files (*.cur)"}, "*.CUR", "CUR"};
+    {"Cursor-Dateien (*.cur)", "Cursor-Files (*.cur)"}, "*.CUR", "cur"};
 
 bool IsFilterIndex(int dialogIndex) {
     return dialogIndex >= 0 && static_cast<size_t>(dialogIndex) < kSaveFilters.size();
@@ -78,10 +79,10 @@ std::string AskIconFileName(const std::string& defaultName, const std::string& t
     return AskFileName(std::move(request), defaultName, title, germanTexts, initialFolder);
 }
 
-std::string BrowseDirectory(int germanTexts, const std::string& startFolder) {
+std::string BrowseDirectory(int germanTexts, const std::string& startFolder, QWidget* owner) {
     return platform::Dialogs().BrowseForFolder(
         {std::string(settings::PickText(germanTexts, settings::kFolderPickerTitle)),
-         startFolder.empty() ? platform::CurrentDirectory() : startFolder});
+         startFolder.empty() ? platform::CurrentDirectory() : startFolder, owner});
 }
 
 }  // namespace iconexport

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace iconexport {
 
 // Shows the Save dialog with the icon, bitmap, JPEG and PNG filters in the
@@ -26,7 +28,9 @@ std::string AskIconFileName(const std::string& defaultName, const std::string& t
 
 // The folder picker in the language of germanTexts, opening on startFolder
 // (on the process's current folder when it is empty). The chosen folder's
-// path, or an empty text when the user cancelled.
-std::string BrowseDirectory(int germanTexts, const std::string& startFolder);
+// path, or an empty text when the user cancelled. The picker belongs to owner
+// (a dialog it is opened from), else to the active window.
+std::string BrowseDirectory(int germanTexts, const std::string& startFolder,
+                            QWidget* owner = nullptr);
 
 }  // namespace iconexport

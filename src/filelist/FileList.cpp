@@ -1,6 +1,7 @@
 #include "filelist/FileList.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -176,18 +177,43 @@ void FileList::createMenu(QWidget* window) {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addMenu(QString());
     N1->setObjectName(QStringLiteral("N1"));
-    const std::pair<const char*, void (FileList::*)()> commands[] = {
-        {"GroeSymbole1", &FileList::GroeSymbole1Click},
-        {"KleineSymbole1", &FileList::KleineSymbole1Click},
-        {"Liste1", &FileList::Liste1Click},
-        {"Details1", &FileList::Details1Click},
-    };
-    for (const auto& [name, command] : commands) {
-        connect(platform::AddNamedAction(N1, name), &QAction::triggered, this, command);
-    }
+    viewItems_ = createViewItems(N1, {"GroeSymbole1", "KleineSymbole1", "Liste1", "Details1"});
+    N1->addActions(viewItems_->actions());
+    // The frame's tool menu takes these; until then they are the window's.
+    toolViewItems_ =
+        createViewItems(window, {"GroeSymbole3", "KleineSymbole3", "Liste3", "Details3"});
+    markViewStyle();
     PopupMenu1->addSeparator();
     connect(platform::AddNamedAction(PopupMenu1, "Aktualisieren1"), &QAction::triggered, this,
             &FileList::Aktualisieren1Click);
+}
+
+QActionGroup* FileList::createViewItems(QObject* parent, const std::array<const char*, 4>& names) {
+    // In the order of ViewStyle.
+    const std::array<void (FileList::*)(), 4> commands = {
+        &FileList::GroeSymbole1Click, &FileList::KleineSymbole1Click, &FileList::Liste1Click,
+        &FileList::Details1Click};
+    auto* group = new QActionGroup(parent);
+    group->setExclusive(true);
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* item = new QAction(parent);
+        item->setObjectName(QLatin1String(names[i]));
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, commands[i]);
+    }
+    return group;
+}
+
+QList<QAction*> FileList::toolMenuViewItems() const {
+    return toolViewItems_->actions();
+}
+
+void FileList::markViewStyle() {
+    const auto style = static_cast<qsizetype>(ListView1->viewStyle());
+    for (QActionGroup* group : {viewItems_, toolViewItems_}) {
+        group->actions().at(style)->setChecked(true);
+    }
 }
 
 // The watchers of the views are this object's: they go with it, even while
@@ -197,9 +223,12 @@ void FileList::connectView() {
                                     static_cast<QAbstractItemView*>(ListView1->reportView())}) {
         auto* events = new ViewEvents(view);
         events->setParent(this);
-        events->keyDown = [this](const QKeyEvent& key) { ListView1KeyDown(key.key()); };
+        events->keyDown = [this](const QKeyEvent& key) { return ListView1KeyDown(key); };
         events->keyUp = [this](const QKeyEvent&) { ListView1KeyUp(); };
         events->clicked = [this] { ListView1Click(); };
+        events->resized = [this, view](const QSize& oldSize) {
+            keepSelectionInView(view, oldSize);
+        };
         connect(view, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
     }
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -240,6 +269,7 @@ FileList::~FileList() {
 
 void FileList::ListFolder(platform::ShellFolder& desktop, const platform::ItemIdListPtr& pidl) {
     SearchSelection.reset();
+    const std::vector<std::string> kept = std::exchange(selectionToKeep_, {});
     platform::ShellError error;
     std::shared_ptr<platform::ShellFolder> folder = desktop.BindToObject(pidl.get(), &error);
     if (!folder) {
@@ -249,6 +279,10 @@ void FileList::ListFolder(platform::ShellFolder& desktop, const platform::ItemId
     ListView1->selectionModel()->clearSelection();
     UpdateLock lock(ListView1);
     PopulateIDList(folder, pidl);
+    if (!kept.empty()) {
+        selectPaths(kept);
+        emit filesChosen(selectedFiles());
+    }
 }
 
 FilterRule FileList::currentFilterRule() const {
@@ -418,7 +452,8 @@ void FileList::FileListHook(QHeaderView* header, platform::Registry& registry) {
     }
 }
 
-int FileList::CompareRows(const filelist::PShellItem& row1, const filelist::PShellItem& row2) const {
+int FileList::CompareRows(const filelist::PShellItem& row1,
+                          const filelist::PShellItem& row2) const {
     return filelist::CompareRows(row1, row2, SortOrder{SortColumn, SortDescending});
 }
 
@@ -481,7 +516,7 @@ std::vector<std::string> FileList::selectedFiles() const {
 bool FileList::isFolderRow(int row) const {
     return row >= 0 && static_cast<size_t>(row) < FolderItems.size() &&
            platform::IsFolderItem(CurrentFolder.get(),
-                               FolderItems[static_cast<size_t>(row)]->RelativeIDList.get());
+                                  FolderItems[static_cast<size_t>(row)]->RelativeIDList.get());
 }
 
 std::optional<int> FileList::rowOfPath(const std::string& path) const {
@@ -500,6 +535,46 @@ void FileList::selectRow(int row) {
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     ListView1->currentView()->scrollTo(index);
+}
+
+// The row the user works on (the current one when it is selected, else the
+// first selected) was in sight before the resize: it is scrolled into sight
+// once the view has laid out its items for the new size (maximising a window
+// moves the items of the wrapping styles).
+void FileList::keepSelectionInView(QAbstractItemView* view, const QSize& oldSize) {
+    if (view != ListView1->currentView() || !view->selectionModel()->hasSelection()) {
+        return;
+    }
+    QModelIndex index = view->currentIndex();
+    if (!view->selectionModel()->isSelected(index)) {
+        index = view->model()->index(selectedRows().front(), 0);
+    }
+    if (!QRect(QPoint(0, 0), oldSize).intersects(view->visualRect(index))) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        view,
+        [view, row = QPersistentModelIndex(index)] {
+            if (row.isValid()) {
+                view->scrollTo(row);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void FileList::clearSelection() {
+    ListView1->selectionModel()->clearSelection();
+}
+
+void FileList::selectPaths(const std::vector<std::string>& paths) {
+    std::vector<int> rows;
+    for (const std::string& path : paths) {
+        if (std::optional<int> row = rowOfPath(path)) {
+            rows.push_back(*row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    selectRows(rows);
 }
 
 void FileList::selectRows(const std::vector<int>& rows) {
@@ -523,9 +598,20 @@ void FileList::ShowAppliedFilter() {
     ComboBox1->setCurrentIndex(mode >= 0 && mode < ComboBox1->count() ? mode : -1);
 }
 
+// Loading the file types took the filter of their settings into the store;
+// the user's choice, which the combo still shows, is the one applied.
 void FileList::fileTypesChanged() {
-    FilterIndexToStore = -1;
-    ShowAppliedFilter();
+    if (ComboBox1->currentIndex() >= 0) {
+        store_.setFileFilterMode(ComboBox1->currentIndex());
+    } else {
+        ShowAppliedFilter();
+    }
+    selectionToKeep_.clear();
+    for (int row : selectedRows()) {
+        if (static_cast<size_t>(row) < FolderItems.size()) {
+            selectionToKeep_.push_back(FolderItems[static_cast<size_t>(row)]->ParsingName);
+        }
+    }
 }
 
 bool FileList::showAllFilesForThisStart() {
@@ -556,6 +642,7 @@ void FileList::Aktualisieren1Click() {
 
 void FileList::applyStoredViewStyle(ViewStyle style) {
     ListView1->setViewStyle(style);
+    markViewStyle();
     SmallIconFlag = SmallIconFlagForStoredStyle(style, SmallIconFlag);
 }
 
@@ -575,6 +662,7 @@ void FileList::SetViewStyle(ViewStyle style, int smallIconFlag) {
         ListView1->setViewStyle(style);
         SmallIconFlag = smallIconFlag;
     }
+    markViewStyle();
     ListView1->update();
 }
 
@@ -597,10 +685,19 @@ void FileList::Details1Click() {
 
 // --- The user's keys and clicks -----------------------------------------------------
 
-void FileList::ListView1KeyDown(int key) {
-    if (key == Qt::Key_F5) {
+// F5 lists the folder again; Backspace and Alt+Up go to its parent folder.
+bool FileList::ListView1KeyDown(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_F5) {
         emit listAgainRequested();
+        return false;
     }
+    if ((key.key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) ||
+        (key.key() == Qt::Key_Up && modifiers == Qt::AltModifier)) {
+        emit parentFolderRequested();
+        return true;
+    }
+    return false;
 }
 
 void FileList::ListView1ColumnClick(int column) {

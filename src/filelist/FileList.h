@@ -11,10 +11,12 @@
 // the filter, the order or the user asks for it. The files the user chooses
 // go out by filesChosen.
 
+#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +27,12 @@
 #include "filelist/ListViewControl.h"
 #include "platform/shell/ItemIdList.h"
 
+class QAbstractItemView;
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QHeaderView;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QString;
@@ -65,6 +70,9 @@ public:
     // PopupMenu1: the view styles and "Aktualisieren", shown on the list's
     // empty space.
     QMenu* backgroundMenu() const { return PopupMenu1; }
+    // The view styles' items of the frame's "Ansicht" tool menu (GroeSymbole3
+    // to Details3), ticked like the background menu's as the style changes.
+    QList<QAction*> toolMenuViewItems() const;
     FileListModel* model() const { return model_; }
 
     // --- Listing ---------------------------------------------------------------
@@ -88,8 +96,9 @@ public:
     // --- The filter ---------------------------------------------------------------
     // The combo shows the filter the listing applies (the stored one).
     void ShowAppliedFilter();
-    // The file types changed in the options: their filter is the one to show
-    // and to store.
+    // The file types changed in the options: the combo keeps the filter the
+    // user chose (the listing applies it with the new types), and the next
+    // listing selects again the selected rows it still lists.
     void fileTypesChanged();
     // A file named at the start is shown even when the filter hides it: this
     // start lists every file, and the filter chosen before is the one stored
@@ -147,6 +156,7 @@ public:
     void selectRow(int row);
     // Selects these rows; the first becomes current and is scrolled to.
     void selectRows(const std::vector<int>& rows);
+    void clearSelection();
 
 public slots:
     // The view styles, from the background menu and the frame's "Ansicht".
@@ -171,6 +181,8 @@ signals:
     void filesChosen(const std::vector<std::string>& files);
     // The folder row at path was opened: its folder is to be listed.
     void folderRowOpened(const std::string& path);
+    // The user asked for the listed folder's parent folder.
+    void parentFolderRequested();
     // The status text of the selection: "3 Objekt markiert ".
     void selectionCountChanged(const QString& text);
 
@@ -178,10 +190,20 @@ private:
     void createView(QWidget* window);
     void createFilterBar(QWidget* window);
     void createMenu(QWidget* window);
+    // Four ticked-one-at-a-time items of the view styles, named names in the
+    // order of ViewStyle.
+    QActionGroup* createViewItems(QObject* parent, const std::array<const char*, 4>& names);
+    // Ticks the items of the style shown.
+    void markViewStyle();
+    // The selected row in sight stays in sight when view is resized.
+    void keepSelectionInView(QAbstractItemView* view, const QSize& oldSize);
+    // Selects the rows of paths that the listing shows.
+    void selectPaths(const std::vector<std::string>& paths);
     void connectView();
     void applyLanguage();
     void SetViewStyle(ViewStyle style, int smallIconFlag);
-    void ListView1KeyDown(int key);
+    // True when the key was taken.
+    bool ListView1KeyDown(const QKeyEvent& key);
     void ListView1KeyUp();
     void ListView1ColumnClick(int column);
     void ListView1Change();
@@ -196,7 +218,9 @@ private:
     QLabel* Label2 = nullptr;  // "Dateifilter"
     QComboBox* ComboBox1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QMenu* N1 = nullptr;  // "&Ansicht"
+    QMenu* N1 = nullptr;                     // "&Ansicht"
+    QActionGroup* viewItems_ = nullptr;      // in N1
+    QActionGroup* toolViewItems_ = nullptr;  // in the frame's "Ansicht"
     // The listing's "Scanning . . ." popup, made at the first listing.
     QPointer<WaitPopup> popup_;
     FileListModel* model_ = nullptr;
@@ -220,6 +244,9 @@ private:
     int FilterIndexToStore = -1;
     // The selection when a folder search began; see noteSearchStarted.
     std::optional<std::vector<int>> SearchSelection;
+    // The paths selected when the file types changed, selected again by the
+    // listing that follows.
+    std::vector<std::string> selectionToKeep_;
     // Whether the selection's count has been shown (it is shown again in a
     // new language).
     bool countShown_ = false;

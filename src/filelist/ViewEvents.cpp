@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 namespace filelist {
 
@@ -16,8 +17,8 @@ ViewEvents::ViewEvents(QAbstractItemView* view) : QObject(view), view_(view) {
 bool ViewEvents::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
-            if (watched == view_ && keyDown) {
-                keyDown(static_cast<const QKeyEvent&>(*event));
+            if (watched == view_ && keyDown && keyDown(static_cast<const QKeyEvent&>(*event))) {
+                return true;
             }
             break;
         case QEvent::KeyRelease:
@@ -47,6 +48,11 @@ bool ViewEvents::eventFilter(QObject* watched, QEvent* event) {
                         }
                     },
                     Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::Resize:
+            if (watched == view_->viewport() && resized) {
+                resized(static_cast<QResizeEvent*>(event)->oldSize());
             }
             break;
         default:

@@ -2,8 +2,8 @@
 
 // What the file list and the icon pane take from their views beyond Qt's
 // signals: the hand cursor over items, key presses and releases, a left click
-// anywhere in the view (also on empty space), and the end of a column divider
-// drag in a header.
+// anywhere in the view (also on empty space), a resize of the viewport, and
+// the end of a column divider drag in a header.
 
 #include <QObject>
 #include <functional>
@@ -11,6 +11,7 @@
 class QAbstractItemView;
 class QHeaderView;
 class QKeyEvent;
+class QSize;
 
 namespace filelist {
 
@@ -22,13 +23,17 @@ public:
     // the hand over an item and the default elsewhere.
     explicit ViewEvents(QAbstractItemView* view);
 
-    // A key went down; the view handles it afterwards as usual.
-    std::function<void(const QKeyEvent&)> keyDown;
+    // A key went down; true when it was taken, else the view handles it
+    // afterwards as usual.
+    std::function<bool(const QKeyEvent&)> keyDown;
     // A key came up (auto-repeat left out: a held key is released once).
     std::function<void(const QKeyEvent&)> keyUp;
     // The left button was released in the viewport; run after the view has
     // updated its selection.
     std::function<void()> clicked;
+    // The viewport is being resized from oldSize; run before the view lays
+    // out its items for the new size.
+    std::function<void(const QSize& oldSize)> resized;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

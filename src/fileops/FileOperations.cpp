@@ -15,13 +15,13 @@
 #include "foldertree/TreeNode.h"
 #include "platform/shell/FileOperations.h"
 #include "platform/shell/FileProgress.h"
+#include "platform/shell/ItemQueries.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/ShellContextMenu.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "settings/Localisation.h"
-#include "platform/shell/ItemQueries.h"
 #include "state/WindowState.h"
 
 namespace fileops {
@@ -101,6 +101,11 @@ FileOperations::FileOperations(QWidget* window, filelist::FileList& files,
 void FileOperations::watchListView(QAbstractItemView* view) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+        // A right click on empty space is about the folder, as in a file
+        // manager: the selection goes and the folder's menu shows.
+        if (!view->indexAt(at).isValid()) {
+            files_.clearSelection();
+        }
         ListView1ContextPopup(view->viewport()->mapToGlobal(at));
     });
     new FileKeys(view, this,
@@ -369,7 +374,8 @@ void FileOperations::DoExplorerMenu(const platform::ItemIdListPtr& list, QWidget
         }
         QMenu menu(window_);
         menu.setObjectName(QStringLiteral("ShellMenu"));
-        const std::string parsingName = platform::GetItemDisplayName(desktop.get(), list.get(), true);
+        const std::string parsingName =
+            platform::GetItemDisplayName(desktop.get(), list.get(), true);
         // "a path on a drive": a file-system path here.
         if (!parsingName.empty() && parsingName[0] == '/') {
             AppendItem(&menu, kScanId, pick("Suchen nach Icons ", "Search for Icons "));

@@ -46,8 +46,9 @@ class FileOperations final : public QObject {
 
 public:
     // Watches the keys and menu requests of the file list's views and the
-    // tree's view; window owns the menus and dialogs. The file list and the
-    // shared state are only read.
+    // tree's view; window owns the menus and dialogs. Of the file list only
+    // the selection changes (a right click on empty space clears it); the
+    // shared state is only read.
     FileOperations(QWidget* window, filelist::FileList& files, foldertree::FolderTree& folders,
                    const state::WindowState& state);
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -16,19 +17,19 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "foldertree/AddressIndent.h"
 #include "foldertree/TreeEvents.h"
 #include "foldertree/TreeNode.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/Drives.h"
 #include "platform/shell/FileInfo.h"
 #include "platform/shell/IconImages.h"
+#include "platform/shell/ItemQueries.h"
 #include "platform/shell/Namespace.h"
 #include "platform/shell/SystemImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UpdateLock.h"
-#include "foldertree/AddressIndent.h"
-#include "platform/shell/ItemQueries.h"
 
 namespace foldertree {
 
@@ -178,6 +179,8 @@ void FolderTree::CreateTreePane(QWidget* window) {
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TreeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    treeViewport_ = TreeView1->viewport();
+    treeViewport_->installEventFilter(this);
     treePane->addWidget(Panel8);
     treePane->addWidget(TreeView1, 1);
 }
@@ -221,6 +224,29 @@ QWidget* FolderTree::treePane() const {
 
 QWidget* FolderTree::addressBar() const {
     return Panel5;
+}
+
+// The view's own scroll to a node would also scroll sideways to the node's
+// left edge; here the sideways place shows the name's end when the pane is
+// wide enough and never cuts its start, and it counts as the user's.
+void FolderTree::RevealSelectedNode() {
+    QTreeWidgetItem* node = selectedNode();
+    if (node == nullptr || !TreeView1->isVisible()) {
+        return;
+    }
+    revealPending_ = false;
+    TreeView1->scrollToItem(node, QAbstractItemView::EnsureVisible);
+    QScrollBar* sideways = TreeView1->horizontalScrollBar();
+    const QModelIndex index = TreeView1->indexFromItem(node);
+    QStyleOptionViewItem option;
+    option.initFrom(TreeView1);
+    option.decorationSize = TreeView1->iconSize();
+    const int nameStart = TreeView1->visualItemRect(node).left() + sideways->value();
+    const int nameEnd = nameStart + TreeView1->itemDelegate()->sizeHint(option, index).width();
+    const int wanted = std::max(0, std::min(nameEnd - TreeView1->viewport()->width(), nameStart));
+    userSideways_ = wanted;
+    sideways->setValue(wanted);
+    userSideways_ = sideways->value();
 }
 
 // --- The tree pane -------------------------------------------------------------
@@ -271,6 +297,10 @@ bool FolderTree::eventFilter(QObject* watched, QEvent* event) {
             ComboBoxEx1->setEditText(ComboBoxEx1->itemText(ComboBoxEx1->currentIndex()));
             return true;
         }
+    }
+    if (watched == treeViewport_ && revealPending_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        RevealSelectedNode();
     }
     if (event->type() == QEvent::Resize) {
         if (watched == Panel5) {
@@ -373,6 +403,11 @@ void FolderTree::ShowDriveList() {
     }
     ComboBoxEx1->setCurrentIndex(0);
     lastAddressIndex_ = ComboBoxEx1->count() - 1;
+    // The folder listed before the entries were made (the first listing)
+    // takes its slot.
+    if (!listedPath_.empty()) {
+        ShowListedEntry();
+    }
 }
 
 // --- The tree -------------------------------------------------------------------
@@ -404,7 +439,7 @@ void FolderTree::TreeView1Click() {
 }
 
 void FolderTree::TreeView1KeyDown(int key) {
-    if (key == Qt::Key_F5) {
+    if (key == Qt::Key_F5 || key == Qt::Key_Return || key == Qt::Key_Enter) {
         TreeView1Click();
     }
 }
@@ -520,6 +555,17 @@ void FolderTree::openChildFolder(const std::string& path) {
     }
 }
 
+void FolderTree::openParentFolder() {
+    QTreeWidgetItem* listed = selectedNode();
+    if (pathOfNode(listed) != listedPath_) {
+        listed = FindNodeByPath(listedPath_);
+    }
+    if (QTreeWidgetItem* parent = listed ? listed->parent() : nullptr) {
+        selectNode(parent);
+        TreeView1Click();
+    }
+}
+
 // --- Finding and opening nodes ----------------------------------------------------
 
 QTreeWidgetItem* FolderTree::FindNodeByName(const std::string& text) {
@@ -549,7 +595,8 @@ QTreeWidgetItem* FolderTree::FindNode(const std::string& text, bool forParsing, 
         const TreeNode* node = AsTreeNode(*it);
         std::string name;
         if (node && node->list()) {
-            name = platform::GetItemDisplayName(desktopFolder_.get(), node->list().get(), forParsing);
+            name =
+                platform::GetItemDisplayName(desktopFolder_.get(), node->list().get(), forParsing);
         }
         if (name == text) {
             return *it;
@@ -626,6 +673,17 @@ bool FolderTree::SelectNodeOfPath(const std::string& path) {
 // --- The address bar -----------------------------------------------------------------
 
 void FolderTree::ShowCurrentFolderEntry(const std::string& path, const QIcon& icon) {
+    listedPath_ = path;
+    listedIcon_ = icon;
+    ShowListedEntry();
+    revealPending_ = true;
+    if (TreeView1->isVisible()) {
+        RevealSelectedNode();
+    }
+}
+
+void FolderTree::ShowListedEntry() {
+    const QIcon& icon = listedIcon_;
     const size_t slot = static_cast<size_t>(std::max(lastAddressIndex_, 0));
     if (slot < addressIcons_.size()) {
         addressIcons_[slot] = icon;
@@ -635,7 +693,7 @@ void FolderTree::ShowCurrentFolderEntry(const std::string& path, const QIcon& ic
     if (lastAddressIndex_ > 0) {
         ComboBoxEx1->removeItem(lastAddressIndex_);
     }
-    ComboBoxEx1->addItem(icon, platform::ToQString(path));
+    ComboBoxEx1->addItem(icon, platform::ToQString(listedPath_));
     ComboBoxEx1->setItemData(ComboBoxEx1->count() - 1, 1, AddressIndentRole);
     ComboBoxEx1->setCurrentIndex(lastAddressIndex_);
 }

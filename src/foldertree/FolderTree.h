@@ -77,7 +77,8 @@ public:
     const std::shared_ptr<platform::ShellFolder>& desktopFolder() const { return desktopFolder_; }
 
     // --- The tree's input ----------------------------------------------------
-    // A left click anywhere in the tree, and F5, list the selected node.
+    // A left click anywhere in the tree, F5 and Enter list the selected node;
+    // a key that only moves the selection lists nothing.
     void TreeView1Click();
     void TreeView1KeyDown(int key);
     // A node about to open reads its subfolders the first time.
@@ -109,6 +110,12 @@ public:
     // selected node (which is expanded so that its children are nodes), and
     // emits folderChosen; nothing when there is no such node.
     void openChildFolder(const std::string& path);
+    // Selects the parent node of the listed folder's node and emits
+    // folderChosen; nothing for a top-level node.
+    void openParentFolder();
+    // The path of the folder listed last (the one stored as the start
+    // folder); empty before the first listing.
+    const std::string& listedFolderPath() const { return listedPath_; }
 
     // --- Finding and opening nodes -------------------------------------------
     QTreeWidgetItem* FindNodeByName(const std::string& text);
@@ -121,7 +128,9 @@ public:
     void OpenSearchNode(const std::string& path);
 
     // --- The address bar -------------------------------------------------------
-    // The slot after the drive entries shows the listed folder's path and icon.
+    // The selected node's folder was listed: the slot after the drive entries
+    // shows its path and icon, and the node is brought into view (once the
+    // tree shows, when it does not yet).
     void ShowCurrentFolderEntry(const std::string& path, const QIcon& icon);
     // The user chose an entry: a drive is selected in the tree and listed.
     void ComboBoxEx1Click();
@@ -135,7 +144,8 @@ signals:
 
 protected:
     // Keeps the address bar's width and the "X" in place as their panels
-    // change size; takes Enter in the address bar.
+    // change size; takes Enter in the address bar; brings the listed node
+    // into view once the tree shows.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -143,6 +153,11 @@ private:
     void CreateAddressBar(QWidget* window);
     void ConnectHandlers();
     void KeepSidewaysScrollOfUser();
+    // Scrolls the tree so that the selected node is shown whole, its name
+    // from its start and, as far as the pane allows, to its end.
+    void RevealSelectedNode();
+    // Makes the slot after the drive entries show the listed folder.
+    void ShowListedEntry();
     void PlaceCloseButton();
     void FitAddressBar();
     // One child node per folder object of folder under parent (top level when
@@ -161,6 +176,7 @@ private:
     QLabel* Label17 = nullptr;            // "Ordner"
     QToolButton* SpeedButton1 = nullptr;  // "X"
     QTreeWidget* TreeView1 = nullptr;
+    QWidget* treeViewport_ = nullptr;  // watched for the tree's first show
     QWidget* Panel5 = nullptr;
     QLabel* Label1 = nullptr;  // "Adresse"
     QComboBox* ComboBoxEx1 = nullptr;
@@ -171,6 +187,11 @@ private:
     std::vector<std::string> driveList_;
     std::vector<QIcon> addressIcons_;
     int lastAddressIndex_ = 0;
+    // The folder listed last and its picture.
+    std::string listedPath_;
+    QIcon listedIcon_;
+    // The listed node is still to be brought into view when the tree shows.
+    bool revealPending_ = false;
     // The sideways scroll place the user chose (0: fully left).
     int userSideways_ = 0;
     // The tree pane's width when it was last shown.

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValidator>
+#include <algorithm>
 
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/DialogService.h"
@@ -32,6 +34,26 @@ QIcon EntryPicture() {
     static const QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     return icon;
 }
+
+// The entry field's rule: an extension of at most three characters, typed
+// with or without its dot; the dot is dropped and does not count.
+class ExtensionValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    static constexpr qsizetype kMaxLength = 3;
+
+    State validate(QString& input, int& position) const override {
+        qsizetype dots = 0;
+        while (dots < input.size() && input[dots] == QLatin1Char('.')) {
+            ++dots;
+        }
+        input.remove(0, dots);
+        input.truncate(kMaxLength);
+        position = static_cast<int>(std::clamp<qsizetype>(position - dots, 0, input.size()));
+        return Acceptable;
+    }
+};
 
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -64,7 +86,7 @@ TForm7::TForm7(TForm6* options, int germanTexts)
     Label1->setWordWrap(true);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(3);
+    Edit1->setValidator(new ExtensionValidator(Edit1));
     QFont fixed(QStringLiteral("Monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     Edit1->setFont(fixed);

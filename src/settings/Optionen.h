@@ -21,7 +21,8 @@ namespace settings {
 
 class TForm6;
 
-// The entry dialog: one extension of at most three characters.
+// The entry dialog: one extension of at most three characters, a leading dot
+// dropped.
 class TForm7 final : public QDialog {
     Q_OBJECT
 

@@ -372,6 +372,9 @@ TEST_F(MainWindowTest, StoredViewStyleAndColourAreTakenAtStart) {
                     {{"viewstyle", c.viewstyle}, {"savecolor", "255"}});
         auto form = startShown();
         EXPECT_EQ(FileList(*form)->viewStyle(), c.style) << c.viewstyle;
+        const char* ticked[] = {"GroeSymbole3", "KleineSymbole3", "Liste3", "Details3"};
+        EXPECT_TRUE(apptest::FindAction(form.get(), ticked[static_cast<int>(c.style)])->isChecked())
+            << c.viewstyle;
         // The flag starts at 1 and no stored style sets 0: a stored large-icon
         // style keeps the small icons' 1 where the large-icon command sets 0.
         EXPECT_EQ(ListOf(*form).smallIconFlag(), 1) << c.viewstyle;
@@ -588,6 +591,19 @@ TEST_F(MainWindowTest, ViewStyleCommandsSetStyleAndIconFlag) {
         EXPECT_EQ(list->viewStyle(), c.style) << c.action;
         EXPECT_EQ(ListOf(form).smallIconFlag(), c.smallIconFlag) << c.action;
         EXPECT_EQ(list->currentWidget(), list->currentView()) << c.action;
+        // Both "Ansicht" menus tick the style shown, and only that one.
+        for (const char* menu : {"N1", "PopupMenu7"}) {
+            int ticked = 0;
+            for (QAction* item : apptest::Find<QMenu>(&form, menu)->actions()) {
+                ticked += item->isChecked() && item->objectName() != QLatin1String("Ordner1");
+            }
+            EXPECT_EQ(ticked, 1) << c.action << " in " << menu;
+        }
+        const std::string name = c.action;
+        for (const char suffix : {'1', '3'}) {
+            const std::string item = name.substr(0, name.size() - 1) + suffix;
+            EXPECT_TRUE(apptest::FindAction(&form, item.c_str())->isChecked()) << item;
+        }
         // The change is painted: no lock is left behind.
         EXPECT_TRUE(list->currentView()->viewport()->updatesEnabled()) << c.action;
     }

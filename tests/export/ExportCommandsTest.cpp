@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -230,7 +232,9 @@ TEST_F(ExportCommandsTest, PicturesThroughTheDialogShowTheBackgroundColour) {
 TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesStay) {
     // lastbad: row 0 a resource image, row 1 an icon of the shell's extraction.
     startWithIcons({Fixture("lastbad-x86_64.dll")}, {0, 1});
+    QWidget* saveDialog = nullptr;
     chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
+        saveDialog = dialog;
         dialog->SetFolderText(folder.string());
         dialog->ListView1->topLevelItem(1)->setText(0, "missing/shell");
         dialog->Button1Click();
@@ -242,6 +246,7 @@ TEST_F(ExportCommandsTest, ATargetThatCannotBeCreatedIsReportedAndEarlierFilesSt
         dialogs.messageRequests[0].text,
         "Datei " + folder.string() +
             "/missing/shell.ico kann nicht erstellt werden\nDatei oder Ordner nicht gefunden");
+    EXPECT_EQ(dialogs.messageRequests[0].owner, saveDialog);
     EXPECT_TRUE(fs::exists(out("lastbad-x86_64-1(16-4).ico")));
     EXPECT_EQ(storedTempSaveDir(), "<none>");
 }
@@ -509,11 +514,11 @@ TEST_F(ExportCommandsTest, TheSaveDialogsFourthTypeSavesPngAndIsRemembered) {
     chooseFromPaneMenu(1, "Speichernunter1");  // cancelled
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].filterIndex, 4);
-    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "PNG");
+    EXPECT_EQ(dialogs.saveRequests[1].defaultExtension, "png");
     EXPECT_EQ(dialogs.saveRequests[1].filters[3].description, "PNG-Dateien (*.png)");
 }
 
-// A name typed without an extension takes its type's extension, in one case
+// A name typed without an extension takes its type's extension, in lower case
 // for every type, whether the type was preselected or chosen in the dialog.
 TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesExtension) {
     platform::QtDialogService desktop;
@@ -570,8 +575,8 @@ TEST_F(ExportCommandsTest, ANameTypedWithoutExtensionTakesTheTypesExtension) {
         written.push_back(entry.path().filename().string());
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"bitmap.BMP", "einzel.BMP", "einzel.ICO",
-                                                 "einzel.JPG", "einzel.PNG", "gewaehlt.PNG"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"bitmap.bmp", "einzel.bmp", "einzel.ico",
+                                                 "einzel.jpg", "einzel.png", "gewaehlt.png"}));
 }
 
 // A file the user already has in the target folder is replaced only when the
@@ -659,13 +664,19 @@ TEST_F(ExportCommandsTest, TheDialogSavesAskBeforeTheyReplaceAFile) {
             std::ofstream(dir.file(second)) << kMine;
             dialogs.messageAnswers = {c.answers.begin(), c.answers.end()};
             dialogs.messageRequests.clear();
+            QWidget* saveDialog = nullptr;
             chooseFromPaneMenu(0, item, [&](TForm2* dialog) {
+                saveDialog = dialog;
                 dialog->SetFolderText(dir.path());
                 QTest::mouseClick(dialog->Button1, Qt::LeftButton);
                 EXPECT_EQ(dialog->isVisible(), !c.closed) << extension;
             });
             const size_t asked = c.answers.size();
             ASSERT_EQ(dialogs.messageRequests.size(), c.questions) << extension << asked;
+            // Each question belongs to the save dialog and shows above it.
+            for (const auto& question : dialogs.messageRequests) {
+                EXPECT_EQ(question.owner, saveDialog) << extension << asked;
+            }
             EXPECT_NE(dialogs.messageRequests[0].text.find(first), std::string::npos);
             EXPECT_EQ(FileText(dir.file(first)) != kMine, c.firstReplaced) << extension << asked;
             EXPECT_EQ(FileText(dir.file(second)) != kMine, c.secondReplaced) << extension << asked;
@@ -786,6 +797,88 @@ TEST_F(ExportCommandsTest, SaveAsReplacesTheConfirmedFileWithoutASecondQuestion)
     auto saved = icons::ReadIconFileForSave(dir.file("single.ico"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->images.at(0).width, 48u);
+}
+
+// Under the desktop's dialogs: the replace question of every file of a
+// multi-save is a child of the save dialog (which stays on top) and modal,
+// so that the window system keeps it above that dialog. The question for the
+// second file comes while the first one's has just gone.
+TEST_F(ExportCommandsTest, EveryReplaceQuestionShowsAboveTheSaveDialog) {
+    platform::QtDialogService desktop;
+    platform::SetDialogService(&desktop);
+    startWithIcons({Fixture("images-x86_64.dll")}, {0, 2});
+    pixtest::ScratchDir dir;
+    for (const char* name : {"images-x86_64-1(16-4).ico", "images-x86_64-3(48-32).ico"}) {
+        std::ofstream(dir.file(name)) << kMine;
+    }
+    struct Asked {
+        QWidget* parent;
+        QWindow* transientParent;
+        bool modal;
+    };
+    std::vector<Asked> asked;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        asked.push_back({box->parentWidget(), box->windowHandle()->transientParent(),
+                         box->windowModality() != Qt::NonModal});
+        QAbstractButton* replace = box->button(QMessageBox::Yes);
+        ASSERT_EQ(replace->text().toStdString(), "Ersetzen");
+        QTest::mouseClick(replace, Qt::LeftButton);
+    });
+    QWidget* saveDialog = nullptr;
+    chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
+        saveDialog = dialog;
+        dialog->SetFolderText(dir.path());
+        answer.start();
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        answer.stop();
+    });
+    ASSERT_NE(saveDialog, nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    for (const Asked& question : asked) {
+        EXPECT_EQ(question.parent, saveDialog);
+        ASSERT_NE(question.transientParent, nullptr);
+        EXPECT_EQ(question.transientParent, saveDialog->windowHandle());
+        EXPECT_TRUE(question.modal);
+    }
+    EXPECT_NE(FileText(dir.file("images-x86_64-3(48-32).ico")), kMine);
+}
+
+// A single save that cannot create its file says so in the chosen language
+// and brings its Save dialog back on the name that failed; the next name is
+// saved.
+TEST_F(ExportCommandsTest, ASingleSaveThatCannotWriteSaysSoAndAsksAgain) {
+    fs::create_directories(folder);
+    std::ofstream(out("plain-file")) << "x";
+    const std::string below = out("plain-file");
+    struct Case {
+        const char* item;
+        int row;
+        std::string failing, good;
+    };
+    for (const Case& c : {Case{"Speichernunter1", 2, below + "/single.ico", out("single.ico")},
+                          Case{"AuswahlalsIcon1", 2, below + "/one.ico", out("one.ico")}}) {
+        startWithIcons({Fixture("images-x86_64.dll")}, {c.row});
+        dialogs.saveRequests.clear();
+        dialogs.messageRequests.clear();
+        dialogs.saveAnswers = {{c.failing, 1}, {c.good, 1}};
+        chooseFromPaneMenu(c.row, c.item);
+        ASSERT_EQ(dialogs.messageRequests.size(), 1u) << c.item;
+        EXPECT_EQ(dialogs.messageRequests[0].text.rfind(
+                      "Datei " + c.failing + " kann nicht erstellt werden\n", 0),
+                  0u)
+            << dialogs.messageRequests[0].text;
+        EXPECT_EQ(dialogs.messageRequests[0].icon, platform::MessageIcon::Error);
+        ASSERT_EQ(dialogs.saveRequests.size(), 2u) << c.item;
+        EXPECT_EQ(dialogs.saveRequests[1].fileName, fs::path(c.failing).filename().string());
+        EXPECT_EQ(dialogs.saveRequests[1].initialFolder, below);
+        EXPECT_NE(icons::ReadIconFileForSave(c.good), nullptr) << c.item;
+    }
 }
 
 // The folder picker of the group save, the save dialog's "..." and the Save

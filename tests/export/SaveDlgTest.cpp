@@ -206,7 +206,7 @@ TEST_F(SaveDlgTest, AskSaveFileNameShowsTheFiltersOfTheLanguage) {
     EXPECT_EQ(german.filters[3].description, "PNG-Dateien (*.png)");
     EXPECT_EQ(german.filters[3].patterns, "*.png");
     EXPECT_EQ(german.filterIndex, 2);
-    EXPECT_EQ(german.defaultExtension, "BMP");
+    EXPECT_EQ(german.defaultExtension, "bmp");
     EXPECT_EQ(german.fileName, "x_y-3(32-8)");
     EXPECT_TRUE(german.initialFolder.empty());
     EXPECT_TRUE(german.overwritePrompt);
@@ -216,7 +216,7 @@ TEST_F(SaveDlgTest, AskSaveFileNameShowsTheFiltersOfTheLanguage) {
     EXPECT_EQ(english.filters[2].description, "JPG-Files (*.jpg)");
     EXPECT_EQ(english.filters[3].description, "PNG-Files (*.png)");
     EXPECT_EQ(english.filterIndex, 3);
-    EXPECT_EQ(english.defaultExtension, "JPG");
+    EXPECT_EQ(english.defaultExtension, "jpg");
     EXPECT_EQ(dialogs.saveRequests[2].defaultExtension, "");
 }
 

@@ -449,9 +449,9 @@ TEST_F(FileListWindowTest, SelectedFilesFillThePaneInRowOrder) {
         auto data = form.findChild<iconpane::IconPane*>()->rowData(row);
         ASSERT_TRUE(data) << row;
         EXPECT_EQ(data->imageIndex, row);
-        EXPECT_EQ(
-            icons::IconEntryOf(*apptest::PaneOf(form).icons().record(row)).rfind(data->file.Path() + "|", 0),
-            0u);
+        EXPECT_EQ(icons::IconEntryOf(*apptest::PaneOf(form).icons().record(row))
+                      .rfind(data->file.Path() + "|", 0),
+                  0u);
     }
     const Names captions = paneCaptions();
     EXPECT_EQ(captions.front().rfind("setup-", 0), 0u);
@@ -822,7 +822,10 @@ TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
     chooseFilter(0);
     EXPECT_NE(rowOf("program"), -1);
     keepFileTypes({"ico"}, "txt");
-    EXPECT_EQ(filterCombo()->currentIndex(), 6);
+    // The user's choice stays, and is what the list applies.
+    EXPECT_EQ(filterCombo()->currentIndex(), 0);
+    EXPECT_NE(rowOf("program"), -1);
+    chooseFilter(6);
     EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
 
     form.close();
@@ -966,6 +969,76 @@ TEST_F(FileListWindowTest, AFileWhoseNameHoldsBarsIsListedShownAndSaved) {
     std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_GT(bytes.size(), 22u);
     EXPECT_TRUE(dialogs_.messageRequests.empty());
+}
+
+// The view styles from the "Ansicht" tool menu keep the selection and the
+// icon pane's contents, and the tool menu ticks the style shown.
+TEST_F(FileListWindowTest, AnotherViewStyleKeepsTheSelectionAndThePane) {
+    startInFolder();
+    QAbstractItemView* view = this->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      apptest::RowCentre(view, rowOf("setup.exe")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      apptest::RowCentre(view, rowOf("three.ico")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(paneFiles(), (Names{"setup", "three"}));
+    const std::vector<int> selected = selectedRows();
+    const int icons = pane()->model()->rowCount();
+    for (const char* item : {"GroeSymbole3", "Details3", "KleineSymbole3", "Liste3"}) {
+        QAction* action = apptest::FindAction(form_.get(), item);
+        apptest::ClickToolButtonMenuItem(apptest::Find<QToolButton>(form_.get(), "ToolButton5"),
+                                         action);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selectedRows(), selected) << item;
+        EXPECT_EQ(pane()->model()->rowCount(), icons) << item;
+        EXPECT_EQ(paneFiles(), (Names{"setup", "three"})) << item;
+        EXPECT_TRUE(action->isChecked()) << item;
+    }
+}
+
+// OK in "Optionen" keeps the selected rows that the new file types still
+// list, and the pane shows their icons.
+TEST_F(FileListWindowTest, TheOptionsKeepTheSelectedRowsStillListed) {
+    startInFolder();
+    chooseFilter(6);
+    keepFileTypes({"ico"}, "txt");
+    ASSERT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
+    select({"readme.txt", "three.ico"});
+    releaseKeyOverSelection();
+    ASSERT_EQ(paneFiles(), (Names{"three"}));
+
+    keepFileTypes({"ico"}, "dll");
+    EXPECT_EQ(filterCombo()->currentIndex(), 6);
+    EXPECT_EQ(rowOf("readme.txt"), -1);
+    EXPECT_NE(rowOf("lib.dll"), -1);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{rowOf("three.ico")}));
+    EXPECT_EQ(paneFiles(), (Names{"three"}));
+}
+
+// Maximising the window keeps the selected file in view: the list's columns
+// grow taller, and the file moves to a column that was out of view.
+TEST_F(FileListWindowTest, MaximisingKeepsTheSelectedFileInView) {
+    for (int i = 0; i < 300; ++i) {
+        std::ofstream(folder_ + "/sub/file" + std::to_string(1000 + i) + ".dat");
+    }
+    TForm1& form = start();
+    form.showNormal();
+    form.resize(600, 420);
+    chooseFilter(0);
+    apptest::TypeAddress(&form, folder_ + "/sub");
+    QAbstractItemView* view = this->view();
+    const int row = rowOf("file1150.dat");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, apptest::RowCentre(view, row));
+    ASSERT_GT(view->horizontalScrollBar()->value(), 0);
+    const QSize before = view->viewport()->size();
+    form.showMaximized();
+    QTRY_VERIFY(view->viewport()->height() > before.height());
+    QCoreApplication::processEvents();
+    const QRect item = view->visualRect(view->model()->index(row, 0));
+    EXPECT_TRUE(view->viewport()->rect().contains(item))
+        << "item at " << item.x() << "," << item.y();
+    EXPECT_EQ(selectedRows(), (std::vector<int>{row}));
 }
 
 }  // namespace

@@ -346,15 +346,21 @@ protected:
 };
 
 // The empty space offers the view menu's items, then what the listed folder
-// itself offers.
+// itself offers; a right click there drops the selection first, as in a file
+// manager.
 TEST_F(FileOpsWindowTest, EmptySpaceOffersTheViewItemsThenTheFoldersOwn) {
     start();
-    list()->clearSelection();
     QWidget* viewport = list()->viewport();
     QPoint empty(viewport->width() - 5, viewport->height() - 5);
     ASSERT_FALSE(list()->indexAt(empty).isValid());
+    const Names folderMenu = {"&Ansicht", "&Aktualiisieren", "Einfügen", "Neuer Ordner"};
+    selectRow("a.txt");
+    EXPECT_EQ(inMenu([&] { apptest::RightClick(list(), empty); }), folderMenu);
+    EXPECT_FALSE(list()->selectionModel()->hasSelection());
+
+    list()->clearSelection();
     Names texts = inMenu([&] { apptest::RightClick(list(), empty); }, "Neuer Ordner");
-    EXPECT_EQ(texts, (Names{"&Ansicht", "&Aktualiisieren", "Einfügen", "Neuer Ordner"}));
+    EXPECT_EQ(texts, folderMenu);
     EXPECT_TRUE(fs::is_directory(folder_ + "/Neuer Ordner"));
     EXPECT_TRUE(Has(listed(), "Neuer Ordner"));
 }

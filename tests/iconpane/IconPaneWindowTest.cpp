@@ -473,13 +473,13 @@ TEST_F(IconPaneWindowTest, SavesTheSelectedImagesAsOneIconFile) {
               pixtest::MakeIcoFile({blockOf(0), blockOf(3), blockOf(5), blockOf(6)}));
     ASSERT_EQ(dialogs_.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs_.saveRequests[0].title, "Auswahl als ein Icon speichern");
-    EXPECT_EQ(dialogs_.saveRequests[0].defaultExtension, "ICO");
+    EXPECT_EQ(dialogs_.saveRequests[0].defaultExtension, "ico");
     EXPECT_EQ(storedSaveFolder(), dir.path());
 
     selectPane({6, 7});
     chooseFromPaneMenu(7, "AuswahlalsIcon1");
     ASSERT_EQ(dialogs_.saveRequests.size(), 2u);
-    EXPECT_EQ(dialogs_.saveRequests[1].defaultExtension, "CUR");
+    EXPECT_EQ(dialogs_.saveRequests[1].defaultExtension, "cur");
     EXPECT_EQ(dialogs_.saveRequests[1].initialFolder, dir.path());
     const pixtest::Bytes cursors = pixtest::ReadFileBytes(dir.file("zeiger.cur"));
     ASSERT_GT(cursors.size(), 6u);

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,39 @@ TEST_F(OptionsDialogTest, AddedTypesAreStoredOnOkAndListedAtOnce) {
     EXPECT_TRUE(storedScanOptions().empty());
     platform::Registry registry(registryFile());
     EXPECT_FALSE(registry.OpenKey(settings::kScanOptionsKey, false));
+}
+
+// An extension typed or pasted with its dot is stored without it, and the
+// three characters it may have are counted after the dot.
+TEST_F(OptionsDialogTest, ALeadingDotIsDroppedAndDoesNotCount) {
+    start();
+    withOptions([](TForm6& dialog) {
+        struct Case {
+            const char* typed;
+            const char* shown;
+        };
+        for (const Case& c : {Case{".PNG", "PNG"}, Case{"..ico", "ico"}, Case{".abcd", "abc"},
+                              Case{"a.b", "a.b"}}) {
+            std::string shown;
+            add(dialog, QString::fromLatin1(c.typed), &shown);
+            EXPECT_EQ(shown, c.shown) << c.typed;
+            EXPECT_EQ(captions(dialog).back(), c.shown) << c.typed;
+        }
+        // Pasted as a whole.
+        QGuiApplication::clipboard()->setText(QStringLiteral(".BMP"));
+        QTest::mouseClick(dialog.Button3, Qt::LeftButton);
+        TForm7* entry = dialog.findChildren<TForm7*>().back();
+        QTest::keyClick(entry->Edit1, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(entry->Edit1->text().toStdString(), "BMP");
+        QTest::mouseClick(entry->Button2, Qt::LeftButton);
+        EXPECT_EQ(captions(dialog).back(), "BMP");
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    std::vector<FileTypeItem> expected = kFirstRun;
+    for (const char* caption : {"PNG", "ico", "abc", "a.b", "BMP"}) {
+        expected.push_back({caption, true});
+    }
+    EXPECT_EQ(stored(), expected);
 }
 
 TEST_F(OptionsDialogTest, CancelLeavesSettingsAndListAsTheyWere) {

@@ -237,15 +237,15 @@ TEST_F(FolderTreeTest, StartRootsTheTreeAtTheDesktopAndSelectsComputer) {
     EXPECT_EQ(selectedPath(), "Computer");
     EXPECT_TRUE(HasPlaceholder(tree()->topLevelItem(0)));
 
+    // The address bar shows what the tree selected and listed.
     QComboBox* bar = addressBar();
-    EXPECT_EQ(addressTexts(), (std::vector<std::string>{"Dateisystem", "Aaa", "Ordner"}));
+    EXPECT_EQ(addressTexts(), (std::vector<std::string>{"Dateisystem", "Aaa", "Computer"}));
     ASSERT_EQ(bar->count(), 3);
-    EXPECT_EQ(addressSlot(), "Ordner");
-    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_EQ(bar->currentIndex(), addressSlotIndex());
+    EXPECT_EQ(bar->currentText().toStdString(), "Computer");
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(bar->itemIcon(i).isNull()) << i;
-        EXPECT_EQ(bar->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(),
-                  i < 2 ? 1 : 0);
+        EXPECT_EQ(bar->itemData(i, foldertree::FolderTree::AddressIndentRole).toInt(), 1);
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(FolderTreeTest, OpenSearchNodeStopsAtAMissingFolderAndListsNothing) {
         EXPECT_TRUE(node->isExpanded()) << folder;
     }
     EXPECT_EQ(tree()->selectedItems(), QList<QTreeWidgetItem*>{tree()->topLevelItem(0)});
-    EXPECT_EQ(addressSlot(), "Ordner");
+    EXPECT_EQ(addressSlot(), "Computer");
 }
 
 TEST_F(FolderTreeTest, OpenSearchNodeOpensTheRoot) {
@@ -411,7 +411,7 @@ TEST_F(FolderTreeTest, ATypedPathOpensAsOnTheCommandLine) {
     platform::SetMessageBoxPresenter(previous);
 }
 
-TEST_F(FolderTreeTest, ClickAndF5ListTheSelectionButKeyMovesDoNot) {
+TEST_F(FolderTreeTest, ClickF5AndEnterListTheSelectionButKeyMovesDoNot) {
     std::string folder = makeFolder("clicked");
     start();
     show();
@@ -420,10 +420,24 @@ TEST_F(FolderTreeTest, ClickAndF5ListTheSelectionButKeyMovesDoNot) {
     QTreeWidgetItem* node = nodeAt(folder);
     ASSERT_TRUE(node);
 
+    tree->setFocus();
     tree->setCurrentItem(node);
-    EXPECT_EQ(addressSlot(), "Ordner");
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(selectedPath(), folder);
+    EXPECT_EQ(addressSlot(), "Computer");
     QTest::keyClick(tree, Qt::Key_F5);
     EXPECT_EQ(addressSlot(), folder);
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(tree, Qt::Key_Up);
+        ASSERT_EQ(addressSlot(), folder);
+        QTest::keyClick(tree, enter);
+        EXPECT_NE(addressSlot(), folder) << enter;
+        EXPECT_EQ(addressSlot(), selectedPath()) << enter;
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_F5);
+        ASSERT_EQ(addressSlot(), folder);
+    }
 
     QTreeWidgetItem* home = homeNode();
     QPoint centre = tree->visualItemRect(home).center();
@@ -457,6 +471,57 @@ TEST_F(FolderTreeTest, ClickAndF5ListTheSelectionButKeyMovesDoNot) {
                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree->viewport(), &overNothing);
     EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The folder stored at close is the one listed, not a node a key moved to.
+TEST_F(FolderTreeTest, TheListedFolderIsStoredAsTheStartFolder) {
+    const std::string listed = makeFolder("listed");
+    makeFolder("only-highlighted");
+    startAt(listed);
+    show();
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Down);
+    ASSERT_EQ(selectedPath(), home_ + "/only-highlighted");
+    form_->close();
+    platform::Registry reader(registryFile());
+    ASSERT_TRUE(reader.OpenKeyReadOnly("Software\\Pixmarrow\\Options\\ScreenSettings"));
+    EXPECT_EQ(reader.ReadString("startpath"), listed);
+}
+
+// Backspace and Alt+Up in the file list list the parent folder, its node
+// selected in the tree; at a top-level node they do nothing.
+TEST_F(FolderTreeTest, BackspaceAndAltUpInTheFileListGoToTheParentFolder) {
+    const std::string deep = makeFolder("up/from/here");
+    startAt(deep);
+    show();
+    auto* list = apptest::Find<filelist::ListViewControl>(form_.get(), "ListView1");
+    QAbstractItemView* view = list->currentView();
+    view->setFocus();
+    const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Up, Qt::AltModifier}};
+    std::string expected = deep;
+    for (int step = 0; step < 4; ++step) {
+        const auto& [key, modifiers] = keys[static_cast<size_t>(step % 2)];
+        QTest::keyClick(view, key, modifiers);
+        expected = fs::path(expected).parent_path().string();
+        EXPECT_EQ(selectedPath(), expected) << step;
+        EXPECT_EQ(addressSlot(), expected) << step;
+        const std::vector<std::string> rows = listedNames();
+        const std::string child = fs::path(deep).lexically_relative(expected).begin()->string();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), child), rows.end()) << step;
+        EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty()) << step;
+    }
+
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QTest::keyClick(tree(), Qt::Key_Return);
+    ASSERT_EQ(addressSlot(), "Computer");
+    const std::vector<std::string> rows = listedNames();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(selectedPath(), "Computer");
+    EXPECT_EQ(addressSlot(), "Computer");
+    EXPECT_EQ(listedNames(), rows);
 }
 
 TEST_F(FolderTreeTest, AFolderGoneBeforeItsExpansionEndsWithoutChildrenOrErrorBox) {
@@ -562,10 +627,15 @@ TEST_F(FolderTreeTest, DeepNamesCanBeReadInTheTreePane) {
     EXPECT_GT(row.width(), nameWidth);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
     EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
-    // Opening and selecting deep nodes leaves the tree fully left, so the
-    // upper levels stay readable.
+    // The listed node is shown whole: its row in view, its name from its
+    // start to its end (the pane is wide enough for the name alone).
     QCoreApplication::processEvents();
-    EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+    const QRect shown = tree->visualItemRect(deepest);
+    EXPECT_TRUE(tree->viewport()->rect().contains(shown.topLeft()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), tree->viewport()->height());
+    EXPECT_GT(tree->horizontalScrollBar()->value(), 0);
+    EXPECT_LE(shown.left() + tree->iconSize().width() + nameWidth, tree->viewport()->width());
 
     // A sideways scroll of the user's stays while nodes are selected and
     // expanded.

@@ -47,6 +47,7 @@ struct SaveDialogResult {
 struct FolderDialogRequest {
     std::string title;
     std::string initialFolder;  // the folder the picker opens on
+    QWidget* owner = nullptr;   // as MessageBoxRequest::owner
 };
 
 class DialogService {

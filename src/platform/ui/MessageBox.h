@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The window a box belongs to; only a pointer is kept, so the plain half
+// needs no toolkit.
+class QWidget;
+
 namespace platform {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
@@ -36,6 +40,10 @@ struct MessageBoxRequest {
     // The buttons' own texts, in the order the buttons are named above
     // ("Ersetzen", "Alle ersetzen", ...); empty: the toolkit's standard texts.
     std::vector<std::string> buttonTexts = {};
+    // The window the box belongs to: it shows above it and blocks it until
+    // answered. Null: the application's active window. A box raised while a
+    // dialog is open names that dialog, which may stay on top of the others.
+    QWidget* owner = nullptr;
 };
 
 using MessageBoxPresenter = std::function<void(const MessageBoxRequest&)>;

@@ -113,8 +113,10 @@ QString ExtensionOfFilter(const QString& nameFilter) {
     return extension.contains(QLatin1Char('*')) ? QString() : extension;
 }
 
-QWidget* DialogOwner() {
-    return QApplication::activeWindow();
+// The window a dialog belongs to: the one the request names, else the
+// active window.
+QWidget* DialogOwner(QWidget* owner = nullptr) {
+    return owner != nullptr ? owner : QApplication::activeWindow();
 }
 
 }  // namespace
@@ -131,7 +133,7 @@ QString QtNameFilter(const FileFilter& filter) {
 
 MessageAnswer QtDialogService::MessageBox(const MessageBoxRequest& request) {
     QMessageBox box(QtIcon(request.icon), ToQString(request.caption), ToQString(request.text),
-                    QtButtons(request.buttons), DialogOwner());
+                    QtButtons(request.buttons), DialogOwner(request.owner));
     const QList<QMessageBox::StandardButton> buttons = ButtonsInOrder(request.buttons);
     for (qsizetype i = 0; i < buttons.size() && static_cast<size_t>(i) < request.buttonTexts.size();
          ++i) {
@@ -225,9 +227,9 @@ SaveDialogResult QtDialogService::SaveFile(const SaveDialogRequest& request) {
 }
 
 std::string QtDialogService::BrowseForFolder(const FolderDialogRequest& request) {
-    QString folder = QFileDialog::getExistingDirectory(DialogOwner(), ToQString(request.title),
-                                                       ToQString(request.initialFolder),
-                                                       QFileDialog::ShowDirsOnly);
+    QString folder = QFileDialog::getExistingDirectory(
+        DialogOwner(request.owner), ToQString(request.title), ToQString(request.initialFolder),
+        QFileDialog::ShowDirsOnly);
     return ToUtf8(folder);
 }
 
