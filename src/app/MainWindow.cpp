@@ -23,6 +23,7 @@
 #include "app/WindowPlacement.h"
 #include "filelist/FileFilter.h"
 #include "filelist/FileList.h"
+#include "filelist/ListViewControl.h"
 #include "fileops/FileOperations.h"
 #include "foldertree/FolderTree.h"
 #include "iconpane/IconPane.h"
@@ -99,6 +100,9 @@ TForm1::TForm1(const app::StartArguments& arguments, QWidget* parent)
     if (arguments.path || arguments.searchFolder) {
         PendingArguments = arguments;
     }
+    // Keys typed first go to the file list, as in a file manager, not into
+    // the address bar that would take the first focus.
+    Files->view()->currentView()->setFocus();
 }
 
 int TForm1::germanTexts() const {

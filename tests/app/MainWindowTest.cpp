@@ -195,6 +195,8 @@ TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndOpensAtTheDesignedPlace) {
     EXPECT_EQ(Filter(*form)->currentIndex(), 6);
     EXPECT_EQ(Filter(*form)->currentText(), QStringLiteral("Benutzerdefiniert"));
     EXPECT_EQ(FileList(*form)->viewStyle(), filelist::ViewStyle::List);
+    // Keys typed first go to the file list, not into the address bar.
+    EXPECT_EQ(form->focusWidget(), FileList(*form)->currentView());
     EXPECT_EQ(apptest::Find<QToolButton>(form.get(), "ToolButton1")->text(),
               QStringLiteral(" &Datei "));
     EXPECT_EQ(ListOf(*form).moduleExtensions(), "EXE,DLL,DRV,SYS,CPL,OCX,BPL,DPL,SCR,MUN");
