@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
@@ -799,6 +800,27 @@ TEST_F(ExportCommandsTest, SaveAsReplacesTheConfirmedFileWithoutASecondQuestion)
     EXPECT_EQ(saved->images.at(0).width, 48u);
 }
 
+// Calls shown with each message box as it is shown.
+class QuestionWatch final : public QObject {
+public:
+    explicit QuestionWatch(std::function<void(QMessageBox*)> shown) : shown_(std::move(shown)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                shown_(box);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QMessageBox*)> shown_;
+};
+
 // Under the desktop's dialogs: the replace question of every file of a
 // multi-save is a child of the save dialog (which stays on top) and modal,
 // so that the window system keeps it above that dialog. The question for the
@@ -817,26 +839,22 @@ TEST_F(ExportCommandsTest, EveryReplaceQuestionShowsAboveTheSaveDialog) {
         bool modal;
     };
     std::vector<Asked> asked;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            return;
-        }
+    // Every question is noted as it shows and answered "Ersetzen" from the
+    // event loop it runs.
+    QuestionWatch watch([&](QMessageBox* box) {
         asked.push_back({box->parentWidget(), box->windowHandle()->transientParent(),
                          box->windowModality() != Qt::NonModal});
-        QAbstractButton* replace = box->button(QMessageBox::Yes);
-        ASSERT_EQ(replace->text().toStdString(), "Ersetzen");
-        QTest::mouseClick(replace, Qt::LeftButton);
+        QTimer::singleShot(0, box, [box] {
+            QAbstractButton* replace = box->button(QMessageBox::Yes);
+            ASSERT_EQ(replace->text().toStdString(), "Ersetzen");
+            QTest::mouseClick(replace, Qt::LeftButton);
+        });
     });
     QWidget* saveDialog = nullptr;
     chooseFromPaneMenu(0, "Speichern1", [&](TForm2* dialog) {
         saveDialog = dialog;
         dialog->SetFolderText(dir.path());
-        answer.start();
         QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-        answer.stop();
     });
     ASSERT_NE(saveDialog, nullptr);
     ASSERT_EQ(asked.size(), 2u);
