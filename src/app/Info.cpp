@@ -238,7 +238,9 @@ void OpenInfoDialog(QWidget* owner, int germanTexts, const std::string& systemTe
     }
     auto* dialog = new TForm8(owner);
     dialog->Label7->setText(platform::ToQString(systemText));
-    dialog->Label8->setText(MemoryLine(germanTexts, TotalPhysicalMemory()));
+    // The number's separators follow the chosen language, not the system's.
+    const QLocale locale(germanTexts != 0 ? QLocale::German : QLocale::English);
+    dialog->Label8->setText(MemoryLine(germanTexts, TotalPhysicalMemory(), locale));
     ShrinkFontToFit(dialog->Label8);
     if (germanTexts == 0) {
         dialog->Label6->setText(QStringLiteral("for Windows9x/2000/NT/ME/XP  "));

@@ -24,7 +24,7 @@ uint64_t TotalPhysicalMemory();
 // The memory line: the bytes in units of 1024, with the locale's thousands
 // separator, in the chosen language. Computed in 64 bits, so memory beyond
 // 4 GB is shown as it is.
-QString MemoryLine(int germanTexts, uint64_t totalBytes, const QLocale& locale = QLocale());
+QString MemoryLine(int germanTexts, uint64_t totalBytes, const QLocale& locale);
 
 // Opens the dialog over owner, centred on it: the system in words, the
 // memory line in the chosen language. The hidden dialogs of earlier calls go.

@@ -648,6 +648,9 @@ void FileList::applyStoredViewStyle(ViewStyle style) {
 
 void FileList::restoreColumns() {
     GetColumnWidth(store_.registry());
+    // A width stored in the other language may cut this language's dates.
+    ListView1->setColumnWidth(kDateColumn,
+                              std::max(ListView1->columnWidth(kDateColumn), dateColumnWidth()));
     FileListHook(ListView1->header(), store_.registry());
     showSortArrow();
 }

@@ -56,6 +56,23 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The memory line of a dialog opened while the program's default locale
+    // is the other language's: the number's separators are the chosen
+    // language's all the same.
+    std::string memoryLineUnderLocale(QLocale::Language defaultLanguage) {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(defaultLanguage));
+        app::TForm8* dialog = openInfo();
+        QLocale::setDefault(previous);
+        return dialog != nullptr ? dialog->Label8->text().toStdString() : std::string();
+    }
+
+    static std::string kilobytes(QLocale::Language language) {
+        return QLocale(language)
+            .toString(static_cast<qulonglong>(app::TotalPhysicalMemory() >> 10))
+            .toStdString();
+    }
+
     std::unique_ptr<TForm1> form_;
     std::vector<std::string> opened_;
     platform::ShellOpener previousOpener_;
@@ -88,6 +105,16 @@ TEST_F(InfoDialogTest, EnglishTexts) {
     EXPECT_EQ(dialog->Label6->text().toStdString(), "for Windows9x/2000/NT/ME/XP  ");
     EXPECT_EQ(dialog->Label3->text().toStdString(), "Icons from Windows files");
     EXPECT_EQ(dialog->Label8->text().toStdString().rfind("physical memory : ", 0), 0u);
+}
+
+TEST_F(InfoDialogTest, TheMemoryLineHasTheChosenLanguagesSeparators) {
+    ASSERT_GE(app::TotalPhysicalMemory() >> 10, 1000u);  // a number with a separator
+    EXPECT_EQ(memoryLineUnderLocale(QLocale::English),
+              "Verfügbarer realer Speicher : " + kilobytes(QLocale::German) + " KB ");
+    form_.reset();
+    writeLanguageFile("0\n");
+    EXPECT_EQ(memoryLineUnderLocale(QLocale::German),
+              "physical memory : " + kilobytes(QLocale::English) + " KB ");
 }
 
 // 64 bits throughout: 16 GiB and 4 GiB + 1 KiB are shown as they are, not

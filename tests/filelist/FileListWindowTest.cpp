@@ -546,24 +546,34 @@ TEST_F(FileListWindowTest, DoubleClicksOpenFoldersInTheTreeAndFilesOutside) {
     platform::SetShellOpener(previous);
 }
 
-// A file no application takes: the user is told so, in the chosen language.
-TEST_F(FileListWindowTest, ADoubleClickOnAFileWithoutApplicationSaysSo) {
-    for (const char* language : {"1", "0"}) {
-        writeLanguageFile(language);
-        platform::ShellOpener previous =
-            platform::SetShellOpener([](const std::string&) { return false; });
-        dialogs_.messageRequests.clear();
-        startInFolder();
-        apptest::DoubleClickRow(view(), rowOf("readme.txt"));
-        ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << language;
-        const std::string& text = dialogs_.messageRequests[0].text;
-        EXPECT_EQ(text, std::string(language[0] == '1'
-                                        ? "Für diese Datei ist keine Anwendung zugeordnet.\n"
-                                        : "No application is associated with this file.\n") +
-                            folder_ + "/readme.txt");
-        EXPECT_EQ(dialogs_.messageRequests[0].caption, "Pixmarrow");
-        platform::SetShellOpener(previous);
-        form_.reset();
+// A file no application takes: the user is told so, in the chosen language,
+// whether it was opened by a double click or by Enter.
+TEST_F(FileListWindowTest, OpeningAFileWithoutApplicationSaysSo) {
+    for (const bool byKey : {false, true}) {
+        for (const char* language : {"1", "0"}) {
+            writeLanguageFile(language);
+            platform::ShellOpener previous =
+                platform::SetShellOpener([](const std::string&) { return false; });
+            dialogs_.messageRequests.clear();
+            startInFolder();
+            if (byKey) {
+                QAbstractItemView* list = view();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  apptest::RowCentre(list, rowOf("readme.txt")));
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                apptest::DoubleClickRow(view(), rowOf("readme.txt"));
+            }
+            ASSERT_EQ(dialogs_.messageRequests.size(), 1u) << language << byKey;
+            const std::string& text = dialogs_.messageRequests[0].text;
+            EXPECT_EQ(text, std::string(language[0] == '1'
+                                            ? "Für diese Datei ist keine Anwendung zugeordnet.\n"
+                                            : "No application is associated with this file.\n") +
+                                folder_ + "/readme.txt");
+            EXPECT_EQ(dialogs_.messageRequests[0].caption, "Pixmarrow");
+            platform::SetShellOpener(previous);
+            form_.reset();
+        }
     }
 }
 
@@ -836,16 +846,32 @@ TEST_F(FileListWindowTest, TheComboShowsTheFilterTheListApplies) {
     EXPECT_EQ(names(), (Names{"sub", "readme.txt", "three.ico"}));
 }
 
-// The "Geändert am" column shows its dates whole at a first start.
+// The "Geändert am" column shows its dates whole at a first start in German,
+// and in English after a German session stored its width (English dates are
+// wider).
 TEST_F(FileListWindowTest, TheDateColumnIsWideEnoughForItsDates) {
-    startInFolder();
-    QTreeView* view = showDetails();
-    QCoreApplication::processEvents();
-    const QModelIndex cell = view->model()->index(view->model()->rowCount() - 1, 3);
-    const QString date = view->model()->data(cell).toString();
-    ASSERT_FALSE(date.isEmpty());
-    EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3));
-    EXPECT_GT(view->visualRect(cell).width(), view->fontMetrics().horizontalAdvance(date) + 4);
+    int germanWidth = 0;
+    for (const char* language : {"1", "0"}) {
+        writeLanguageFile(language);
+        if (germanWidth != 0) {
+            platform::Registry writer(registryFile());
+            ASSERT_TRUE(writer.OpenKey(settings::kColumnsKey, true));
+            ASSERT_TRUE(writer.WriteString("3", std::to_string(germanWidth)));
+            writer.CloseKey();
+        }
+        startInFolder();
+        QTreeView* view = showDetails();
+        QCoreApplication::processEvents();
+        const QModelIndex cell = view->model()->index(view->model()->rowCount() - 1, 3);
+        const QString date = view->model()->data(cell).toString();
+        ASSERT_FALSE(date.isEmpty()) << language;
+        EXPECT_GE(view->columnWidth(3), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(3))
+            << language;
+        EXPECT_GT(view->visualRect(cell).width(), view->fontMetrics().horizontalAdvance(date) + 4)
+            << language << " " << date.toStdString();
+        germanWidth = view->columnWidth(3);
+        form_.reset();
+    }
 }
 
 // Files whose names say nothing of their type are typed by their content, as
