@@ -19,7 +19,6 @@
 #include <stdexcept>
 
 #include "app/CloseOnSignal.h"
-#include "app/Info.h"
 #include "app/WindowPlacement.h"
 #include "filelist/FileFilter.h"
 #include "filelist/FileList.h"
@@ -368,29 +367,40 @@ void TForm1::FormClose() {
     Store->writeScreenSettings(CurrentScreenSettings());
 }
 
-// --- Information -------------------------------------------------------------
-
-void TForm1::Info1Click() {
-    RunningSystem.DetectWindowsVersion();
-    app::OpenInfoDialog(this, State->germanTexts(), RunningSystem.OSVersionText());
-}
-
-// --- Folder tree -------------------------------------------------------------
-
-void TForm1::TreeView1Click() {
-    Pane->forgetSearchResults();
-    Pane->empty();
-    const platform::ItemIdListPtr& list = Tree->selectedList();
-    if (!list || !Tree->desktopFolder()) {
-        return;
-    }
-    const std::string path = Tree->selectedFolderPath();
-    Files->ListFolder(*Tree->desktopFolder(), list);
-    Tree->ShowCurrentFolderEntry(path, Tree->selectedIcon());
-}
-
-void TForm1::ListChosenFolder() {
-    platform::RunReportingErrors([this] { TreeView1Click(); });
+// How the parts talk: the tree's choice lists a folder, the file list's
+// chosen files fill the icon pane, a folder row opens its tree node, the
+// menus' search fills the pane, and the status panels show what the parts
+// count and why a file gave no icon.
+void TForm1::ConnectParts() {
+    connect(Options, &settings::OptionsCommand::fileTypesChanged, this,
+            [this] { FileTypesChanged(); });
+    connect(Tree, &foldertree::FolderTree::folderChosen, this, [this] { ListChosenFolder(); });
+    connect(Tree, &foldertree::FolderTree::pathEntered, this,
+            [this](const std::string& path) { OpenPathArgument(path); });
+    const auto listAgain = [this] { ListChosenFolder(); };
+    connect(Files, &filelist::FileList::listAgainRequested, this, listAgain);
+    connect(Operations, &fileops::FileOperations::listAgainRequested, this, listAgain);
+    connect(Pane, &iconpane::IconPane::listAgainRequested, this, listAgain);
+    connect(Files, &filelist::FileList::filesChosen, this,
+            [this](const std::vector<std::string>& files) {
+                // A closed window reads nothing more (a key released after the
+                // close, say, would show the wait popup over nothing).
+                if (!WindowClosed) {
+                    Pane->showIconsOf(files);
+                }
+            });
+    connect(Files, &filelist::FileList::folderRowOpened, Tree,
+            &foldertree::FolderTree::openChildFolder);
+    connect(Files, &filelist::FileList::parentFolderRequested, Tree,
+            &foldertree::FolderTree::openParentFolder);
+    connect(Operations, &fileops::FileOperations::searchRequested, Pane,
+            &iconpane::IconPane::searchFolder);
+    // The file list keeps the selection a search began from.
+    connect(Pane, &iconpane::IconPane::searchStarted, Files,
+            &filelist::FileList::noteSearchStarted);
+    connect(Files, &filelist::FileList::selectionCountChanged, StatusPanels[0], &QLabel::setText);
+    connect(Pane, &iconpane::IconPane::selectionCountChanged, StatusPanels[2], &QLabel::setText);
+    connect(Pane, &iconpane::IconPane::noIconsReason, StatusPanels[3], &QLabel::setText);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -97,11 +97,12 @@ private:
     void UseShellLanguage();
     void ApplyScreenSettings(const settings::StoredScreenSettings& stored);
 
-    // --- Layout and wiring (MainWindowLayout.cpp) ------------------------------
+    // --- Layout (MainWindowLayout.cpp) ------------------------------------------
     void CreateLayout();
     QWidget* CreateToolBar();  // the tool panel
     void CreatePanes();
     void CreateStatusBar();
+    // How the parts talk (MainWindow.cpp).
     void ConnectParts();
 
     // --- Place and size -----------------------------------------------------------
@@ -114,13 +115,15 @@ private:
     void FormClose();
 
     // --- The frame's commands -------------------------------------------------------
-    // Lists the folder the tree chose and shows its path in the address bar.
+    // Lists the folder the tree chose and shows its path in the address bar
+    // (PathOpening.cpp, with the paths a user opens).
     void TreeView1Click();
     // The same, with a failure of the listing reported in a message.
     void ListChosenFolder();
     // The stored file types changed and were loaded again: the filter they
     // give is shown and the folder listed again.
     void FileTypesChanged();
+    // The information dialog (MainWindowLayout.cpp, beside its tool button).
     void Info1Click();
     // "pixmarrow PATH" (PathOpening.cpp): lists a folder, or a file's folder
     // with the file selected and its icons in the pane; a message for a

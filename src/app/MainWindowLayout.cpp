@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "app/Info.h"
 #include "app/MainWindow.h"
 #include "filelist/FileList.h"
 #include "fileops/FileOperations.h"
@@ -290,38 +291,9 @@ void TForm1::CreateStatusBar() {
     }
 }
 
-// How the parts talk: the tree's choice lists a folder, the file list's
-// chosen files fill the icon pane, a folder row opens its tree node, the
-// menus' search fills the pane, and the status panels show what the parts
-// count and why a file gave no icon.
-void TForm1::ConnectParts() {
-    connect(Options, &settings::OptionsCommand::fileTypesChanged, this,
-            [this] { FileTypesChanged(); });
-    connect(Tree, &foldertree::FolderTree::folderChosen, this, [this] { ListChosenFolder(); });
-    connect(Tree, &foldertree::FolderTree::pathEntered, this,
-            [this](const std::string& path) { OpenPathArgument(path); });
-    const auto listAgain = [this] { ListChosenFolder(); };
-    connect(Files, &filelist::FileList::listAgainRequested, this, listAgain);
-    connect(Operations, &fileops::FileOperations::listAgainRequested, this, listAgain);
-    connect(Pane, &iconpane::IconPane::listAgainRequested, this, listAgain);
-    connect(Files, &filelist::FileList::filesChosen, this,
-            [this](const std::vector<std::string>& files) {
-                // A closed window reads nothing more (a key released after the
-                // close, say, would show the wait popup over nothing).
-                if (!WindowClosed) {
-                    Pane->showIconsOf(files);
-                }
-            });
-    connect(Files, &filelist::FileList::folderRowOpened, Tree,
-            &foldertree::FolderTree::openChildFolder);
-    connect(Files, &filelist::FileList::parentFolderRequested, Tree,
-            &foldertree::FolderTree::openParentFolder);
-    connect(Operations, &fileops::FileOperations::searchRequested, Pane,
-            &iconpane::IconPane::searchFolder);
-    // The file list keeps the selection a search began from.
-    connect(Pane, &iconpane::IconPane::searchStarted, Files,
-            &filelist::FileList::noteSearchStarted);
-    connect(Files, &filelist::FileList::selectionCountChanged, StatusPanels[0], &QLabel::setText);
-    connect(Pane, &iconpane::IconPane::selectionCountChanged, StatusPanels[2], &QLabel::setText);
-    connect(Pane, &iconpane::IconPane::noIconsReason, StatusPanels[3], &QLabel::setText);
+// --- Information -------------------------------------------------------------
+
+void TForm1::Info1Click() {
+    RunningSystem.DetectWindowsVersion();
+    app::OpenInfoDialog(this, State->germanTexts(), RunningSystem.OSVersionText());
 }

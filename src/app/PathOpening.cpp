@@ -1,5 +1,6 @@
-// The paths the window opens as "pixmarrow PATH" opens one: named on the
-// command line, typed into the address bar, or dropped onto the window.
+// The folders the window lists: the one the tree chose, and the paths it
+// opens as "pixmarrow PATH" opens one (named on the command line, typed into
+// the address bar, or dropped onto the window).
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -123,4 +124,22 @@ void TForm1::OpenSearchArgument(const std::string& folder) {
         Tree->selectedFolderPath() == absolute) {
         Pane->searchFolder(absolute);
     }
+}
+
+// --- The folder the tree chose ---------------------------------------------
+
+void TForm1::TreeView1Click() {
+    Pane->forgetSearchResults();
+    Pane->empty();
+    const platform::ItemIdListPtr& list = Tree->selectedList();
+    if (!list || !Tree->desktopFolder()) {
+        return;
+    }
+    const std::string path = Tree->selectedFolderPath();
+    Files->ListFolder(*Tree->desktopFolder(), list);
+    Tree->ShowCurrentFolderEntry(path, Tree->selectedIcon());
+}
+
+void TForm1::ListChosenFolder() {
+    platform::RunReportingErrors([this] { TreeView1Click(); });
 }
